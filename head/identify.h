@@ -1,0 +1,31 @@
+// Finding the head in a mesh, telling its vertex order, and renumbering it.
+// Plain functions over a mesh and the two maps; the read and output
+// commands of the window and the command-line companion both use them.
+#pragma once
+
+#include <cstdint>
+
+#include "head/head.h"
+#include "mesh/mesh.h"
+
+// Index of the first group named exactly "head", or -1 when there is none.
+int findhead(const mesh& m);
+// Sets the head mark s of every point: 1 for the points used by the faces of
+// group g (g == -1: every point), 0 for the others.
+void markhead(mesh& m, int g);
+// Points that carry the head mark.
+int countmarked(const mesh& m);
+// Builds HP (HEADSIZE entries) and PH (np entries, -1 off the head) from the
+// marks, in point order. The marks must be on exactly HEADSIZE points.
+void buildmaps(const mesh& m, int* HP, int* PH);
+// Sum over the head of the squared distances between each head vertex's
+// position and the reference T (HEADSIZE entries), in double precision.
+double headdist(const mesh& m, const int* HP, const XYZ* T);
+// 'b' when headdist against bv is below 0.0001, else 'n' when against nv,
+// else 0.
+char classify(const mesh& m, const int* HP);
+// Renumbers the head in place: head point k takes the snapshot point
+// pp[HP[Tp[PH[k]] - 1]], and every corner on a head point k is pointed at
+// HP[Tc[PH[k]] - 1]. pp is a copy of the whole point table.
+void reorder(mesh& m, const Point* pp, const int* HP, const int* PH, const int16_t* Tp,
+             const int16_t* Tc);

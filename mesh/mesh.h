@@ -1,0 +1,155 @@
+// The mesh store: one polygon mesh in seven growable arrays, the operations
+// that build it, and the OBJ reader and writer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "vector/XY.h"
+#include "vector/XYZ.h"
+
+struct mesh;
+
+// One vertex. c, h and x travel with the point and are read by nothing;
+// s is the head mark (1 for the head's points), set before it is read.
+struct Point {
+    xyz a;
+    int8_t c, h, x, s;
+};
+
+// One corner of one face: its vertex, and its normal and texture coordinate
+// (null when the corner has none). c and e are zero when the face is built.
+struct fcinfo {
+    Point* p;
+    xyz* d;
+    xy* t;
+    uint8_t c, e;
+};
+
+// One polygon: n consecutive corner records from q.
+struct Face {
+    fcinfo* q;
+    int16_t n;    // corners
+    int16_t mat;  // material index
+    int16_t g;    // group index
+    uint8_t c;    // 2 when built; read by nothing
+    uint8_t s;    // output selection: 1 when built
+    // Sets a new face's properties from the mesh and clears its n corners.
+    void setprops(mesh& m);
+};
+
+// A named group or material. The name is held whole (null means empty) and
+// is owned by the record; the mesh releases it with delarrays.
+struct Group {
+    char* name;
+    // Replaces the name with a copy of s (null: empty). Returns 0 when the
+    // copy cannot be made, after the memory warning; the old name then stays.
+    int rename(const char* s);
+};
+struct Mat {
+    char* name;
+    int rename(const char* s);
+};
+
+// Reads the name of a group or material: never null.
+inline const char* nameof(const char* n) { return n ? n : ""; }
+
+// The mesh. Every array is resized only by its growth function, to exactly
+// the capacity asked for; corners and faces point into the arrays and are
+// moved along whenever an array moves.
+struct mesh {
+    char* mtllib;  // material library name, whole; null when empty
+    Point* point;
+    int32_t np, np_, po;
+    fcinfo* pts;
+    int32_t nq, nq_;
+    Face* fac;
+    int32_t nf, nf_;
+    Group* group;
+    int32_t ng, ng_;
+    int16_t currentgroup;
+    Mat* mat;
+    int32_t nmat, nmat_;
+    int16_t currentmat;
+    xyz* d;
+    int32_t nd, nd_;
+    xy* t;
+    int32_t nt, nt_;
+
+    // Makes the mesh empty. j != 0 releases the arrays first; j == 0 is for a
+    // record whose fields hold nothing yet.
+    void initialize(int j);
+    // Releases the arrays (and the names); changes no field.
+    void delarrays();
+
+    // Growth: capacity x records; k == 0 grows only, k != 0 sets exactly x.
+    // Returns 1 when the array has the capacity asked for, 0 when no block
+    // could be had (after the memory warning) or when an exact resize to 0
+    // released the array.
+    int setnp_(int x, int k);
+    int setnt_(int x, int k);
+    int setnd_(int x, int k);
+    int setnq_(int x, int k);
+    int setnf_(int x, int k);
+    int setng_(int x, int k);
+    int setnmat_(int x, int k);
+
+    // Appending. Each returns the new record's index, 0 when it cannot grow
+    // (indistinguishable from a first record: the warning has been shown).
+    int addpoint(xyz P);
+    int addd(xyz v);
+    int addt(xy v);
+    int addmat(const char* s);
+    int findaddmat(const char* s);  // index of the material named s, appended if none
+    int addgroup(const char* s);
+    int findaddgroup(const char* s);
+    // A new face of n corners (1..32767), all cleared, in the current group
+    // and material ("default" ones are made when the mesh has none). Null
+    // when the corner or face array cannot grow.
+    Face* addface(int n);
+
+    // Reads an OBJ file into this (emptied) mesh; append must be 0.
+    // Returns 1 when the file was read to its end, 0 after a message box.
+    int readOBJ(const char* file, int append);
+    // Writes the mesh as an OBJ file (special must be 0). Returns 0, showing
+    // nothing, when the file cannot be written whole; an existing file of
+    // that name is then left untouched.
+    int writeOBJ(const char* fn, int special);
+    // Writes the mesh to an open stream; returns 0 when the stream failed.
+    int write_OBJ(FILE* H, int special);
+};
+
+// Resizes block p to n bytes (null p: a new block; n == 0: releases p and
+// yields null). On failure with n != 0 shows "I can't get enough memory"
+// with name as caption and returns null.
+void* Farrealloc(void* p, size_t n, const char* name);
+
+// The allocator behind Farrealloc and Farmalloc, with realloc's contract.
+// Tests replace it to make allocations fail.
+extern void* (*MemRealloc)(void* p, size_t n);
+
+// The counting pass: adds the file's faces, corners, vertexes, texture
+// coordinates, normals, "g" lines and "usemtl" lines to the counters.
+// Returns 0, after the box "I can't open this file", when it cannot open it.
+int countOBJ(const char* file, int32_t& NF, int32_t& NQ, int32_t& NP, int32_t& NT, int32_t& ND,
+             int32_t& NG, int32_t& NMAT);
+
+// Bytes the reader takes from the file at a time (tests vary it).
+extern size_t OBJBlockSize;
+
+// The window whose title shows the reader's progress; always null.
+extern plat::Window Wn;
+// Window titles; both do nothing for a null window.
+void SetTitle(plat::Window wn, const char* S);
+void GetTitle(plat::Window wn, char* S, int n);
+
+// Shows s as the window's title for its lifetime, then puts the old one back.
+class TempTitle {
+public:
+    char T[512];
+    plat::Window w;
+    TempTitle(plat::Window w, const char* s);
+    ~TempTitle();
+};

@@ -1,0 +1,150 @@
+// The platform layer: the few window-system services the program uses.
+//
+// The core (vector/, mesh/, head/, app/) calls only what is declared here.
+// Each back end (the FLTK desktop window, the native Windows one, and the
+// recording one that the tests use) defines every function of this header.
+// Messages, styles and button results keep the numbers of the Windows user
+// interface, so that the native back end can pass them straight through.
+#pragma once
+
+#include <cstdint>
+
+namespace plat {
+
+// A window handle; null means no window (a box without an owner, a title
+// operation that addresses nothing).
+struct Win;
+typedef Win* Window;
+
+// ---- Message boxes -------------------------------------------------------
+
+// Style bits: one button set, optionally the exclamation icon.
+enum : unsigned {
+    boxOK = 0x00,
+    boxYesNoCancel = 0x03,
+    boxYesNo = 0x04,
+    boxButtons = 0x0F,       // mask of the button set
+    boxExclamation = 0x30,   // the warning icon
+};
+
+// Buttons a box returns.
+enum : int { idOK = 1, idCancel = 2, idYes = 6, idNo = 7 };
+
+// Shows a modal box until the user dismisses it and returns the button
+// pressed. owner may be null. Closing the box counts as Cancel where there is
+// a Cancel button, No in a Yes/No box, OK in an OK box.
+int MsgBox(Window owner, const char* text, const char* caption, unsigned style);
+
+// ---- File dialogs --------------------------------------------------------
+
+// Runs the open (save == 0) or save (save != 0) dialog. filter is a list of
+// NUL-terminated pairs (description, pattern) ended by an empty string.
+// name holds the name offered first and, when the user confirms, receives the
+// full path (at most cap bytes with the NUL); title (at most titlecap bytes)
+// receives the bare file name. The open dialog accepts only existing files;
+// the save dialog asks before replacing one. Returns nonzero when a name was
+// confirmed.
+int FileDialog(Window owner, const char* caption, const char* filter, char* name, int cap,
+               char* title, int titlecap, int save);
+
+// ---- Titles and repaints -------------------------------------------------
+
+// Replaces the window's title.
+void SetWindowTitle(Window w, const char* text);
+// Copies the window's title into buf: at most n bytes including the NUL.
+void GetWindowTitle(Window w, char* buf, int n);
+// Asks for a paint of the whole client area, background erased first.
+void RequestRepaint(Window w);
+
+// ---- Painting ------------------------------------------------------------
+
+struct Rect {
+    int left, top, right, bottom;
+};
+
+// A drawing surface: plain data with the back end's drawing operations, so
+// that a picture can go to a window, to a recording, or to a file.
+// Coordinates are whole pixels, y growing downwards.
+struct Surface {
+    void* ctx;
+    void (*moveto)(void* ctx, int x, int y);
+    void (*lineto)(void* ctx, int x, int y);  // one-pixel black line from the pen
+    // Text drawn from the top left of r, a new line at each line feed, longer
+    // lines broken between words at the right edge.
+    void (*text)(void* ctx, const char* s, const Rect& r);
+};
+
+// The client area: left and top 0, right and bottom the size in pixels.
+// Returns nonzero on success.
+int ClientRect(Window w, Rect* r);
+// Starts a paint and returns its surface, or null when there is none; the
+// background has already been erased white.
+Surface* BeginDraw(Window w);
+void EndDraw(Window w, Surface* s);
+
+// ---- The main window, its messages and the event loop -------------------
+
+// Message numbers, as the native user interface numbers them.
+enum : unsigned {
+    msgCreate = 0x0001,
+    msgDestroy = 0x0002,
+    msgKillFocus = 0x0008,  // the window lost the keyboard focus
+    msgPaint = 0x000F,
+    msgClose = 0x0010,
+    msgGetMinMaxInfo = 0x0024,
+    msgKeyDown = 0x0100,
+    msgKeyUp = 0x0101,
+    msgSysKeyDown = 0x0104,  // a key with Alt held (or F10)
+    msgSysKeyUp = 0x0105,
+    msgCommand = 0x0111,     // S: command number in the low 16 bits
+    msgEnterIdle = 0x0121,
+};
+// Key messages: S holds the key code (letters as 65..90 with or without
+// Shift) and bit 31 of L is set when the key is being released.
+
+// Key codes outside the letters and digits that the back ends deliver.
+enum : int { keyBack = 0x08, keyTab = 0x09, keyReturn = 0x0D, keyShift = 0x10, keyControl = 0x11,
+             keyAlt = 0x12, keyEscape = 0x1B, keySpace = 0x20, keyF10 = 0x79 };
+
+// For msgGetMinMaxInfo, L points at this record; coordinates in pixels.
+struct PointL {
+    int32_t x, y;
+};
+struct MinMaxInfo {
+    PointL reserved, maxSize, maxPosition, minTrackSize, maxTrackSize;
+};
+
+typedef intptr_t (*WinProc)(Window w, unsigned msg, uintptr_t S, intptr_t L);
+
+// The platform's default handling of a message: closing destroys the window
+// (the procedure then gets msgDestroy); a system key press opens the menu
+// entry of its mnemonic; everything else is ignored. Returns its result.
+intptr_t DefaultProc(Window w, unsigned msg, uintptr_t S, intptr_t L);
+
+// One entry of the main window's menu bar. depth 0 is an entry of the bar,
+// depth 1 an entry of the drop-down opened by the depth-0 entry before it.
+// command 0 marks a drop-down. An ampersand marks the mnemonic letter.
+struct MenuEntry {
+    const char* text;
+    int command;
+    int depth;
+};
+
+// Registers the main window's class: its procedure gets every message of
+// windows made with NewWindow. Returns nonzero on success.
+int RegisterMainClass(const char* name, WinProc proc);
+// Creates the main window with the registered class, title and (when
+// maximize is nonzero) maximised; the procedure gets msgCreate before this
+// returns. Then shows the window and paints it once. Returns null on failure.
+Window NewWindow(const char* clas, const char* title, int maximize);
+// Attaches the menu (the native back end loads its resource of this name).
+void AttachMenu(Window w, const char* name, const MenuEntry* entries, int n);
+// Shows the window maximised.
+void ShowMaximized(Window w);
+// Runs the event loop until PostQuit; returns the code given to it.
+int RunLoop();
+void PostQuit(int code);
+// Sends msgClose to the window's procedure and returns its result.
+intptr_t SendClose(Window w);
+
+}  // namespace plat
