@@ -1,0 +1,72 @@
+// Finding the head in a mesh, telling its vertex order, and renumbering it.
+#include "head/identify.h"
+
+#include <cstring>
+
+int findhead(const mesh& m) {
+    for (int k = 0; k < m.ng; k++)
+        if (std::strcmp(nameof(m.group[k].name), "head") == 0) return k;
+    return -1;
+}
+
+void markhead(mesh& m, int g) {
+    int8_t all = g == -1 ? 1 : 0;
+    for (int k = 0; k < m.np; k++) m.point[k].s = all;
+    if (all) return;
+    for (int f = 0; f < m.nf; f++) {
+        const Face& F = m.fac[f];
+        if (!F.q || F.g != g) continue;
+        for (int c = 0; c < F.n; c++)
+            if (F.q[c].p) F.q[c].p->s = 1;
+    }
+}
+
+int countmarked(const mesh& m) {
+    int n = 0;
+    for (int k = 0; k < m.np; k++) n += m.point[k].s != 0;
+    return n;
+}
+
+void buildmaps(const mesh& m, int* HP, int* PH) {
+    int l = 0;
+    for (int k = 0; k < m.np; k++) {
+        // note: a surplus of marks (a broken precondition) maps nothing past the table
+        if (m.point[k].s && l < HEADSIZE) {
+            PH[k] = l;
+            HP[l++] = k;
+        } else {
+            PH[k] = -1;
+        }
+    }
+}
+
+double headdist(const mesh& m, const int* HP, const XYZ* T) {
+    double w = 0;
+    for (int h = 0; h < HEADSIZE; h++) {
+        XYZ P = xyzzy(m.point[HP[h]].a);
+        double dx = P.x - T[h].x, dy = P.y - T[h].y, dz = P.z - T[h].z;
+        w += dx * dx + dy * dy + dz * dz;
+    }
+    return w;
+}
+
+char classify(const mesh& m, const int* HP) {
+    // note: Nude is tried only when Business fails, so a head passing both is Business
+    if (headdist(m, HP, bv) < 0.0001) return 'b';
+    if (headdist(m, HP, nv) < 0.0001) return 'n';
+    return 0;
+}
+
+void reorder(mesh& m, const Point* pp, const int* HP, const int* PH, const int16_t* Tp,
+             const int16_t* Tc) {
+    for (int k = 0; k < m.np; k++) {
+        int h = PH[k];
+        if (h >= 0) m.point[k] = pp[HP[Tp[h] - 1]];
+    }
+    for (int c = 0; c < m.nq; c++) {
+        Point* p = m.pts[c].p;
+        if (!p) continue;
+        int h = PH[p - m.point];
+        if (h >= 0) m.pts[c].p = m.point + HP[Tc[h] - 1];
+    }
+}
