@@ -1,0 +1,216 @@
+// The OBJ writer: the whole mesh as OBJ text with CR LF line ends, numbers
+// as printf's "%6g" would print them.
+#include <charconv>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "mesh/mesh.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Output gathered in a block and handed to the stream when full.
+struct Out {
+    FILE* fp;
+    char buf[1 << 16];
+    size_t n = 0;
+    bool ok = true;
+
+    explicit Out(FILE* f) : fp(f) {}
+    void flush() {
+        if (n && fwrite(buf, 1, n, fp) != n) ok = false;
+        n = 0;
+    }
+    // Room for at least k more bytes.
+    char* room(size_t k) {
+        if (n + k > sizeof buf) flush();
+        return buf + n;
+    }
+    void put(const char* s, size_t k) {
+        if (k > sizeof buf / 2) {  // a long name: straight to the stream
+            flush();
+            if (fwrite(s, 1, k, fp) != k) ok = false;
+            return;
+        }
+        memcpy(room(k), s, k);
+        n += k;
+    }
+    void put(const char* s) { put(s, strlen(s)); }
+    void eol() { put("\r\n", 2); }
+    // " %6g" less the blank: the value right-aligned in six characters.
+    void g6(double v) {
+        char* o = room(40);
+        char tmp[32];
+        auto r = std::to_chars(tmp, tmp + sizeof tmp, v, std::chars_format::general, 6);
+        size_t k = size_t(r.ptr - tmp);
+        size_t pad = k < 6 ? 6 - k : 0;
+        memset(o, ' ', pad);
+        memcpy(o + pad, tmp, k);
+        n += pad + k;
+    }
+    void num(long long v) {
+        char* o = room(24);
+        n += size_t(std::to_chars(o, o + 24, v).ptr - o);
+    }
+};
+
+}  // namespace
+
+int mesh::write_OBJ(FILE* H, int special) {
+    (void)special;  // only ever 0
+    Out o(H);
+    if (mtllib && *mtllib) {
+        o.put("mtllib ");
+        o.put(mtllib);
+        o.eol();
+    }
+    for (int i = 0; i < np; i++) {
+        o.put("v ", 2);
+        o.g6(point[i].a.x);
+        o.put(" ", 1);
+        o.g6(point[i].a.y);
+        o.put(" ", 1);
+        o.g6(point[i].a.z);
+        o.eol();
+    }
+    for (int i = 0; i < nt; i++) {
+        o.put("vt ", 3);
+        o.g6(t[i].x);
+        o.put(" ", 1);
+        o.g6(t[i].y);
+        o.eol();
+    }
+    for (int i = 0; i < nd; i++) {
+        o.put("vn ", 3);
+        o.g6(d[i].x);
+        o.put(" ", 1);
+        o.g6(d[i].y);
+        o.put(" ", 1);
+        o.g6(d[i].z);
+        o.eol();
+    }
+
+    // Which faces: when any face with corners is unselected, only the
+    // selected ones.
+    bool all = true;
+    for (int i = 0; i < nf; i++)
+        if (fac[i].q && !fac[i].s) all = false;
+    auto written = [&](const Face& f) { return f.q && (all || f.s) && f.g >= 0 && f.g < ng; };
+
+    // Faces group by group, each group's in table order: a counting sort
+    // gives that order in one pass instead of one pass per group.
+    int* first = static_cast<int*>(Farrealloc(nullptr, (size_t(ng) + 1) * sizeof(int), "fac"));
+    int* order = static_cast<int*>(Farrealloc(nullptr, (size_t(nf) + 1) * sizeof(int), "fac"));
+    if (!first || !order) {
+        free(first);
+        free(order);
+        return 0;
+    }
+    memset(first, 0, (size_t(ng) + 1) * sizeof(int));
+    for (int i = 0; i < nf; i++)
+        if (written(fac[i])) first[fac[i].g + 1]++;
+    for (int k = 0; k < ng; k++) first[k + 1] += first[k];
+    for (int i = 0; i < nf; i++)
+        if (written(fac[i])) order[first[fac[i].g]++] = i;
+    // first[k] now ends group k; each group's faces lie before it
+
+    int lastmat = -1;
+    int j = 0;
+    for (int k = 0; k < ng; k++) {
+        if (j == first[k]) continue;  // a group without written faces
+        o.put("g ", 2);
+        o.put(nameof(group[k].name));
+        o.eol();
+        for (; j < first[k]; j++) {
+            const Face& f = fac[order[j]];
+            if (f.mat != lastmat) {
+                o.put("usemtl ");
+                o.put(f.mat >= 0 && f.mat < nmat ? nameof(mat[f.mat].name) : "");
+                o.eol();
+                lastmat = f.mat;
+            }
+            o.put("f", 1);
+            for (int c = 0; c < f.n; c++) {
+                const fcinfo& q = f.q[c];
+                if (!q.p) continue;  // a corner a bad line left empty
+                o.put(" ", 1);
+                o.num(q.p - point + 1);
+                if (q.t && !q.d) {
+                    o.put("/", 1);
+                    o.num(q.t - t + 1);
+                } else if (!q.t && q.d) {
+                    o.put("//", 2);
+                    o.num(q.d - d + 1);
+                } else if (q.t && q.d) {
+                    o.put("/", 1);
+                    o.num(q.t - t + 1);
+                    o.put("/", 1);
+                    o.num(q.d - d + 1);
+                }
+            }
+            o.eol();
+        }
+    }
+    free(first);
+    free(order);
+    o.flush();
+    return o.ok && !ferror(H) ? 1 : 0;
+}
+
+// Writes to the open stream and closes it; 0 on any failure.
+static int writeclose(mesh& m, FILE* fp) {
+    int ok = m.write_OBJ(fp, 0);
+    if (fflush(fp) != 0) ok = 0;
+    if (fclose(fp) != 0) ok = 0;
+    return ok;
+}
+
+int mesh::writeOBJ(const char* fn, int special) {
+    (void)special;
+    std::error_code ec;
+    fs::path target(fn);
+    if (fs::is_symlink(target, ec)) target = fs::weakly_canonical(target, ec);
+    if (ec) return 0;
+    fs::file_status st = fs::status(target, ec);
+    bool exists = fs::exists(st);
+    if (exists && !fs::is_regular_file(st)) {
+        // A device or pipe cannot be replaced: write to it directly.
+        FILE* fp = fopen(target.string().c_str(), "wb");
+        return fp ? writeclose(*this, fp) : 0;
+    }
+
+    // Write beside the target and put it in place only when all was written,
+    // so that a failure leaves no partial file and an existing one untouched.
+    fs::path dir = target.parent_path();
+    std::string base = target.filename().string();
+    FILE* fp = nullptr;
+    fs::path tmp;
+    for (int i = 0; i < 100 && !fp; i++) {
+        tmp = dir / ("." + base + ".zembrako-" + std::to_string(rand() % 1000000) + ".tmp");
+#ifdef _WIN32
+        if (fs::exists(tmp, ec)) continue;
+        fp = fopen(tmp.string().c_str(), "wb");
+#else
+        fp = fopen(tmp.string().c_str(), "wbx");
+#endif
+        if (!fp && errno != EEXIST) break;
+    }
+    if (!fp) return 0;
+    if (!writeclose(*this, fp)) {
+        fs::remove(tmp, ec);
+        return 0;
+    }
+    if (exists) fs::permissions(tmp, st.permissions(), ec);
+    fs::rename(tmp, target, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        return 0;
+    }
+    return 1;
+}
