@@ -1,0 +1,25 @@
+// The application: start-up, the main window's procedure and its menu.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+// Program name: class name, window title, menu and icon resource name.
+extern const char* const progname;
+// The main window, null until it has been created.
+extern plat::Window Main;
+
+// The menu bar, in order, with its command numbers.
+extern const plat::MenuEntry Menu[];
+extern const int MenuCount;
+enum : int { cmdRead = 256, cmdOutputB = 257, cmdOutputN = 258, cmdExit = 262, cmdHelp = 263 };
+
+// Registers the class, clears the keys, creates the maximised main window
+// and runs the event loop. Returns the loop's exit code, or 0 at once when
+// the class or the window cannot be made.
+int AppMain();
+
+// The main window's procedure: creation, destruction, paints, keys, focus
+// loss, menu commands; everything else goes to the platform's default.
+intptr_t MainWinProc(plat::Window wn, unsigned msg, uintptr_t S, intptr_t L);
