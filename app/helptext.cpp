@@ -1,0 +1,27 @@
+// The help screen.
+#include "app/paint.h"
+
+const char HelpText[] =
+    " CONVERTING POSER MAN'S HEADS BETWEEN BUSINESS AND NUDE VERTEX-ORDER\n"
+    " The Poser male head comes in two varieties. The difference is the order of the vertexes;  the internal pointers to the vertexes were changed to match.\n"
+    " The Business and Casual Men have one variety; the Nude Man has the other variety.\n"
+    " This is a nuisance and causes incompatibilities in use of morph targets.\n"
+    " This program can help you to find which of these two heads a head morph target was derived from.\n"
+    " This program can convert a mesh file between these modes, if that file includes a Poser Man head.\n"
+    " If the mesh is displayed in the wrong one of the two modes `b' and `n', some of the mesh lines  will be crooked. This is most noticeable if the head is seen in `x' mode.  Flicking back and forth quickly between `b' and `n' modes several times will show the differences clearly.\n"
+    " MENU OPTIONS:-\n"
+    "   read an OBJ mesh file\n"
+    "     output mesh with head vertexes in Business order\n"
+    "     output mesh with head vertexes in Nude order\n"
+    "   get help\n"
+    "   exit\n"
+    " Typing these keys sets display modes thus:-\n"
+    " h  get this help\n"
+    " x  display the head as seen along the X-axis (= from the side)\n"
+    " y  display the head as seen along the Y-axis (= from the top or bottom)\n"
+    " z  display the head as seen along the Z-axis (= from the front or back)\n"
+    " c  tell the computer whether the head is Business or Nude type or neither/unknown\n"
+    " v  display the head with its own vertexes\n"
+    " b  display the head with the Poser 4 Business Man's head's vertexes\n"
+    " n  display the head with the Poser 4 Nude Man's head's vertexes\n"
+    ;

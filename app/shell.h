@@ -1,0 +1,30 @@
+// Shell helpers: file-name dialogs, the ".obj" check, lower-casing and
+// memory with a warning.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/platform.h"
+
+// The dialogs' filter list: "OBJ files" / "*.OBJ".
+extern const char filterOBJ[];
+
+// Runs the open (write == 0) or save dialog owned by wn, titled t, with
+// filter list f. name (256 chars) offers its contents first and, when the
+// user confirms, receives the path exactly as chosen (the dialog may use 128
+// chars of it). Either way shown (256 chars) then holds name lower-cased,
+// for titles and boxes. Returns 1 when a name was confirmed, else 0.
+int GetFileName(plat::Window wn, char* name, char* shown, const char* t, const char* f, int write);
+
+// Warns, in a box owned by wn, when file does not end in ".obj" in any case
+// (names shorter than four characters fail). The caller goes on either way.
+void CheckOBJName(plat::Window wn, const char* file);
+
+// Lower-cases the ASCII capitals of s in place; other bytes stay.
+void LC(char* s);
+
+// n bytes from the heap, or null after the box "I can't get enough memory"
+// (no box for n == 0). Release with Farfree.
+void* Farmalloc(size_t n);
+// Releases a block from Farmalloc; null does nothing.
+void Farfree(void* p);
