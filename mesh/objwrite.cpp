@@ -175,8 +175,10 @@ int mesh::writeOBJ(const char* fn, int special) {
     (void)special;
     std::error_code ec;
     fs::path target(fn);
-    if (fs::is_symlink(target, ec)) target = fs::weakly_canonical(target, ec);
-    if (ec) return 0;
+    if (fs::is_symlink(fs::symlink_status(target, ec))) {
+        target = fs::weakly_canonical(target, ec);  // replace what the link names, keep the link
+        if (ec) return 0;
+    }
     fs::file_status st = fs::status(target, ec);
     bool exists = fs::exists(st);
     if (exists && !fs::is_regular_file(st)) {

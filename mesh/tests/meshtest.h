@@ -1,0 +1,67 @@
+// Small helpers for the mesh tests: files in a scratch folder, reading a text
+// into a mesh, and a mesh's OBJ text.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "mesh/mesh.h"
+#include "platform/recording/recording.h"
+
+namespace fs = std::filesystem;
+
+// A scratch folder of this test, emptied at the start.
+inline fs::path scratch() {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string leaf = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : leaf)
+        if (c == '/') c = '_';
+    fs::path d = fs::temp_directory_path() / "zembrako-tests" / leaf;
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+
+inline std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+inline fs::path putfile(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+}
+
+// A mesh that releases itself.
+struct Mesh : mesh {
+    Mesh() { initialize(0); }
+    ~Mesh() { delarrays(); }
+    Mesh(const Mesh&) = delete;
+    Mesh& operator=(const Mesh&) = delete;
+};
+
+// Reads text as a file named name in folder dir.
+inline int readtext(mesh& m, const fs::path& dir, const std::string& text, const char* name = "in.obj") {
+    fs::path p = putfile(dir / name, text);
+    return m.readOBJ(p.string().c_str(), 0);
+}
+
+// The mesh as the writer writes it.
+inline std::string objtext(mesh& m, const fs::path& dir) {
+    fs::path p = dir / "out.obj";
+    EXPECT_EQ(m.writeOBJ(p.string().c_str(), 0), 1);
+    return slurp(p);
+}
+
+// Records boxes from a clean slate, and fails the test when a question went
+// unanswered.
+struct RecordingTest : testing::Test {
+    void SetUp() override { rec::reset(); }
+    void TearDown() override { EXPECT_TRUE(rec::unscripted.empty()) << rec::unscripted.front(); }
+};

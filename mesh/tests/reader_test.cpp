@@ -1,0 +1,259 @@
+// The OBJ reader: what each kind of line makes of the mesh, the bad-line
+// messages, line ends, long lines, names and numbers.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "mesh/tests/meshtest.h"
+
+namespace {
+
+// OBJ lines as the writer writes them, formatted by printf as an oracle.
+std::string V(double x, double y, double z, const char* kw = "v") {
+    char b[128];
+    snprintf(b, sizeof b, "%s %6g %6g %6g\r\n", kw, x, y, z);
+    return b;
+}
+std::string VT(double x, double y) {
+    char b[128];
+    snprintf(b, sizeof b, "vt %6g %6g\r\n", x, y);
+    return b;
+}
+std::string L(const std::string& s) { return s + "\r\n"; }
+const std::string tri = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+const std::string triout = V(0, 0, 0) + V(1, 0, 0) + V(0, 1, 0);
+const std::string defaults = L("g default") + L("usemtl default");
+
+struct Case {
+    const char* what;
+    std::string text;
+    int result;
+    std::string caption;  // of the bad-line box; empty when none
+    std::string shown;    // its text
+    std::string out;      // the mesh as written afterwards
+};
+
+const std::vector<Case> cases = {
+    {"empty file", "", 1, "", "", ""},
+    {"comments and blank lines", "# hello\n\n   \n\t\n", 1, "", "", ""},
+    {"vertex with two numbers", "v 1 2\n", 0, "line 1 is bad: <3 args", "v 1 2", ""},
+    {"keyword alone is passed over", "v\nvt\nf\n", 1, "", "", ""},
+    {"texture with one number", "vt 0.5\n", 0, "line 1 is bad: <2 args", "vt 0.5", ""},
+    {"normal with two numbers", "vn 0 1\n", 0, "line 1 is bad: <3 args", "vn 0 1", ""},
+    {"extra numbers ignored", "vt 0.5 0.25 0\nv 1 2 3 4\n", 1, "", "", V(1, 2, 3) + VT(0.5, 0.25)},
+    {"face before its vertexes", "f 1 2 3\n", 0, "line 1 is bad: no such vertex", "f 1 2 3", defaults + "f\r\n"},
+    {"corner zero", tri + "f 0 1 2\n", 0, "line 4 is bad: no such vertex", "f 0 1 2", triout + defaults + L("f")},
+    {"negative corners count back", tri + "f -1 -2 -3\n", 1, "", "", triout + defaults + L("f 3 2 1")},
+    {"texture out of range becomes 1", tri + "vt 0 0\nvt 1 1\nf 1/5 2/5 3/-9\n", 1, "", "",
+     triout + VT(0, 0) + VT(1, 1) + defaults + L("f 1/1 2/1 3/1")},
+    {"texture fallback without any vt", tri + "f 1/5 2/5 3/5\n", 1, "", "", triout + defaults + L("f 1 2 3")},
+    {"texture fallback to a later vt", tri + "f 1/2 2/2 3/2\nvt 0.5 0.5\n", 1, "", "",
+     triout + VT(0.5, 0.5) + defaults + L("f 1/1 2/1 3/1")},
+    {"normal out of range", tri + "vn 0 0 1\nvn 0 1 0\nf 1//3 2//3 3//3\n", 0, "line 6 is bad: no such normal",
+     "f 1//3 2//3 3//3", triout + V(0, 0, 1, "vn") + V(0, 1, 0, "vn") + defaults + L("f")},
+    {"normal counting back to nothing", tri + "vn 0 0 1\nvn 0 1 0\nf 1//-3 2//-2 3//-1\n", 1, "", "",
+     triout + V(0, 0, 1, "vn") + V(0, 1, 0, "vn") + defaults + L("f 1 2//1 3//2")},
+    {"comment after a face", tri + "f 1 2 3 # note\n", 0, "line 4 is bad: no such vertex", "f 1 2 3 # note",
+     triout + defaults + L("f 1 2 3")},
+    {"numbers behind the third are ignored", tri + tri + "v 0 0 1\nvt 0 0\nvt 1 0\nvn 0 0 1\nvn 0 1 0\nvn 1 0 0\nf 7/2/3/9 1 2\n", 1,
+     "", "", triout + triout + V(0, 0, 1) + VT(0, 0) + VT(1, 0) + V(0, 0, 1, "vn") + V(0, 1, 0, "vn") + V(1, 0, 0, "vn") +
+     defaults + L("f 7/2/3 1 2")},
+    {"corner forms", tri + "vt 0 0\nvn 0 0 1\nf 1/1 2//1 3/1/1\nf 1/ 2// 3\n", 1, "", "",
+     triout + VT(0, 0) + V(0, 0, 1, "vn") + defaults + L("f 1/1 2//1 3/1/1") + L("f 1 2 3")},
+    {"huge corner numbers saturate", tri + "f 1 2 200000000000000000000000\n", 0, "line 4 is bad: no such vertex",
+     "f 1 2 200000000000000000000000", triout + defaults + L("f 1 2")},
+    {"blank lines are not counted", "\n\n  \nv 1 2\n", 0, "line 1 is bad: <3 args", "v 1 2", ""},
+    {"separators become spaces in the box", "v\t1\f2\t\t\n", 0, "line 1 is bad: <3 args", "v 1 2", ""},
+    {"CR line ends", "v 0 0 0\rv 1 0 0\rv 0 1 0\r\rf 1 2 9\r", 0, "line 4 is bad: no such vertex", "f 1 2 9",
+     triout + defaults + L("f 1 2")},
+    {"CR LF line ends", "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\n\r\nf 1 2 9\r\n", 0, "line 4 is bad: no such vertex",
+     "f 1 2 9", triout + defaults + L("f 1 2")},
+    {"last line without a line end", tri + "f 1 2 3", 1, "", "", triout + defaults + L("f 1 2 3")},
+    {"keywords in any case", "V 0 0 0\nV 1 0 0\nv 0 1 0\nVt 1 1\nUSEMTL skin\nG Head\nF 1 2 3\n", 1, "", "",
+     triout + VT(1, 1) + L("g Head") + L("usemtl skin") + L("f 1 2 3")},
+    {"group names are exact", tri + "g head\nf 1 2 3\ng Head\nf 3 2 1\ng head\nf 2 3 1\n", 1, "", "",
+     triout + L("g head") + L("usemtl default") + L("f 1 2 3") + L("f 2 3 1") + L("g Head") + L("f 3 2 1")},
+    {"a name runs to the last non-space", tri + "g head neck\nf 1 2 3\ng  two  spaces  \nf 1 2 3\ng tab\t\nf 1 2 3\n",
+     1, "", "",
+     triout + L("g head neck") + L("usemtl default") + L("f 1 2 3") + L("g two  spaces") + L("f 1 2 3") +
+         L("g tab ") + L("f 1 2 3")},
+    {"defaults until named", tri + "f 1 2 3\nusemtl skin\nf 1 2 3\ng body\nf 3 2 1\n", 1, "", "",
+     triout + L("g default") + L("usemtl default") + L("f 1 2 3") + L("usemtl skin") + L("f 1 2 3") + L("g body") +
+         L("f 3 2 1")},
+    {"named before the first face: no defaults", tri + "g body\nusemtl skin\nf 1 2 3\n", 1, "", "",
+     triout + L("g body") + L("usemtl skin") + L("f 1 2 3")},
+    {"the first mtllib stays", "mtllib first one.mtl\nmtllib second.mtl\n" + tri, 1, "", "",
+     L("mtllib first one.mtl") + triout},
+    {"numbers as decimal text only", "v +1 2. .5\nv -.5 1e2 2.e1\nv 3.1+e2 1E-2 -0\nv a b c\nv inf nan 0x10\n"
+     "v 1e39 -1e39 1e-50\nv 3E4570711268. 1e-99999999999 -1e+400\n", 1, "", "",
+     V(1, 2, 0.5) + V(-0.5, 100, 20) + V(3.1, 0.01, -0.0) + V(0, 0, 0) + V(0, 0, 0) + V(INFINITY, -INFINITY, 0) +
+         V(INFINITY, 0, -INFINITY)},
+};
+
+class ReaderCase : public RecordingTest, public testing::WithParamInterface<Case> {};
+
+TEST_P(ReaderCase, Reads) {
+    const Case& c = GetParam();
+    fs::path dir = scratch();
+    Mesh m;
+    EXPECT_EQ(readtext(m, dir, c.text), c.result);
+    if (c.caption.empty()) {
+        EXPECT_TRUE(rec::boxes.empty()) << rec::boxes[0].caption;
+    } else {
+        ASSERT_EQ(rec::boxes.size(), 1u);
+        EXPECT_EQ(rec::boxes[0].caption, c.caption);
+        EXPECT_EQ(rec::boxes[0].text, c.shown);
+        EXPECT_EQ(rec::boxes[0].style, 0x30u);
+        EXPECT_EQ(rec::boxes[0].owner, nullptr);
+    }
+    // Every array is trimmed to its count, whatever the result.
+    EXPECT_EQ(m.np_, m.np);
+    EXPECT_EQ(m.nq_, m.nq);
+    EXPECT_EQ(m.nf_, m.nf);
+    EXPECT_EQ(m.nt_, m.nt);
+    EXPECT_EQ(m.nd_, m.nd);
+    EXPECT_EQ(m.ng_, m.ng);
+    EXPECT_EQ(m.nmat_, m.nmat);
+    EXPECT_EQ(objtext(m, dir), c.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ReaderCase, testing::ValuesIn(cases),
+                         [](const testing::TestParamInfo<Case>& i) {
+                             std::string s = i.param.what;
+                             for (char& ch : s)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return s;
+                         });
+
+struct ReaderTest : RecordingTest {};
+
+TEST_F(ReaderTest, UnopenableFileGivesOneBox) {
+    fs::path dir = scratch();
+    std::string name = (dir / "missing.obj").string();
+    Mesh m;
+    EXPECT_EQ(m.readOBJ(name.c_str(), 0), 0);
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].caption, "I can't open this file");
+    EXPECT_EQ(rec::boxes[0].text, name);
+    EXPECT_EQ(rec::boxes[0].style, 0x30u);
+    EXPECT_EQ(m.np + m.nf, 0);
+}
+
+TEST_F(ReaderTest, CountsAreExact) {
+    fs::path dir = scratch();
+    std::string text = tri + "vt 0 0\nvn 0 0 1\ng a\nusemtl m\nf 1 2 3\ng a\nf 1 2 3 1 2 3\nusemtl m\nf 3 2 1";
+    putfile(dir / "c.obj", text);
+    int32_t nf = 0, nq = 0, np = 0, nt = 0, nd = 0, ng = 0, nmat = 0;
+    EXPECT_EQ(countOBJ((dir / "c.obj").string().c_str(), nf, nq, np, nt, nd, ng, nmat), 1);
+    EXPECT_EQ(nf, 3);
+    EXPECT_EQ(nq, 12);  // corners, the last line's included
+    EXPECT_EQ(np, 3);
+    EXPECT_EQ(nt, 1);
+    EXPECT_EQ(nd, 1);
+    EXPECT_EQ(ng, 2);  // lines, not names
+    EXPECT_EQ(nmat, 2);
+}
+
+TEST_F(ReaderTest, LongLinesAreReadWhole) {
+    fs::path dir = scratch();
+    // A face of 400 corners on one line of about 1900 characters.
+    std::string text, face = "f", out;
+    for (int i = 1; i <= 400; i++) {
+        text += "v " + std::to_string(i) + " 0 0\n";
+        out += V(i, 0, 0);
+        face += " " + std::to_string(401 - i);
+    }
+    Mesh m;
+    EXPECT_EQ(readtext(m, dir, text + face + "\n"), 1);
+    ASSERT_EQ(m.nf, 1);
+    EXPECT_EQ(m.fac[0].n, 400);
+    EXPECT_EQ(objtext(m, dir), out + defaults + L(face));
+
+    // A bad line longer than 1023 characters is shown cut to 1023.
+    Mesh bad;
+    EXPECT_EQ(readtext(bad, dir, text + face + " 401\n"), 0);
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].caption, "line 401 is bad: no such vertex");
+    EXPECT_EQ(rec::boxes[0].text, (face + " 401").substr(0, 1023));
+}
+
+TEST_F(ReaderTest, SixteenBitLimits) {
+    fs::path dir = scratch();
+    std::string face = "f";
+    for (int i = 0; i < 32767; i++) face += " 1";
+    Mesh ok;
+    EXPECT_EQ(readtext(ok, dir, "v 0 0 0\n" + face + "\n"), 1);
+    EXPECT_EQ(ok.fac[0].n, 32767);
+    Mesh bad;
+    EXPECT_EQ(readtext(bad, dir, "v 0 0 0\n" + face + " 1\n"), 0);
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].caption, "line 2 is bad: too many corners");
+    EXPECT_EQ(bad.nf, 0);
+
+    struct {
+        const char* kw;
+        const char* reason;
+    } names[] = {{"g", "too many groups"}, {"usemtl", "too many materials"}};
+    for (auto n : names) {
+        rec::reset();
+        std::string text;
+        for (int i = 0; i < 32767; i++) text += std::string(n.kw) + " n" + std::to_string(i) + "\n";
+        text += std::string(n.kw) + " n5\n";  // an existing name is fine
+        Mesh m;
+        EXPECT_EQ(readtext(m, dir, text + n.kw + " one more\n"), 0);
+        ASSERT_EQ(rec::boxes.size(), 1u);
+        EXPECT_EQ(rec::boxes[0].caption, std::string("line 32769 is bad: ") + n.reason);
+        EXPECT_EQ(rec::boxes[0].text, std::string(n.kw) + " one more");
+    }
+}
+
+TEST_F(ReaderTest, BadFaceLeavesAMeshSafeToWrite) {
+    fs::path dir = scratch();
+    // The counting pass saw a "vt" line, so the corners take texture 1
+    // before it is read; the bad corner stops the reading before it is.
+    Mesh m;
+    EXPECT_EQ(readtext(m, dir, tri + "f 1/1 2/1 3/1 9/1\nvt 0.5 0.5\n"), 0);
+    EXPECT_EQ(m.nt, 0);
+    EXPECT_EQ(objtext(m, dir), triout + defaults + L("f 1 2 3"));
+}
+
+// Every block size splits lines in other places; the mesh must not change.
+TEST_F(ReaderTest, BlockSizesDoNotMatter) {
+    fs::path dir = scratch();
+    std::string text = "mtllib a b.mtl\r\n" + tri + "vt 0.25 0.5\r\n\r\nvn 0 0 1\rg head neck\t\nusemtl skin\n" +
+                       "f 1/1/1 2/1/1 3/1/1\n# a comment line that runs on for a while to cross blocks\n" +
+                       "g body\nf -1 -2 -3";
+    Mesh ref;
+    ASSERT_EQ(readtext(ref, dir, text), 1);
+    std::string want = objtext(ref, dir);
+    size_t keep = OBJBlockSize;
+    for (size_t bs = 1; bs <= 48; bs++) {
+        OBJBlockSize = bs;
+        Mesh m;
+        EXPECT_EQ(readtext(m, dir, text), 1) << bs;
+        EXPECT_EQ(objtext(m, dir), want) << bs;
+    }
+    OBJBlockSize = keep;
+}
+
+// Every prefix of a file reads without fault (the sanitizers watch), and
+// what is read agrees with the counting pass.
+TEST_F(ReaderTest, EveryPrefixReads) {
+    fs::path dir = scratch();
+    std::string text = "mtllib x.mtl\n" + tri + "vt 0 1\nvn 1 0 0\ng g1\nusemtl m1\nf 1/1/1 2/1/1 -1/-1/-1\n" +
+                       "f 3//1 2//1 1//1\ng g2\nf 1 2 3 1\n";
+    for (size_t n = 0; n <= text.size(); n++) {
+        rec::reset();
+        Mesh m;
+        int r = readtext(m, dir, text.substr(0, n));
+        EXPECT_LE(rec::boxes.size(), 1u) << n;
+        EXPECT_EQ(r == 1, rec::boxes.empty()) << n;
+        for (int i = 0; i < m.nq; i++) {
+            EXPECT_TRUE(m.pts[i].p == nullptr || (m.pts[i].p >= m.point && m.pts[i].p < m.point + m.np));
+            EXPECT_TRUE(m.pts[i].t == nullptr || (m.pts[i].t >= m.t && m.pts[i].t < m.t + m.nt));
+        }
+        objtext(m, dir);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+// The mesh's arrays and building operations.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "mesh/tests/meshtest.h"
+
+#ifdef _WIN32
+#include <malloc.h>
+static size_t blocksize(void* p) { return _msize(p); }
+#else
+#include <malloc.h>
+static size_t blocksize(void* p) { return malloc_usable_size(p); }
+#endif
+
+namespace {
+
+// An allocator that fails once it has been called 'budget' more times, and
+// that can force every reallocation to move its block.
+long budget = -1;
+bool forcemove = false;
+
+void* hook(void* p, size_t n) {
+    if (budget == 0) return nullptr;
+    if (budget > 0) budget--;
+    if (forcemove && p) {
+        void* q = malloc(n);
+        if (!q) return nullptr;
+        size_t old = blocksize(p);
+        memcpy(q, p, old < n ? old : n);
+        free(p);
+        return q;
+    }
+    return realloc(p, n);
+}
+
+struct StoreTest : RecordingTest {
+    void SetUp() override {
+        RecordingTest::SetUp();
+        MemRealloc = hook;
+        budget = -1;
+        forcemove = false;
+    }
+    void TearDown() override {
+        MemRealloc = realloc;
+        RecordingTest::TearDown();
+    }
+};
+
+// A mesh of one triangle and one quad over five points, some corners with
+// normals and texture coordinates.
+void smallmesh(mesh& m) {
+    for (int i = 0; i < 5; i++) m.addpoint(xyz(i, 2 * i, 3 * i));
+    m.addd(xyz(0, 0, 1));
+    m.addt(xy{0.5f, 0.25f});
+    Face* f = m.addface(3);
+    for (int i = 0; i < 3; i++) f->q[i].p = &m.point[i];
+    f->q[0].d = &m.d[0];
+    f = m.addface(4);
+    for (int i = 0; i < 4; i++) f->q[i].p = &m.point[4 - i];
+    f->q[1].t = &m.t[0];
+}
+
+TEST_F(StoreTest, EmptyAndReleased) {
+    Mesh m;
+    EXPECT_EQ(m.np + m.np_ + m.nq + m.nq_ + m.nf + m.nf_ + m.ng + m.ng_ + m.nmat + m.nmat_ + m.nd + m.nd_ +
+                  m.nt + m.nt_ + m.po + m.currentgroup + m.currentmat,
+              0);
+    EXPECT_EQ(m.point, nullptr);
+    EXPECT_EQ(m.mtllib, nullptr);
+    m.delarrays();  // nothing held: nothing released
+    smallmesh(m);
+    m.initialize(1);  // releases, then empty again (the sanitizer sees any leak)
+    EXPECT_EQ(m.np + m.nq + m.nf + m.ng + m.nmat + m.nd + m.nt, 0);
+    EXPECT_EQ(m.fac, nullptr);
+}
+
+TEST_F(StoreTest, GrowthIsExact) {
+    Mesh m;
+    struct {
+        int x, k, cap, result;
+    } steps[] = {
+        {10, 0, 10, 1},  // grow
+        {4, 0, 10, 1},   // grow only: nothing to do
+        {10, 1, 10, 1},  // exact and already so
+        {12, 1, 12, 1},  // exact, larger
+        {3, 1, 3, 1},    // exact, smaller
+        {0, 1, 0, 0},    // exact to nothing releases and says 0
+    };
+    for (auto s : steps) {
+        EXPECT_EQ(m.setnp_(s.x, s.k), s.result) << s.x << "," << s.k;
+        EXPECT_EQ(m.np_, s.cap);
+    }
+    EXPECT_EQ(m.point, nullptr);
+    EXPECT_TRUE(rec::boxes.empty());
+}
+
+TEST_F(StoreTest, ShrinkKeepsTheFirstRecords) {
+    Mesh m;
+    for (int i = 0; i < 8; i++) m.addpoint(xyz(i, 0, 0));
+    ASSERT_EQ(m.setnp_(5, 1), 1);
+    EXPECT_EQ(m.np_, 5);
+    for (int i = 0; i < 5; i++) EXPECT_EQ(m.point[i].a.x, i);
+}
+
+TEST_F(StoreTest, MovesKeepEveryReference) {
+    Mesh m;
+    smallmesh(m);
+    forcemove = true;
+    fcinfo before[7];
+    memcpy(before, m.pts, sizeof before);
+    auto index = [](const void* p, const void* base, size_t size) {
+        return p ? long((reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(base)) / size) : -1L;
+    };
+    long pi[7], di[7], ti[7];
+    for (int i = 0; i < 7; i++) {
+        pi[i] = index(before[i].p, m.point, sizeof(Point));
+        di[i] = index(before[i].d, m.d, sizeof(xyz));
+        ti[i] = index(before[i].t, m.t, sizeof(xy));
+    }
+    ASSERT_TRUE(m.setnp_(100, 0) && m.setnd_(50, 0) && m.setnt_(50, 0) && m.setnq_(100, 0));
+    ASSERT_TRUE(m.setnf_(100, 0) && m.setng_(100, 0) && m.setnmat_(100, 0));
+    EXPECT_EQ(m.fac[0].q, &m.pts[0]);
+    EXPECT_EQ(m.fac[1].q, &m.pts[3]);
+    for (int i = 0; i < 7; i++) {
+        EXPECT_EQ(m.pts[i].p, &m.point[pi[i]]);
+        EXPECT_EQ(m.pts[i].p->a.y, 2 * pi[i]);
+        EXPECT_EQ(m.pts[i].d ? index(m.pts[i].d, m.d, sizeof(xyz)) : -1, di[i]);
+        EXPECT_EQ(m.pts[i].t ? index(m.pts[i].t, m.t, sizeof(xy)) : -1, ti[i]);
+    }
+}
+
+TEST_F(StoreTest, FailedGrowthWarnsAndKeepsEverything) {
+    struct {
+        int (mesh::*grow)(int, int);
+        const char* label;
+    } arrays[] = {{&mesh::setnp_, "point"}, {&mesh::setnt_, "t"},     {&mesh::setnd_, "d"},
+                  {&mesh::setnq_, "q"},     {&mesh::setnf_, "fac"},   {&mesh::setng_, "group"},
+                  {&mesh::setnmat_, "mat"}};
+    for (auto a : arrays) {
+        rec::reset();
+        Mesh m;
+        smallmesh(m);
+        budget = 0;
+        EXPECT_EQ((m.*a.grow)(1000, 0), 0) << a.label;
+        budget = -1;
+        ASSERT_EQ(rec::boxes.size(), 1u);
+        EXPECT_EQ(rec::boxes[0].text, "I can't get enough memory");
+        EXPECT_EQ(rec::boxes[0].caption, a.label);
+        EXPECT_EQ(rec::boxes[0].style, 0x30u);
+        EXPECT_EQ(rec::boxes[0].owner, nullptr);
+        // nothing lost, and a later growth tries again
+        EXPECT_EQ(m.np, 5);
+        EXPECT_EQ(m.pts[4].p, &m.point[3]);
+        EXPECT_EQ((m.*a.grow)(1000, 0), 1);
+    }
+}
+
+TEST_F(StoreTest, FailedAdditionsStoreNothing) {
+    Mesh m;
+    smallmesh(m);
+    budget = 0;
+    EXPECT_EQ(m.addpoint(xyz(9, 9, 9)), 0);
+    EXPECT_EQ(m.addgroup("body"), 0);
+    EXPECT_EQ(m.addface(3), nullptr);
+    budget = -1;
+    EXPECT_EQ(m.np, 5);
+    EXPECT_EQ(m.ng, 1);
+    EXPECT_EQ(m.nf, 2);
+    EXPECT_EQ(m.nq, 7);
+    EXPECT_EQ(rec::boxes.size(), 3u);
+}
+
+TEST_F(StoreTest, AdditionsCountFromZero) {
+    Mesh m;
+    EXPECT_EQ(m.addpoint(xyz(1, 2, 3)), 0);
+    EXPECT_EQ(m.addpoint(xyz(1, 2, 3)), 1);  // no search for an equal one
+    EXPECT_EQ(m.addpoint(xyz(0, 0, 0)), 2);
+    EXPECT_EQ(m.addd(xyz(0, 0, 1)), 0);
+    EXPECT_EQ(m.addt(xy{0, 1}), 0);
+    EXPECT_EQ(m.addt(xy{1, 1}), 1);
+    EXPECT_EQ(m.point[1].a.z, 3.0f);
+    xyz p(0.1, 0.2, 0.3);
+    EXPECT_EQ(p.x, 0.1f);
+    EXPECT_EQ(p.y, 0.2f);
+    EXPECT_EQ(p.z, 0.3f);
+}
+
+TEST_F(StoreTest, FirstFaceMakesDefaults) {
+    Mesh m;
+    Face* f = m.addface(3);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(m.ng, 1);
+    EXPECT_STREQ(m.group[0].name, "default");
+    EXPECT_EQ(m.nmat, 1);
+    EXPECT_STREQ(m.mat[0].name, "default");
+    EXPECT_EQ(f->g, 0);
+    EXPECT_EQ(f->mat, 0);
+    EXPECT_EQ(f->n, 3);
+    EXPECT_EQ(f->s, 1);
+    EXPECT_EQ(f->c, 2);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(f->q[i].p, nullptr);
+        EXPECT_EQ(f->q[i].d, nullptr);
+        EXPECT_EQ(f->q[i].t, nullptr);
+        EXPECT_EQ(f->q[i].c + f->q[i].e, 0);
+    }
+}
+
+TEST_F(StoreTest, FacesJoinTheCurrentGroup) {
+    Mesh m;
+    m.currentgroup = static_cast<int16_t>(m.findaddgroup("body"));
+    Face* f = m.addface(3);
+    EXPECT_EQ(f->g, 0);
+    EXPECT_EQ(m.ng, 1);
+    EXPECT_STREQ(m.group[0].name, "body");
+
+    m.findaddgroup("head");
+    m.currentgroup = 5;  // out of range: back to 0
+    f = m.addface(4);
+    EXPECT_EQ(m.currentgroup, 0);
+    EXPECT_EQ(f->g, 0);
+    EXPECT_EQ(f->q, &m.pts[3]);
+    EXPECT_EQ(m.nq, 7);
+    EXPECT_EQ(m.nf, 2);
+    EXPECT_EQ(f, &m.fac[1]);
+}
+
+TEST_F(StoreTest, NamesAreExactAndWhole) {
+    Mesh m;
+    EXPECT_EQ(m.findaddgroup("head"), 0);
+    EXPECT_EQ(m.findaddgroup("Head"), 1);  // letter case counts
+    EXPECT_EQ(m.findaddgroup("head"), 0);
+    std::string longname(40, 'x');
+    longname += "tail";
+    EXPECT_EQ(m.findaddmat(longname.c_str()), 0);
+    EXPECT_EQ(m.findaddmat(longname.c_str()), 0);  // whole names match
+    EXPECT_EQ(m.findaddmat((longname.substr(0, 40)).c_str()), 1);
+    EXPECT_EQ(m.mat[0].name, longname);
+    EXPECT_EQ(m.findaddmat(nullptr), 2);  // a null name is always new
+    EXPECT_EQ(m.findaddmat(nullptr), 3);
+    EXPECT_STREQ(m.mat[3].name, "");
+}
+
+}  // namespace
