@@ -1,0 +1,66 @@
+// The indented lines that explain a verdict.
+#include <memory>
+#include <string>
+
+#include "cli/cli.h"
+#include "cli/diagnose.h"
+
+static std::unique_ptr<HeadPositions> positions(const Loaded& L) {
+    auto P = std::make_unique<HeadPositions>();
+    for (int h = 0; h < HEADSIZE; h++) P->p[h] = L.m.point[L.HP[h]].a;
+    return P;
+}
+
+// Positions carry six decimals; a smaller part of a shift is rounding.
+static double tidy(double c) { return c > -5e-7 && c < 5e-7 ? 0.0 : c; }
+
+static const char* ordername(char t) { return t == 'b' ? "Business" : "Nude"; }
+
+void printfailure(FILE* out, const Loaded& L, Failure f) {
+    if (f == not3502)
+        fprintf(out,
+                "  the head group has %d vertexes, not %d; exports that weld vertexes or "
+                "subdivide the mesh change the count\n",
+                L.marked, HEADSIZE);
+    else if (f == noHeadGroup && L.m.np == HEADSIZE)
+        fprintf(out, "  it has %d vertexes: if it is a head morph target, say --morph-target\n",
+                HEADSIZE);
+}
+
+void printevidence(FILE* out, const Loaded& L) {
+    auto P = positions(L);
+    Evidence e;
+    evidence(*P, e);
+    for (int k = 0; k < 2; k++)
+        fprintf(out, "  %s: distance %g, %d of %d vertexes exactly in place\n",
+                k == 0 ? "business" : "nude", e.dist[k], e.exact[k], HEADSIZE);
+}
+
+void printneither(FILE* out, const Loaded& L) {
+    auto P = positions(L);
+    Fit f;
+    if (diagnose(*P, f)) {
+        std::string steps[3];
+        int n = 0;
+        char buf[128];
+        if (f.mirrored) steps[n++] = "mirrored in x";
+        if (f.scaled) {
+            snprintf(buf, sizeof buf, "scaled by %g", f.scale);
+            steps[n++] = buf;
+        }
+        if (f.shifted) {
+            snprintf(buf, sizeof buf, "shifted by (%g, %g, %g)", tidy(f.shift.x), tidy(f.shift.y),
+                     tidy(f.shift.z));
+            steps[n++] = buf;
+        }
+        std::string s = steps[0];
+        for (int i = 1; i < n; i++) s += (i == n - 1 ? " and " : ", ") + steps[i];
+        fprintf(out, "  looks like the %s head %s\n", ordername(f.order), s.c_str());
+    }
+    Leaning l;
+    suggest(*P, l);
+    fprintf(out, "  of %d moved vertexes: %d nearer business, %d nearer nude", l.moved, l.business,
+            l.nude);
+    if (l.probably) fprintf(out, ": probably %s", l.probably == 'b' ? "business" : "nude");
+    fprintf(out, "\n");
+}
