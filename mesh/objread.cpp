@@ -24,14 +24,35 @@ static FILE* openfile(const char* file) {
 // decimal text only and whatever the locale: "inf", "nan", hex and text that
 // does not begin with a number give 0; a value too large for a float gives
 // an infinity, one too small a zero.
-static double number(const char* p, const char* e) {
+static inline double number(const char* p, const char* e, const char** end) {
+    *end = p;
     bool neg = false;
     if (p < e && (*p == '+' || *p == '-')) neg = *p++ == '-';
     bool digit = p < e && *p >= '0' && *p <= '9';
     bool point = p + 1 < e && *p == '.' && p[1] >= '0' && p[1] <= '9';
     if (!digit && !point) return 0;
+
+    // Most coordinates have at most 15 digits and no exponent: then the
+    // digits and the power of ten are both exact doubles and one division
+    // rounds correctly, as from_chars would.
+    static const double pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* q = p;
+    long long mant = 0;
+    int digits = 0, fraction = 0;
+    for (; q < e && unsigned(*q - '0') < 10; ++q, ++digits) mant = digits < 18 ? mant * 10 + (*q - '0') : mant;
+    if (q < e && *q == '.')
+        for (++q; q < e && unsigned(*q - '0') < 10; ++q, ++digits, ++fraction)
+            mant = digits < 18 ? mant * 10 + (*q - '0') : mant;
+    if (digits <= 15 && !(q < e && (*q == 'e' || *q == 'E'))) {
+        *end = q;
+        double v = double(mant) / pow10[fraction];
+        return neg ? -v : v;
+    }
+
     double v = 0;
     auto r = std::from_chars(p, e, v, std::chars_format::general);
+    *end = r.ptr;
     if (r.ec == std::errc::result_out_of_range) {
         // from_chars leaves v alone: tell overflow from underflow by the
         // decimal exponent of the first significant digit.
@@ -60,16 +81,36 @@ static double number(const char* p, const char* e) {
 
 // The whole number at the start of [p, e), as strtol reads it: saturating,
 // 0 when the text does not begin with one.
-static long long integer(const char* p, const char* e) {
+static inline long long integer(const char*& pos, const char* e) {
+    const char* p = pos;
     bool neg = false;
     if (p < e && (*p == '+' || *p == '-')) neg = *p++ == '-';
     long long v = 0;
-    for (; p < e && *p >= '0' && *p <= '9'; ++p) {
+    // note: 18 digits cannot overflow; only longer numbers need the checks
+    for (int n = 0; n < 18 && p < e && unsigned(*p - '0') < 10; ++p, ++n) v = v * 10 + (*p - '0');
+    if (neg) v = -v;
+    for (; p < e && unsigned(*p - '0') < 10; ++p) {
         int dgt = *p - '0';
         if (neg) v = v < (LLONG_MIN + dgt) / 10 ? LLONG_MIN : v * 10 - dgt;
         else v = v > (LLONG_MAX - dgt) / 10 ? LLONG_MAX : v * 10 + dgt;
     }
+    pos = p;
     return v;
+}
+
+// One corner "v", "v/t", "v//n" or "v/t/n" from the token at p: the
+// vertex number from its start, the texture number after its first '/',
+// the normal number after the next '/'. Returns the token's end.
+static inline const char* corner(const char* p, const char* e, long long c[3]) {
+    c[0] = integer(p, e);
+    c[1] = c[2] = 0;
+    for (int k = 1; k < 3; k++) {
+        while (p < e && *p != '/' && !issep(static_cast<unsigned char>(*p))) ++p;
+        if (p == e || *p != '/') break;
+        ++p;
+        c[k] = integer(p, e);
+    }
+    return skiptoken(p, e);
 }
 
 static void add(int32_t& c, long long n) { c = n > INT32_MAX - c ? INT32_MAX : static_cast<int32_t>(c + n); }
@@ -129,9 +170,8 @@ struct Reader {
     static int numbers(const char* a, const char* e, double* v, int want) {
         int k = 0;
         for (; a < e && k < want; a = skipsep(a, e), k++) {
-            const char* te = skiptoken(a, e);
-            v[k] = number(a, te);
-            a = te;
+            v[k] = number(a, e, &a);
+            a = skiptoken(a, e);
         }
         return k;
     }
@@ -153,34 +193,42 @@ struct Reader {
         return -1;
     }
 
+    // Corners of the face line being read.
+    long long (*corners)[3] = nullptr;
+    long long ncorners = 0;
+
+    ~Reader() { free(corners); }
+
     bool face(const char* b, const char* a, const char* e) {
+        // Parse the corners first, so that each token is scanned once.
         long long M = 0;
-        for (const char* q = a; q < e; q = skipsep(skiptoken(q, e), e)) M++;
-        if (M > 32767) return fail("too many corners", b, e);
+        for (; a < e; a = skipsep(a, e), M++) {
+            if (M == 32767) return fail("too many corners", b, e);
+            if (M == ncorners) {
+                long long grown = ncorners ? ncorners * 2 : 64;
+                void* c = Farrealloc(corners, size_t(grown) * sizeof *corners, "q");
+                if (!c) return true;  // no memory: the line is passed over, like a face that can't be added
+                corners = static_cast<long long(*)[3]>(c);
+                ncorners = grown;
+            }
+            a = corner(a, e, corners[M]);
+        }
         Face* f = m.addface(static_cast<int>(M));
         if (!f) return true;  // no memory: the line is passed over
-        fcinfo* c = f->q;
-        for (; a < e; a = skipsep(a, e), c++) {
-            const char* te = skiptoken(a, e);
-            long long v = integer(a, te), t = 0, n = 0;
-            const char* s1 = static_cast<const char*>(memchr(a, '/', size_t(te - a)));
-            if (s1) {
-                t = integer(s1 + 1, te);
-                const char* s2 = static_cast<const char*>(memchr(s1 + 1, '/', size_t(te - s1 - 1)));
-                if (s2) n = integer(s2 + 1, te);
-            }
-            a = te;
+        for (long long i = 0; i < M; i++) {
+            long long v = corners[i][0], t = corners[i][1], n = corners[i][2];
             if (v < 0) v = m.np + 1 + v;
             if (v < 1 || v > m.np) return fail("no such vertex", b, e);
             if (t < 0) t = m.nt + 1 + t;
             if (t < 0 || t > m.nt) t = 1;
             if (n < 0) n = m.nd + 1 + n;
             if (n < 0 || n > m.nd) return fail("no such normal", b, e);
-            c->p = &m.point[v - 1];
+            fcinfo& c = f->q[i];
+            c.p = &m.point[v - 1];
             // note: texture 1 before any "vt" line points at the first one to
             // come; without one in the file there is none to point at.
-            c->t = t && t <= m.nt_ ? &m.t[t - 1] : nullptr;
-            c->d = n ? &m.d[n - 1] : nullptr;
+            c.t = t && t <= m.nt_ ? &m.t[t - 1] : nullptr;
+            c.d = n ? &m.d[n - 1] : nullptr;
         }
         return true;
     }

@@ -5,6 +5,10 @@
 
 #include "mesh/mesh.h"
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 static void* sysrealloc(void* p, size_t n) { return realloc(p, n); }
 void* (*MemRealloc)(void* p, size_t n) = sysrealloc;
 
@@ -15,6 +19,14 @@ void* Farrealloc(void* p, size_t n, const char* name) {
     }
     void* r = MemRealloc(p, n);
     if (!r) plat::MsgBox(nullptr, "I can't get enough memory", name, plat::boxOK | plat::boxExclamation);
+#ifdef MADV_HUGEPAGE
+    // note: a big read spent half its time faulting in 4 KiB pages
+    else if (n >= (size_t(8) << 20)) {
+        uintptr_t b = (reinterpret_cast<uintptr_t>(r) + 4095) & ~uintptr_t(4095);
+        uintptr_t e = (reinterpret_cast<uintptr_t>(r) + n) & ~uintptr_t(4095);
+        madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
+    }
+#endif
     return r;
 }
 
