@@ -1,6 +1,8 @@
 // The OBJ reader: what each kind of line makes of the mesh, the bad-line
 // messages, line ends, long lines, names and numbers.
+#include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -253,6 +255,41 @@ TEST_F(ReaderTest, EveryPrefixReads) {
             EXPECT_TRUE(m.pts[i].t == nullptr || (m.pts[i].t >= m.t && m.pts[i].t < m.t + m.nt));
         }
         objtext(m, dir);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Coordinates are read as strtod reads them (in the C locale), then rounded
+// to single precision, whatever their length or form.
+TEST_F(ReaderTest, NumbersAgreeWithStrtod) {
+    std::vector<std::string> texts = {"0.1", "-0.000001", "123456789012345", "1234567890123456",
+                                      "0.12345678901234567890", "9007199254740993", "1e22", "1e23",
+                                      "4.9e-324", "2.2250738585072011e-308", "3.4028235e38", "3.4028236e38",
+                                      "-1.17549435e-38", "0.752517", "-0.03856", "100.", ".000000000000000000001"};
+    unsigned seed = 7;
+    for (int i = 0; i < 3000; i++) {
+        seed = seed * 1103515245u + 12345u;
+        int digits = 1 + int(seed >> 16) % 19, point = int(seed >> 8) % (digits + 1);
+        std::string s = (seed & 1) ? "-" : "";
+        for (int k = 0; k < digits; k++) {
+            seed = seed * 1103515245u + 12345u;
+            if (k == point) s += '.';
+            s += char('0' + (seed >> 16) % 10);
+        }
+        texts.push_back(s);
+    }
+    std::string text;
+    for (const std::string& s : texts) text += "v " + s + " 0 0\n";
+    Mesh m;
+    ASSERT_EQ(readtext(m, scratch(), text), 1);
+    ASSERT_EQ(m.np, int(texts.size()));
+    for (size_t i = 0; i < texts.size(); i++) {
+        double d = strtod(texts[i].c_str(), nullptr);
+        float want = std::fabs(d) > FLT_MAX ? std::copysign(INFINITY, d) : float(d);
+        EXPECT_EQ(m.point[i].a.x, want) << texts[i];
     }
 }
 
