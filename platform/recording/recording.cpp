@@ -1,24 +1,87 @@
 #include "platform/recording/recording.h"
 
+#include <cstring>
 #include <map>
+
+struct plat::Win {
+    int id;
+};
 
 namespace rec {
 
 std::vector<Box> boxes;
 std::vector<int> answers;
+std::vector<Dialog> dialogs;
+std::vector<Pick> picks;
+std::function<void()> whileOpen;
 std::vector<std::string> unscripted;
 std::vector<Title> titles;
 std::vector<plat::Window> repaints;
+plat::Rect client;
+int clientOK;
+int noSurface;
+std::vector<Draw> draws;
+int begins, ends;
+std::string className;
+plat::WinProc proc;
+int registerOK;
+int createOK;
+std::string createdClass, createdTitle;
+int createdMaximized;
+std::string menuName;
+std::vector<plat::MenuEntry> menu;
+int maximizedShows;
+std::vector<Msg> defaults;
+std::vector<Msg> events;
+int quitCode, quits;
+int destroyed;
 
 static std::map<plat::Window, std::string> current;  // each window's title
+static plat::Win mainWin = {1};
+static plat::Window made;  // the main window, once created
+static int quitting;
+
+static void moveto(void*, int x, int y) { draws.push_back({'m', x, y, "", {0, 0, 0, 0}}); }
+static void lineto(void*, int x, int y) { draws.push_back({'l', x, y, "", {0, 0, 0, 0}}); }
+static void text(void*, const char* s, const plat::Rect& r) { draws.push_back({'t', 0, 0, s, r}); }
+static plat::Surface surface = {nullptr, moveto, lineto, text};
+
+plat::Window window() { return made; }
 
 void reset() {
     boxes.clear();
     answers.clear();
+    dialogs.clear();
+    picks.clear();
+    whileOpen = nullptr;
     unscripted.clear();
     titles.clear();
     repaints.clear();
     current.clear();
+    client = {0, 0, 0, 0};
+    clientOK = 1;
+    noSurface = 0;
+    draws.clear();
+    begins = ends = 0;
+    className.clear();
+    proc = nullptr;
+    registerOK = createOK = 1;
+    createdClass.clear();
+    createdTitle.clear();
+    createdMaximized = 0;
+    menuName.clear();
+    menu.clear();
+    maximizedShows = 0;
+    defaults.clear();
+    events.clear();
+    quitCode = quits = 0;
+    destroyed = 0;
+    made = nullptr;
+    quitting = 0;
+}
+
+static void open() {
+    if (whileOpen) whileOpen();
 }
 
 }  // namespace rec
@@ -27,6 +90,7 @@ namespace plat {
 
 int MsgBox(Window owner, const char* text, const char* caption, unsigned style) {
     rec::boxes.push_back({owner, text ? text : "", caption ? caption : "", style});
+    rec::open();
     if ((style & boxButtons) == boxOK) return idOK;
     if (rec::answers.empty()) {
         rec::unscripted.push_back(std::string("box: ") + (caption ? caption : "") + ": " +
@@ -36,6 +100,32 @@ int MsgBox(Window owner, const char* text, const char* caption, unsigned style) 
     int a = rec::answers.front();
     rec::answers.erase(rec::answers.begin());
     return a;
+}
+
+int FileDialog(Window owner, const char* caption, const char* filter, char* name, int cap,
+               char* title, int titlecap, int save) {
+    rec::Dialog d = {owner, caption ? caption : "", {}, name ? name : "", cap, titlecap, save};
+    for (const char* f = filter; f && *f; f += std::strlen(f) + 1) d.filter.push_back(f);
+    rec::dialogs.push_back(d);
+    rec::open();
+    if (rec::picks.empty()) {
+        rec::unscripted.push_back(std::string("dialog: ") + d.caption);
+        return 0;
+    }
+    rec::Pick p = rec::picks.front();
+    rec::picks.erase(rec::picks.begin());
+    if (!p.ok) return 0;
+    // A name that does not fit fails, as the native dialog does.
+    if (int(p.name.size()) + 1 > cap) return 0;
+    std::memcpy(name, p.name.c_str(), p.name.size() + 1);
+    size_t slash = p.name.find_last_of("/\\");
+    std::string bare = slash == std::string::npos ? p.name : p.name.substr(slash + 1);
+    if (title && titlecap > 0) {
+        size_t k = bare.size() < size_t(titlecap - 1) ? bare.size() : size_t(titlecap - 1);
+        bare.copy(title, k);
+        title[k] = 0;
+    }
+    return 1;
 }
 
 void SetWindowTitle(Window w, const char* text) {
@@ -53,5 +143,78 @@ void GetWindowTitle(Window w, char* buf, int n) {
 }
 
 void RequestRepaint(Window w) { rec::repaints.push_back(w); }
+
+int ClientRect(Window, Rect* r) {
+    if (!rec::clientOK) return 0;
+    *r = rec::client;
+    return 1;
+}
+
+Surface* BeginDraw(Window) {
+    rec::begins++;
+    return rec::noSurface ? nullptr : &rec::surface;
+}
+
+void EndDraw(Window, Surface*) { rec::ends++; }
+
+intptr_t DefaultProc(Window w, unsigned msg, uintptr_t S, intptr_t L) {
+    rec::defaults.push_back({msg, S, L});
+    if (msg == msgClose && w && !rec::destroyed) {
+        rec::destroyed = 1;
+        if (rec::proc) rec::proc(w, msgDestroy, 0, 0);
+        if (rec::made == w) rec::made = nullptr;
+    }
+    return 0;
+}
+
+int RegisterMainClass(const char* name, WinProc proc) {
+    if (!rec::registerOK) return 0;
+    rec::className = name;
+    rec::proc = proc;
+    return 1;
+}
+
+Window NewWindow(const char* clas, const char* title, int maximize) {
+    if (!rec::createOK || !rec::proc || rec::className != clas) return nullptr;
+    rec::createdClass = clas;
+    rec::createdTitle = title;
+    rec::createdMaximized = maximize;
+    rec::destroyed = 0;
+    Window w = &rec::mainWin;
+    rec::current[w] = title;
+    if (rec::proc(w, msgCreate, 0, 0) == -1) return nullptr;
+    rec::made = w;
+    rec::proc(w, msgPaint, 0, 0);
+    return w;
+}
+
+void AttachMenu(Window, const char* name, const MenuEntry* entries, int n) {
+    rec::menuName = name;
+    rec::menu.assign(entries, entries + n);
+}
+
+void ShowMaximized(Window) { rec::maximizedShows++; }
+
+int RunLoop() {
+    rec::quitting = 0;
+    while (!rec::quitting) {
+        if (rec::events.empty()) {
+            rec::unscripted.push_back("loop: ran out of events before the quit");
+            return -1;
+        }
+        rec::Msg m = rec::events.front();
+        rec::events.erase(rec::events.begin());
+        if (rec::made && rec::proc) rec::proc(rec::made, m.msg, m.S, m.L);
+    }
+    return rec::quitCode;
+}
+
+void PostQuit(int code) {
+    rec::quitCode = code;
+    rec::quits++;
+    rec::quitting = 1;
+}
+
+intptr_t SendClose(Window w) { return rec::proc ? rec::proc(w, msgClose, 0, 0) : 0; }
 
 }  // namespace plat

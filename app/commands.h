@@ -1,0 +1,19 @@
+// The commands and the key rule of the main window.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+// Menu command 256: asks for a file, reads it, finds and identifies the
+// head, and makes it current; a failure leaves no mesh loaded.
+void ReadCmd(plat::Window wn);
+// Menu commands 257 (Business order) and 258 (Nude order): writes the
+// current mesh with its head in that order and leaves the mesh as it was.
+// Returns 0 when the user cancelled the file dialog, else 1.
+int OutputCmd(plat::Window wn, int cmd);
+// The four key messages: records the key's state and acts when it was
+// already down. Returns the message's result.
+intptr_t KeyRule(plat::Window wn, unsigned msg, uintptr_t S, intptr_t L);
+// Releases the current mesh and PH, if any.
+void ReleaseMesh();

@@ -1,0 +1,41 @@
+// The key rule: a key acts only when it was already recorded as down, so a
+// short press acts at its release and a held key at every repeat.
+#include "app/commands.h"
+#include "app/state.h"
+
+using namespace plat;
+
+// Key C: the user tells the head's order; no repaint, the next title shows it.
+static void AskHeadType() {
+    switch (MsgBox(nullptr, "(yes = business, no = nude, cancel = neither or I don't know yet)",
+                   "what sort of head is it?", boxYesNoCancel)) {
+    case idYes: headtype = 'b'; break;
+    case idNo: headtype = 'n'; break;
+    case idCancel: headtype = 0; break;
+    }
+}
+
+intptr_t KeyRule(Window wn, unsigned msg, uintptr_t S, intptr_t L) {
+    int k = S & 0xFF;
+    bool released = static_cast<uint32_t>(L) >> 31;
+    unsigned char was = KEYS[k];
+    KEYS[k] = released ? 0 : 255;
+    if (!was) return DefaultProc(wn, msg, S, L);
+    switch (k) {
+    case 'H': mode = 'h'; break;
+    case 'V': mode = 'v'; break;
+    case 'B': mode = 'b'; break;
+    case 'N': mode = 'n'; break;
+    case 'X': camera = 'x'; break;
+    case 'Y': camera = 'y'; break;
+    case 'Z': camera = 'z'; break;
+    case 'C':
+        busy++;
+        AskHeadType();
+        busy--;
+        return 0;
+    default: return 0;
+    }
+    RequestRepaint(wn);
+    return 0;
+}

@@ -1,0 +1,111 @@
+// The read command: read an OBJ file, find the head, map it, classify it.
+#include <cstring>
+
+#include "app/commands.h"
+#include "app/shell.h"
+#include "app/state.h"
+#include "head/identify.h"
+
+using namespace plat;
+
+void ReleaseMesh() {
+    if (OB) {
+        OB->delarrays();
+        Farfree(OB);
+        OB = nullptr;
+    }
+    Farfree(PH);
+    PH = nullptr;
+}
+
+// The failure path: nothing of the new mesh stays, the name is forgotten.
+static void fail(Window wn, mesh* M, int* ph) {
+    if (M) {
+        M->delarrays();
+        Farfree(M);
+    }
+    Farfree(ph);
+    file[0] = 0;
+    chosen[0] = 0;
+    RequestRepaint(wn);
+}
+
+static const char* const verdict[3] = {
+    "This model seems to have a Poser Business Man's head",
+    "This model seems to have a Poser Nude Man's head",
+    "This model's head seems to me neither Poser Business Man's nor Poser Nude Man's, although it "
+    "may have been derived from either",
+};
+
+void ReadCmd(Window wn) {
+    if (!GetFileName(wn, chosen, file, "file to read mesh from?", filterOBJ, 0)) return;
+    CheckOBJName(wn, file);
+    SetTitle(wn, "reading .OBJ file");
+    ReleaseMesh();
+    // note: set before reading, and the new mesh becomes current only once
+    // its maps are built, so a paint while a box is up shows the background
+    headtype = 0;
+    mode = 'v';
+
+    mesh* M = static_cast<mesh*>(Farmalloc(sizeof(mesh)));
+    if (!M) return fail(wn, nullptr, nullptr);
+    M->initialize(0);
+    int read = M->readOBJ(chosen, 0);
+
+    int* ph = nullptr;
+    if (M->np > 0) {
+        ph = static_cast<int*>(Farmalloc(size_t(M->np) * sizeof(int)));
+        if (!ph) return fail(wn, M, nullptr);
+        for (int k = 0; k < M->np; k++) ph[k] = -1;
+    }
+    if (!read || M->nf == 0 || M->np == 0) {
+        MsgBox(wn, file, "bad mesh, or this file ain't a mesh file", boxOK | boxExclamation);
+        return fail(wn, M, ph);
+    }
+
+    int g = findhead(*M);
+    bool found = g >= 0;
+    if (!found && M->np == HEADSIZE &&
+        MsgBox(nullptr,
+               "This object hasn't got a group named `head', but it has 3502 vertexes. Is it a Poser "
+               "Man head morph target?",
+               file, boxYesNo) == idYes) {
+        g = -1;
+        found = true;
+    }
+    if (!found) {
+        MsgBox(nullptr, "this object hasn't got a group named `head'", "", boxOK | boxExclamation);
+        return fail(wn, M, ph);
+    }
+    markhead(*M, g);
+    if (countmarked(*M) != HEADSIZE) {
+        MsgBox(nullptr, "This object's head hasn't got 3502 vertexes, so it isn't a Poser male head", "",
+               boxOK | boxExclamation);
+        return fail(wn, M, ph);
+    }
+
+    if (M->np > HEADSIZE) {
+        model = 1;
+        MsgBox(wn, "This object has other parts as well as a head :: I assume that it is a model", file, boxOK);
+    } else {
+        model = MsgBox(wn, "This object is only a head :: is it a model (Y) or a head morph target (N)?", file,
+                       boxYesNo) == idYes;
+    }
+
+    buildmaps(*M, HP, ph);
+    OB = M;
+    PH = ph;
+    head = g;
+
+    char T[10 + sizeof file];
+    std::strcpy(T, "zembrako: ");
+    std::strcat(T, file);
+    SetTitle(wn, T);
+
+    if (model) {
+        headtype = classify(*OB, HP);
+        int v = headtype == 'b' ? 0 : headtype == 'n' ? 1 : 2;
+        MsgBox(nullptr, verdict[v], file, v == 2 ? boxOK | boxExclamation : boxOK);
+    }
+    RequestRepaint(wn);
+}

@@ -1,0 +1,122 @@
+// Finding, counting, mapping, classifying and renumbering a head.
+#include "app/tests/apptest.h"
+#include "head/identify.h"
+
+#include <cstring>
+#include <map>
+
+using namespace apptest;
+
+namespace {
+
+// A mesh read from OBJ text, released at the end.
+struct Loaded {
+    mesh m;
+    explicit Loaded(const std::string& text) {
+        static int n = 0;
+        std::string f = path("identify-" + std::to_string(n++) + ".obj");
+        spit(f, text);
+        m.initialize(0);
+        EXPECT_EQ(m.readOBJ(f.c_str(), 0), 1);
+    }
+    ~Loaded() { m.delarrays(); }
+};
+
+struct Maps {
+    int HP[HEADSIZE];
+    std::vector<int> PH;
+    explicit Maps(const mesh& m) : PH(m.np) { buildmaps(m, HP, PH.data()); }
+};
+
+}  // namespace
+
+TEST(Identify, FindsOnlyTheExactName) {
+    Obj o = modelObj('b', 0, 98);
+    o.groups = {{"Head", {{1, 2, 3}}}, {"heads", {{1, 2, 3}}}, {"head", {{1, 2, 3}}}, {"hea", {{1, 2, 3}}}};
+    Loaded L(o.text());
+    ASSERT_EQ(L.m.ng, 4);
+    EXPECT_EQ(findhead(L.m), 2);
+    Loaded none(headonly("Head").text());
+    EXPECT_EQ(findhead(none.m), -1);
+}
+
+TEST(Identify, MarksTheGroupsPointsAndSkipsAbsentCorners) {
+    Loaded L(modelObj('b', 50, 48).text());
+    mesh& m = L.m;
+    int g = findhead(m);
+    markhead(m, g);
+    EXPECT_EQ(countmarked(m), HEADSIZE);
+    EXPECT_EQ(m.point[49].s, 0);
+    EXPECT_EQ(m.point[50].s, 1);
+    // the body face on vertexes 120 and 121 marks nothing more
+    markhead(m, -1);
+    EXPECT_EQ(countmarked(m), m.np);
+    // the head face 3500 3501 3502 without its corners: vertex 3502 is lost
+    m.fac[headfaces().size() - 1].q = nullptr;
+    markhead(m, g);
+    EXPECT_EQ(countmarked(m), HEADSIZE - 1);
+}
+
+TEST(Identify, MapsInPointOrder) {
+    Loaded L(modelObj('b', 50, 48).text());
+    markhead(L.m, findhead(L.m));
+    Maps M(L.m);
+    for (int h = 0; h < HEADSIZE; h++) EXPECT_EQ(M.HP[h], 50 + h);
+    for (int k = 0; k < L.m.np; k++) EXPECT_EQ(M.PH[k], k >= 50 && k < 50 + HEADSIZE ? k - 50 : -1);
+}
+
+// A head moved by d along x scores 3502 d^2 against its own order.
+TEST(Identify, ClassifiesByDistance) {
+    struct {
+        char order;
+        double shift;
+        char verdict;
+    } rows[] = {{'b', 0, 'b'}, {'n', 0, 'n'}, {'b', 0.0001, 'b'}, {'n', -0.0001, 'n'},
+                {'b', 0.0002, 0},  {'n', 0.0002, 0},  {'b', 0.01, 0}};
+    for (auto& r : rows) {
+        SCOPED_TRACE(std::string(1, r.order) + " " + std::to_string(r.shift));
+        Loaded L(modelObj(r.order, 0, 0, r.shift).text());
+        markhead(L.m, findhead(L.m));
+        Maps M(L.m);
+        const XYZ* own = r.order == 'b' ? bv : nv;
+        EXPECT_NEAR(headdist(L.m, M.HP, own), HEADSIZE * r.shift * r.shift, 1e-6);
+        EXPECT_GT(headdist(L.m, M.HP, r.order == 'b' ? nv : bv), 0.0001);
+        EXPECT_EQ(classify(L.m, M.HP), r.verdict);
+    }
+}
+
+// The worked example: a Business head alone written in Nude order.
+TEST(Identify, ReorderWorkedExample) {
+    Loaded L(headonly("head").text());
+    mesh& m = L.m;
+    markhead(m, findhead(m));
+    Maps M(m);
+    std::vector<Point> pp(m.point, m.point + m.np);
+    std::vector<long> before;
+    for (int c = 0; c < m.nq; c++) before.push_back(m.pts[c].p - m.point);
+    reorder(m, pp.data(), M.HP, M.PH.data(), n2b, b2n);
+    auto at = [&](int k) { return m.point[k].a.x; };
+    // v line 120 holds Business vertex 121 and line 121 vertex 120
+    EXPECT_EQ(at(119), pp[120].a.x);
+    EXPECT_EQ(at(120), pp[119].a.x);
+    // v lines 514, 515, 516 hold Business vertexes 515, 516, 514
+    EXPECT_EQ(at(513), pp[514].a.x);
+    EXPECT_EQ(m.point[514].a.y, pp[515].a.y);
+    EXPECT_EQ(at(515), pp[513].a.x);
+    EXPECT_EQ(std::memcmp(&m.point[0], &pp[0], sizeof(Point)), 0);
+    // corners 120 -> 121, 514 515 516 -> 516 514 515, fixed ones stay
+    std::map<long, long> moved;
+    for (int c = 0; c < m.nq; c++) moved[before[c]] = m.pts[c].p - m.point;
+    EXPECT_EQ(moved[119], 120);
+    EXPECT_EQ(moved[120], 119);
+    EXPECT_EQ(moved[513], 515);
+    EXPECT_EQ(moved[514], 513);
+    EXPECT_EQ(moved[515], 514);
+    EXPECT_EQ(moved[0], 0);
+    EXPECT_EQ(moved[3501], 3501);
+    // every face keeps its shape: each corner's position is the one it had
+    for (int c = 0; c < m.nq; c++) {
+        ASSERT_EQ(m.pts[c].p->a.x, pp[before[c]].a.x);
+        ASSERT_EQ(m.pts[c].p->a.z, pp[before[c]].a.z);
+    }
+}

@@ -1,0 +1,191 @@
+// The output commands: files byte for byte, the mesh put back, refusals,
+// cancels and failures.
+#include <cstdlib>
+
+#include "app/tests/apptest.h"
+
+using namespace apptest;
+using namespace plat;
+
+namespace {
+
+const unsigned warn = boxOK | boxExclamation;
+
+void fixtures() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    spit(path("out-b.obj"), modelObj('b', 50, 48).text());
+    spit(path("out-n.obj"), modelObj('n', 50, 48).text());
+    spit(path("out-head.obj"), headonly("head").text());
+}
+
+// Writes the current mesh through command cmd to name; returns the proc's result.
+intptr_t output(int cmd, const std::string& name) {
+    rec::picks.push_back(rec::choose(name));
+    return command(cmd);
+}
+
+}  // namespace
+
+struct OrderCase {
+    const char* from;  // fixture read
+    int cmd;
+    const char* expect;  // fixture the output must equal
+};
+
+class Output : public App, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(Output, BothOrdersFromBothHeads) {
+    const OrderCase& c = GetParam();
+    fixtures();
+    read(path(c.from));
+    ASSERT_NE(OB, nullptr);
+    MeshImage before = image();
+    forget();
+    std::string out = path(std::string("written-") + c.from);
+    EXPECT_EQ(output(c.cmd, out), 0);
+    EXPECT_EQ(wanted, c.cmd == cmdOutputB ? 'b' : 'n');
+    EXPECT_TRUE(slurp(out) == slurp(path(c.expect))) << out;
+    EXPECT_TRUE(image() == before);
+    EXPECT_TRUE(rec::boxes.empty());
+    EXPECT_EQ(rec::repaints, std::vector<Window>{w});
+    ASSERT_EQ(rec::dialogs.size(), 1u);
+    EXPECT_EQ(rec::dialogs[0].caption, "file to write mesh to?");
+    EXPECT_EQ(rec::dialogs[0].save, 1);
+    EXPECT_EQ(rec::dialogs[0].owner, w);
+    EXPECT_EQ(rec::dialogs[0].filter, (std::vector<std::string>{"OBJ files", "*.OBJ"}));
+    EXPECT_EQ(rec::dialogs[0].offered, path(c.from));  // the current name is offered first
+    EXPECT_EQ(std::string(file), out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, Output,
+                         ::testing::Values(OrderCase{"out-b.obj", cmdOutputN, "out-n.obj"},
+                                           OrderCase{"out-b.obj", cmdOutputB, "out-b.obj"},
+                                           OrderCase{"out-n.obj", cmdOutputB, "out-b.obj"},
+                                           OrderCase{"out-n.obj", cmdOutputN, "out-n.obj"}));
+
+TEST_F(App, BusinessToNudeAndBack) {
+    fixtures();
+    read(path("out-head.obj"), {idYes});
+    EXPECT_EQ(headtype, 'b');
+    output(cmdOutputN, path("there.obj"));
+    output(cmdOutputN, path("there-again.obj"));
+    EXPECT_TRUE(slurp(path("there.obj")) == slurp(path("there-again.obj")));
+    forget();
+    read(path("there.obj"), {idYes});
+    ASSERT_EQ(rec::boxes.size(), 2u);
+    EXPECT_EQ(rec::boxes[1].text, "This model seems to have a Poser Nude Man's head");
+    EXPECT_EQ(headtype, 'n');
+    output(cmdOutputB, path("back.obj"));
+    EXPECT_TRUE(slurp(path("back.obj")) == slurp(path("out-head.obj")));
+}
+
+// A morph target's order is untold until key C: both commands refuse.
+TEST_F(App, UntoldRefusesWithoutDialog) {
+    fixtures();
+    read(path("out-head.obj"), {idNo});
+    for (int cmd : {cmdOutputB, cmdOutputN}) {
+        forget();
+        EXPECT_EQ(command(cmd), 0);
+        EXPECT_EQ(wanted, cmd == cmdOutputB ? 'b' : 'n');
+        ASSERT_EQ(rec::boxes.size(), 1u);
+        EXPECT_EQ(rec::boxes[0].owner, nullptr);
+        EXPECT_EQ(rec::boxes[0].text, "you haven't told me what sort of head it is");
+        EXPECT_EQ(rec::boxes[0].caption, "");
+        EXPECT_EQ(rec::boxes[0].style, warn);
+        EXPECT_TRUE(rec::dialogs.empty());
+        EXPECT_TRUE(rec::repaints.empty());
+    }
+    // told with key C (press, release), the command writes
+    rec::answers = {idNo};
+    send(msgKeyDown, 'C');
+    send(msgKeyUp, 'C', intptr_t(0xC0000001u));
+    EXPECT_EQ(headtype, 'n');
+    output(cmdOutputB, path("told.obj"));
+    EXPECT_TRUE(exists(path("told.obj")));
+}
+
+TEST_F(App, NoMeshDoesNothingButWanted) {
+    headtype = 'b';
+    EXPECT_EQ(command(cmdOutputN), 0);
+    EXPECT_EQ(wanted, 'n');
+    EXPECT_TRUE(rec::boxes.empty());
+    EXPECT_TRUE(rec::dialogs.empty());
+    EXPECT_TRUE(rec::repaints.empty());
+}
+
+TEST_F(App, CancelledSaveWritesNothing) {
+    fixtures();
+    read(path("out-b.obj"));
+    MeshImage before = image();
+    forget();
+    rec::picks.push_back(rec::cancel());
+    command(cmdOutputN);
+    // the cancel's result is the default procedure's
+    ASSERT_EQ(rec::defaults.size(), 1u);
+    EXPECT_EQ(rec::defaults[0].msg, msgCommand);
+    EXPECT_EQ(wanted, 'n');
+    EXPECT_TRUE(image() == before);
+    EXPECT_EQ(std::string(file), lower(path("out-b.obj")));
+    EXPECT_TRUE(rec::repaints.empty());
+    EXPECT_TRUE(rec::boxes.empty());
+}
+
+// A file that cannot be made: a box names it, and the mesh is back as it
+// was before the box appears (a paint under it sees the loaded order).
+TEST_F(App, FailedWriteWarnsAndRestores) {
+    fixtures();
+    read(path("out-b.obj"));
+    MeshImage before = image();
+    forget();
+    bool restored = false;
+    rec::whileOpen = [&] { restored = image() == before; };
+    std::string bad = path("no-such-folder/x.obj");
+    output(cmdOutputN, bad);
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].owner, w);
+    EXPECT_EQ(rec::boxes[0].text, bad);
+    EXPECT_EQ(rec::boxes[0].caption, "I can't write this file");
+    EXPECT_EQ(rec::boxes[0].style, warn);
+    EXPECT_TRUE(restored);
+    EXPECT_TRUE(image() == before);
+    EXPECT_EQ(rec::repaints, std::vector<Window>{w});
+}
+
+TEST_F(App, NotObjNameWarnsAndWrites) {
+    fixtures();
+    read(path("out-b.obj"));
+    forget();
+    std::string name = path("Written.Obj.Bak");
+    output(cmdOutputB, name);
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].owner, w);
+    EXPECT_EQ(rec::boxes[0].text, lower(name));
+    EXPECT_EQ(rec::boxes[0].caption, "this is not an .OBJ file");
+    EXPECT_TRUE(slurp(name) == slurp(path("out-b.obj")));  // written under the name as chosen
+}
+
+static size_t failSize;
+static void* failing(void* p, size_t n) { return n == failSize ? nullptr : realloc(p, n); }
+
+TEST_F(App, NoMemoryForSnapshotsWritesNothing) {
+    fixtures();
+    read(path("out-b.obj"));
+    MeshImage before = image();
+    for (size_t n : {size_t(OB->np) * sizeof(Point), size_t(OB->nq) * sizeof(Point*)}) {
+        SCOPED_TRACE(n);
+        forget();
+        std::string out = path("never-" + std::to_string(n) + ".obj");
+        failSize = n;
+        auto was = MemRealloc;
+        MemRealloc = failing;
+        output(cmdOutputN, out);
+        MemRealloc = was;
+        ASSERT_EQ(rec::boxes.size(), 1u);
+        EXPECT_EQ(rec::boxes[0].text, "I can't get enough memory");
+        EXPECT_EQ(rec::boxes[0].caption, "farmalloc");
+        EXPECT_FALSE(exists(out));
+        EXPECT_TRUE(image() == before);
+    }
+}

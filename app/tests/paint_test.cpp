@@ -1,0 +1,217 @@
+// The paint: titles, the help screen, and the wireframe's lines.
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+#include "app/tests/apptest.h"
+
+using namespace apptest;
+using namespace plat;
+
+namespace {
+
+// A 3502-vertex object with no head group (read as the head, answered a morph
+// target) whose vertexes all sit at the origin but two:
+// vertex 2 at (1, 2, 4), vertex 3 at (3, 1, 0.1). Faces 1 2 3 and 2 3 4,
+// then 120 121 1 and 121 120 1.
+std::string smallhead() {
+    std::string o;
+    for (int k = 1; k <= HEADSIZE; k++)
+        o += k == 2 ? "v 1 2 4\n" : k == 3 ? "v 3 1 0.1\n" : "v 0 0 0\n";
+    o += "f 1 2 3\nf 2 3 4\nf 120 121 1\nf 121 120 1\n";
+    return o;
+}
+
+typedef std::vector<std::array<int, 3>> Calls;  // op, x, y
+
+Calls calls() {
+    Calls c;
+    for (const rec::Draw& d : rec::draws) c.push_back({d.op, d.x, d.y});
+    return c;
+}
+
+// The outline of a triangle with corners a, b, c: move to c, lines to a, b, c.
+void outline(Calls& c, std::array<int, 2> a, std::array<int, 2> b, std::array<int, 2> e) {
+    c.push_back({'m', e[0], e[1]});
+    for (auto p : {a, b, e}) c.push_back({'l', p[0], p[1]});
+}
+
+}  // namespace
+
+class Paint : public App {
+protected:
+    void load() {
+        spit(path("small-head.obj"), smallhead());
+        read(path("small-head.obj"), {idYes, idNo});
+        ASSERT_NE(OB, nullptr);
+        ASSERT_EQ(head, -1);
+        forget();
+    }
+    Calls paint() {
+        rec::draws.clear();
+        send(msgPaint);
+        return calls();
+    }
+};
+
+// Positions by hand, client 210 x 60, margin 5, y turned upwards:
+// along x (u = z, v = y): box u 0..4, v 0..2; scale min(200/4, 50/2) = 25.
+// along y (u = x, v = z): box u 0..3, v 0..4; scale min(200/3, 50/4) = 12.5.
+// along z (u = x, v = y): box u 0..3, v 0..2; scale min(200/3, 50/2) = 25.
+TEST_F(Paint, WireframeAtHandComputedPositions) {
+    load();
+    rec::client = {0, 0, 210, 60};
+    mode = 'v';
+    struct {
+        char camera;
+        std::array<int, 2> p0, p1, p2;
+    } views[] = {
+        {'x', {5, 55}, {105, 5}, {7, 30}},   // p2: u 0.1f * 25 + 5 = 7.5000000x, truncated
+        {'y', {5, 55}, {17, 5}, {42, 53}},   // p1: 17.5; p2: 42.5, and 60 - 6.25000002 = 53.74999998
+        {'z', {5, 55}, {30, 5}, {80, 30}},
+    };
+    for (auto& v : views) {
+        SCOPED_TRACE(v.camera);
+        camera = v.camera;
+        Calls want;
+        outline(want, v.p0, v.p1, v.p2);  // face 1 2 3
+        outline(want, v.p1, v.p2, v.p0);  // face 2 3 4; vertex 4 sits with vertex 1
+        outline(want, v.p0, v.p0, v.p0);  // the two faces at the origin
+        outline(want, v.p0, v.p0, v.p0);
+        EXPECT_EQ(paint(), want);
+    }
+}
+
+// The Nude positions swap head indexes 119 and 120 against the Business
+// ones: face 120 121 1 drawn with Nude positions is face 121 120 1 drawn
+// with Business positions.
+TEST_F(Paint, ReferencePositionsByMode) {
+    load();
+    rec::client = {0, 0, 2000, 2000};
+    camera = 'z';
+    mode = 'b';
+    Calls b = paint();
+    mode = 'n';
+    Calls n = paint();
+    ASSERT_EQ(b.size(), 16u);
+    ASSERT_EQ(n.size(), 16u);
+    EXPECT_TRUE(std::equal(b.begin(), b.begin() + 8, n.begin()));  // vertexes 1 to 4 stay
+    EXPECT_TRUE(std::equal(b.begin() + 8, b.begin() + 12, n.begin() + 12));
+    EXPECT_TRUE(std::equal(b.begin() + 12, b.end(), n.begin() + 8));
+    EXPECT_NE(b[9], b[10]);  // the two vertexes do not coincide on screen
+}
+
+TEST_F(Paint, OnlyHeadFacesDrawn) {
+    spit(path("paint-model.obj"), modelObj('b', 50, 48).text());
+    read(path("paint-model.obj"));
+    rec::client = {0, 0, 300, 300};
+    MeshImage before = image();
+    int moves = 0;
+    for (char m : {'v', 'b', 'n'})
+        for (char c : {'x', 'y', 'z'}) {
+            mode = m;
+            camera = c;
+            moves = 0;
+            for (auto& d : paint()) moves += d[0] == 'm';
+            EXPECT_EQ(moves, int(headfaces().size()));
+        }
+    EXPECT_TRUE(image() == before);
+}
+
+// A face with a vertex that is not finite is left out; the rest is drawn.
+TEST_F(Paint, NonFiniteVertexDrawsNothing) {
+    load();
+    rec::client = {0, 0, 210, 60};
+    mode = 'v';
+    camera = 'z';
+    OB->point[1].a.x = INFINITY;  // vertex 2: faces 1 and 2
+    Calls c = paint();
+    ASSERT_EQ(c.size(), 8u);
+    OB->point[1].a.x = 1;
+    OB->point[0].a.y = NAN;  // vertex 1: all faces but 2 3 4
+    c = paint();
+    ASSERT_EQ(c.size(), 4u);
+    EXPECT_EQ(c[0][0], 'm');
+}
+
+TEST_F(Paint, HelpScreen) {
+    rec::client = {0, 0, 640, 480};
+    mode = 'h';
+    Calls c = paint();
+    ASSERT_EQ(rec::draws.size(), 1u);
+    const rec::Draw& d = rec::draws[0];
+    EXPECT_EQ(d.op, 't');
+    EXPECT_EQ(d.r.right, 640);
+    EXPECT_EQ(d.r.bottom, 480);
+    EXPECT_EQ(rec::titles.back().text, "ZEMBRAKO");
+    std::vector<std::string> lines;
+    std::istringstream s(d.s);
+    for (std::string l; std::getline(s, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 22u);
+    EXPECT_EQ(d.s.back(), '\n');
+    EXPECT_EQ(lines[0], " CONVERTING POSER MAN'S HEADS BETWEEN BUSINESS AND NUDE VERTEX-ORDER");
+    EXPECT_EQ(lines[6],
+              " If the mesh is displayed in the wrong one of the two modes `b' and `n', some of the mesh lines  will be "
+              "crooked. This is most noticeable if the head is seen in `x' mode.  Flicking back and forth quickly "
+              "between `b' and `n' modes several times will show the differences clearly.");
+    EXPECT_EQ(lines[7], " MENU OPTIONS:-");
+    EXPECT_EQ(lines[9], "     output mesh with head vertexes in Business order");
+    EXPECT_EQ(lines[13], " Typing these keys sets display modes thus:-");
+    EXPECT_EQ(lines[21], " n  display the head with the Poser 4 Nude Man's head's vertexes");
+}
+
+// No rectangle, an empty one, or no surface: the help is left out, the
+// title is still set.
+TEST_F(Paint, HelpNeedsRectangleAndSurface) {
+    mode = 'h';
+    struct {
+        Rect r;
+        int ok, surface;
+    } rows[] = {{{0, 0, 640, 480}, 0, 1}, {{0, 0, 0, 480}, 1, 1}, {{0, 0, 640, 0}, 1, 1}, {{0, 0, 640, 480}, 1, 0}};
+    for (auto& r : rows) {
+        forget();
+        rec::client = r.r;
+        rec::clientOK = r.ok;
+        rec::noSurface = !r.surface;
+        EXPECT_TRUE(paint().empty());
+        ASSERT_EQ(rec::titles.size(), 1u);
+        EXPECT_EQ(rec::titles[0].text, "ZEMBRAKO");
+        EXPECT_EQ(rec::begins, 1);
+        EXPECT_EQ(rec::ends, 1);
+    }
+}
+
+TEST_F(Paint, Titles) {
+    char LL[512];
+    // nothing loaded: the program name on the help screen, else no title
+    mode = 'h';
+    EXPECT_EQ(PaintPicture({0, 0, 0, 0}, 1, nullptr, LL), 1);
+    EXPECT_STREQ(LL, "ZEMBRAKO");
+    for (char m : {'v', 'b', 'n'}) {
+        mode = m;
+        rec::titles.clear();
+        EXPECT_EQ(PaintPicture({0, 0, 100, 100}, 1, nullptr, LL), 0);
+        EXPECT_TRUE(paint().empty());
+        EXPECT_TRUE(rec::titles.empty());
+    }
+    load();
+    std::strcpy(file, "c:\\meshes\\head.obj");
+    struct {
+        char headtype, mode;
+        const char* title;
+    } rows[] = {
+        {'b', 'n', "ZEMBRAKO: c:\\meshes\\head.obj: head  is Business type: shown with Nude Man's head vertexes"},
+        {'n', 'b', "ZEMBRAKO: c:\\meshes\\head.obj: head  is Nude type: shown with Business Man's head vertexes"},
+        {0, 'v', "ZEMBRAKO: c:\\meshes\\head.obj: head  type unknown: shown with its own head vertexes"},
+        {0, 'h', "ZEMBRAKO: c:\\meshes\\head.obj: head  type unknown: shown with its own head vertexes"},
+    };
+    for (auto& r : rows) {
+        headtype = r.headtype;
+        mode = r.mode;
+        rec::client = {0, 0, 300, 200};
+        Calls c = paint();
+        EXPECT_EQ(rec::titles.back().text, r.title);
+        EXPECT_FALSE(c.empty());
+        EXPECT_EQ(c[0][0], r.mode == 'h' ? 't' : 'm');
+    }
+}

@@ -1,0 +1,306 @@
+// The read command: every box, title and the state it leaves.
+#include <cstdlib>
+
+#include "app/tests/apptest.h"
+
+using namespace apptest;
+using namespace plat;
+
+namespace {
+
+const unsigned warn = boxOK | boxExclamation;
+const char* morphQ =
+    "This object hasn't got a group named `head', but it has 3502 vertexes. Is it a Poser Man head morph target?";
+const char* onlyQ = "This object is only a head :: is it a model (Y) or a head morph target (N)?";
+const char* otherParts = "This object has other parts as well as a head :: I assume that it is a model";
+const char* noHead = "this object hasn't got a group named `head'";
+const char* not3502 = "This object's head hasn't got 3502 vertexes, so it isn't a Poser male head";
+const char* isB = "This model seems to have a Poser Business Man's head";
+const char* isN = "This model seems to have a Poser Nude Man's head";
+const char* neither =
+    "This model's head seems to me neither Poser Business Man's nor Poser Nude Man's, although it may have been "
+    "derived from either";
+const char* badMesh = "bad mesh, or this file ain't a mesh file";
+
+struct ExpBox {
+    bool owned;  // owned by the main window, else no owner
+    std::string text, caption;
+    unsigned style;
+};
+
+// Fixture files, written once.
+struct Fixtures {
+    Fixtures() {
+        spit(path("business-model.obj"), modelObj('b', 50, 48).text());
+        spit(path("nude-model.obj"), modelObj('n', 50, 48).text());
+        spit(path("shifted-model.obj"), modelObj('b', 0, 10, 0.01).text());
+        spit(path("business-head.obj"), headonly("head").text());
+        spit(path("capital-head.obj"), headonly("Head").text());
+        Obj o = modelObj('b', 0, 98);
+        o.groups[0].name = "Head";  // 3600 points and no group "head"
+        spit(path("capital-model.obj"), o.text());
+        Obj s = modelObj('b', 0, 98);
+        s.groups[0].faces.pop_back();  // the head faces now miss vertex 3502
+        spit(path("head3501.obj"), s.text());
+        spit(path("nofaces.obj"), "v 1 2 3\r\nv 4 5 6\r\n");
+        spit(path("Mixed.OBJ"), headonly("head").text());
+    }
+};
+const Fixtures& fixtures() {
+    static Fixtures f;
+    return f;
+}
+
+struct ReadCase {
+    const char* name;
+    const char* file;
+    std::vector<int> answers;
+    std::vector<ExpBox> boxes;
+    bool loaded;
+    char headtype, model;
+    int head;  // -2: not checked
+};
+
+std::vector<ExpBox> expected(const ReadCase& c, const std::string& shown) {
+    std::vector<ExpBox> v;
+    for (ExpBox b : c.boxes) {
+        if (b.text == "$") b.text = shown;
+        if (b.caption == "$") b.caption = shown;
+        v.push_back(b);
+    }
+    return v;
+}
+
+const ReadCase cases[] = {
+    {"business model", "business-model.obj", {}, {{true, otherParts, "$", boxOK}, {false, isB, "$", boxOK}}, true, 'b', 1, 0},
+    {"nude model", "nude-model.obj", {}, {{true, otherParts, "$", boxOK}, {false, isN, "$", boxOK}}, true, 'n', 1, 0},
+    {"shifted head", "shifted-model.obj", {}, {{true, otherParts, "$", boxOK}, {false, neither, "$", warn}}, true, 0, 1, 0},
+    {"head alone, a model", "business-head.obj", {idYes}, {{true, onlyQ, "$", boxYesNo}, {false, isB, "$", boxOK}}, true, 'b', 1, 0},
+    {"head alone, a morph target", "business-head.obj", {idNo}, {{true, onlyQ, "$", boxYesNo}}, true, 0, 0, 0},
+    {"Head, morph target, model", "capital-head.obj", {idYes, idYes},
+     {{false, morphQ, "$", boxYesNo}, {true, onlyQ, "$", boxYesNo}, {false, isB, "$", boxOK}}, true, 'b', 1, -1},
+    {"Head, morph target, not a model", "capital-head.obj", {idYes, idNo},
+     {{false, morphQ, "$", boxYesNo}, {true, onlyQ, "$", boxYesNo}}, true, 0, 0, -1},
+    {"Head, not a morph target", "capital-head.obj", {idNo}, {{false, morphQ, "$", boxYesNo}, {false, noHead, "", warn}}, false, 0, 0, -2},
+    {"Head among other parts", "capital-model.obj", {}, {{false, noHead, "", warn}}, false, 0, 0, -2},
+    {"head using 3501 points", "head3501.obj", {}, {{false, not3502, "", warn}}, false, 0, 0, -2},
+    {"no faces", "nofaces.obj", {}, {{true, "$", badMesh, warn}}, false, 0, 0, -2},
+};
+
+}  // namespace
+
+class Read : public App, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(Read, BoxesTitlesAndState) {
+    const ReadCase& c = GetParam();
+    fixtures();
+    std::string name = path(c.file);
+    std::string shown = lower(name);
+    mode = 'b';
+    headtype = 'n';
+    read(name, c.answers);
+
+    ASSERT_EQ(rec::dialogs.size(), 1u);
+    const rec::Dialog& d = rec::dialogs[0];
+    EXPECT_EQ(d.owner, w);
+    EXPECT_EQ(d.caption, "file to read mesh from?");
+    EXPECT_EQ(d.filter, (std::vector<std::string>{"OBJ files", "*.OBJ"}));
+    EXPECT_EQ(d.cap, 128);
+    EXPECT_EQ(d.save, 0);
+
+    std::vector<ExpBox> want = expected(c, shown);
+    ASSERT_EQ(rec::boxes.size(), want.size());
+    for (size_t i = 0; i < want.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rec::boxes[i].owner, want[i].owned ? w : nullptr);
+        EXPECT_EQ(rec::boxes[i].text, want[i].text);
+        EXPECT_EQ(rec::boxes[i].caption, want[i].caption);
+        EXPECT_EQ(rec::boxes[i].style, want[i].style);
+    }
+
+    EXPECT_EQ(mode, 'v');
+    EXPECT_EQ(headtype, c.headtype);
+    EXPECT_EQ(rec::repaints, std::vector<Window>{w});
+    if (c.loaded) {
+        ASSERT_NE(OB, nullptr);
+        EXPECT_EQ(std::string(file), shown);
+        EXPECT_EQ(model, c.model);
+        EXPECT_EQ(head, c.head);
+        ASSERT_EQ(rec::titles.size(), 2u);
+        EXPECT_EQ(rec::titles[0].text, "reading .OBJ file");
+        EXPECT_EQ(rec::titles[1].text, "zembrako: " + shown);
+        // the maps: head indexes in point order, each the other's inverse
+        int marked = 0;
+        for (int k = 0; k < OB->np; k++) {
+            marked += OB->point[k].s;
+            if (PH[k] >= 0) {
+                EXPECT_EQ(HP[PH[k]], k);
+            }
+            EXPECT_EQ(PH[k] >= 0, OB->point[k].s == 1);
+        }
+        EXPECT_EQ(marked, HEADSIZE);
+        for (int h = 1; h < HEADSIZE; h++) ASSERT_LT(HP[h - 1], HP[h]);
+    } else {
+        EXPECT_EQ(OB, nullptr);
+        EXPECT_EQ(PH, nullptr);
+        EXPECT_EQ(file[0], 0);
+        ASSERT_EQ(rec::titles.size(), 1u);  // the failure leaves "reading .OBJ file"
+        EXPECT_EQ(rec::titles[0].text, "reading .OBJ file");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Read, ::testing::ValuesIn(cases), [](const auto& i) {
+    std::string n = i.param.name;
+    for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
+
+TEST_F(App, ReadModelMapsOtherPartsOff) {
+    fixtures();
+    read(path("business-model.obj"));
+    ASSERT_NE(OB, nullptr);
+    EXPECT_EQ(OB->np, 3600);
+    for (int k = 0; k < 50; k++) EXPECT_EQ(PH[k], -1);
+    for (int h = 0; h < HEADSIZE; h++) EXPECT_EQ(HP[h], 50 + h);
+    for (int k = 50 + HEADSIZE; k < 3600; k++) EXPECT_EQ(PH[k], -1);
+}
+
+TEST_F(App, ReadWholeObjectAsHead) {
+    fixtures();
+    read(path("capital-head.obj"), {idYes, idNo});
+    ASSERT_NE(OB, nullptr);
+    for (int h = 0; h < HEADSIZE; h++) {
+        EXPECT_EQ(HP[h], h);
+        EXPECT_EQ(PH[h], h);
+    }
+}
+
+TEST_F(App, FailedReadThenReadWorks) {
+    fixtures();
+    read(path("business-model.obj"));
+    read(path("head3501.obj"));
+    EXPECT_EQ(OB, nullptr);
+    forget();
+    read(path("nude-model.obj"));
+    ASSERT_NE(OB, nullptr);
+    EXPECT_EQ(headtype, 'n');
+    EXPECT_EQ(rec::boxes.size(), 2u);
+}
+
+TEST_F(App, CancelledReadKeepsEverything) {
+    fixtures();
+    read(path("business-model.obj"));
+    mode = 'n';
+    MeshImage before = image();
+    mesh* was = OB;
+    forget();
+    rec::picks.push_back(rec::cancel());
+    EXPECT_EQ(command(cmdRead), 0);
+    EXPECT_EQ(OB, was);
+    EXPECT_TRUE(image() == before);
+    EXPECT_EQ(headtype, 'b');
+    EXPECT_EQ(mode, 'n');
+    EXPECT_EQ(std::string(file), lower(path("business-model.obj")));
+    EXPECT_TRUE(rec::boxes.empty());
+    EXPECT_TRUE(rec::titles.empty());
+    EXPECT_TRUE(rec::repaints.empty());
+}
+
+TEST_F(App, NotObjNameWarnsAndReads) {
+    fixtures();
+    std::string bak = path("Business-Model.obj.BAK");
+    spit(bak, slurp(path("business-model.obj")));
+    read(bak);
+    ASSERT_EQ(rec::boxes.size(), 3u);
+    EXPECT_EQ(rec::boxes[0].owner, w);
+    EXPECT_EQ(rec::boxes[0].text, lower(bak));
+    EXPECT_EQ(rec::boxes[0].caption, "this is not an .OBJ file");
+    EXPECT_EQ(rec::boxes[0].style, warn);
+    EXPECT_EQ(headtype, 'b');
+}
+
+TEST_F(App, MixedCaseNameOpensAsChosenShowsLowered) {
+    fixtures();
+    std::string name = path("Mixed.OBJ");
+    read(name, {idYes});
+    ASSERT_NE(OB, nullptr);
+    EXPECT_EQ(std::string(file), lower(name));
+    EXPECT_EQ(std::string(chosen), name);
+    EXPECT_EQ(rec::titles.back().text, "zembrako: " + lower(name));
+    EXPECT_EQ(rec::boxes[0].caption, lower(name));
+}
+
+TEST_F(App, UnreadableFileEndsInBadMesh) {
+    fixtures();
+    read(path("vanished.obj"));  // chosen, then gone before it was opened
+    ASSERT_GE(rec::boxes.size(), 2u);  // the reader's own message comes first
+    EXPECT_EQ(rec::boxes.back().caption, badMesh);
+    EXPECT_EQ(rec::boxes.back().text, lower(path("vanished.obj")));
+    EXPECT_EQ(OB, nullptr);
+    EXPECT_EQ(file[0], 0);
+}
+
+// While a question is up the window can be painted, and menu commands and
+// keys that reach it are ignored.
+TEST_F(App, QuestionsHoldOffCommandsAndKeys) {
+    fixtures();
+    std::vector<size_t> draws, titles;
+    rec::client = {0, 0, 400, 300};
+    mode = 'v';
+    rec::whileOpen = [&] {
+        send(msgPaint);
+        draws.push_back(rec::draws.size());
+        titles.push_back(rec::titles.size());
+        EXPECT_EQ(command(cmdRead), 0);
+        EXPECT_EQ(command(cmdExit), 0);
+        send(msgClose);
+        send(msgKeyDown, 'H');
+        send(msgKeyUp, 'H', intptr_t(0xC0000001u));
+    };
+    read(path("capital-head.obj"), {idYes, idYes});
+    EXPECT_EQ(rec::dialogs.size(), 1u);
+    EXPECT_EQ(rec::destroyed, 0);
+    EXPECT_EQ(KEYS['H'], 0);
+    EXPECT_EQ(mode, 'v');
+    ASSERT_NE(OB, nullptr);
+    // the read dialog, two questions, the verdict: nothing is drawn and the
+    // title stays "reading .OBJ file" until the maps exist
+    EXPECT_EQ(draws, (std::vector<size_t>{0, 0, 0, draws[3]}));
+    EXPECT_GT(draws[3], 0u);
+    EXPECT_EQ(titles, (std::vector<size_t>{0, 1, 1, 3}));
+}
+
+// A failing MemRealloc for blocks of one size.
+static size_t failSize;
+static void* failing(void* p, size_t n) { return n == failSize ? nullptr : realloc(p, n); }
+struct FailAlloc {
+    void* (*was)(void*, size_t) = MemRealloc;
+    explicit FailAlloc(size_t n) {
+        failSize = n;
+        MemRealloc = failing;
+    }
+    ~FailAlloc() { MemRealloc = was; }
+};
+
+TEST_F(App, NoMemoryForMeshOrMapStopsCleanly) {
+    fixtures();
+    for (size_t n : {sizeof(mesh), 3600 * sizeof(int)}) {
+        SCOPED_TRACE(n);
+        read(path("business-model.obj"));
+        forget();
+        {
+            FailAlloc f(n);
+            read(path("nude-model.obj"));
+        }
+        ASSERT_FALSE(rec::boxes.empty());
+        EXPECT_EQ(rec::boxes.back().owner, nullptr);
+        EXPECT_EQ(rec::boxes.back().text, "I can't get enough memory");
+        EXPECT_EQ(rec::boxes.back().caption, "farmalloc");
+        EXPECT_EQ(rec::boxes.back().style, warn);
+        EXPECT_EQ(OB, nullptr);
+        EXPECT_EQ(PH, nullptr);
+        EXPECT_EQ(file[0], 0);
+        EXPECT_EQ(headtype, 0);
+    }
+}
