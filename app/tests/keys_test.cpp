@@ -29,6 +29,7 @@ struct KeyCase {
     size_t repaints, defaults;
     std::vector<intptr_t> results;  // each message's result
 };
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 const KeyCase keyCases[] = {
     {"press alone only records", {press('Y')}, 'h', 'x', 0, 1, {0}},

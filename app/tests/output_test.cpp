@@ -33,6 +33,7 @@ struct OrderCase {
     int cmd;
     const char* expect;  // fixture the output must equal
 };
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.from << " by " << c.cmd; }
 
 class Output : public App, public ::testing::WithParamInterface<OrderCase> {};
 

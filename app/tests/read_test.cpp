@@ -60,6 +60,7 @@ struct ReadCase {
     char headtype, model;
     int head;  // -2: not checked
 };
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<ExpBox> expected(const ReadCase& c, const std::string& shown) {
     std::vector<ExpBox> v;
