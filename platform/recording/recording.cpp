@@ -80,8 +80,13 @@ void reset() {
     quitting = 0;
 }
 
+// A box opened from within whileOpen does not call it again.
 static void open() {
-    if (whileOpen) whileOpen();
+    static int inside = 0;
+    if (!whileOpen || inside) return;
+    inside = 1;
+    whileOpen();
+    inside = 0;
 }
 
 }  // namespace rec

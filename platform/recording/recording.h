@@ -45,6 +45,7 @@ inline Pick cancel() { return {0, ""}; }
 
 // Called while each box or dialog is open, after it has been recorded and
 // before it is answered: what the window gets meanwhile (paints, keys, ...).
+// Boxes opened from within it do not call it again.
 extern std::function<void()> whileOpen;
 
 // What the program asked that the script did not answer; a test that ends
