@@ -74,6 +74,10 @@ static int identify(const Options& o) {
         }
         fflush(stdout);
     }
+    if (ferror(stdout)) {
+        fprintf(stderr, "I can't write the results\n");
+        return exitFile;
+    }
     return status;
 }
 
@@ -227,12 +231,13 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc) return usageerror("this option needs a value", a);
             value = argv[++i];
         }
-        bool ok = name == "to"        ? order(value, o.to)
-                  : name == "from"    ? order(value, o.from)
-                  : name == "mode"    ? letter(value, "vbn", o.mode)
-                  : name == "view"    ? letter(value, "xyz", o.view)
-                  : name == "size"    ? size(value, o.width, o.height)
-                  : (o.outdir = value, *value != 0);
+        bool ok;
+        if (name == "to") ok = order(value, o.to);
+        else if (name == "from") ok = order(value, o.from);
+        else if (name == "mode") ok = letter(value, "vbn", o.mode);
+        else if (name == "view") ok = letter(value, "xyz", o.view);
+        else if (name == "size") ok = size(value, o.width, o.height);
+        else ok = *(o.outdir = value) != 0;
         if (!ok) return usageerror("bad value", a);
     }
 

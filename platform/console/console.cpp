@@ -1,27 +1,11 @@
-#include "platform/console/console.h"
-
+// The command-line back end of the platform layer: no window. A message box
+// becomes its caption line and then its text line on standard error. The
+// command line says everything up front, so the program asks no questions
+// there; one asked all the same is shown and gets the button that closing
+// the box gives (Cancel, or No in a Yes/No box), which is said too.
 #include <cstdio>
-#include <cstring>
 
-namespace con {
-
-struct Answer {
-    const char* text;
-    int id;
-};
-static Answer answers[8];
-static int nanswers;
-
-void answer(const char* text, int id) {
-    for (int i = 0; i < nanswers; i++)
-        if (strcmp(answers[i].text, text) == 0) {
-            answers[i].id = id;
-            return;
-        }
-    if (nanswers < int(sizeof answers / sizeof answers[0])) answers[nanswers++] = {text, id};
-}
-
-}  // namespace con
+#include "platform/platform.h"
 
 namespace plat {
 
@@ -33,14 +17,9 @@ static void show(const char* text, const char* caption) {
 }
 
 int MsgBox(Window, const char* text, const char* caption, unsigned style) {
-    unsigned buttons = style & boxButtons;
-    if (buttons == boxOK) {
-        show(text, caption);
-        return idOK;
-    }
-    for (int i = 0; i < con::nanswers; i++)
-        if (text && strcmp(con::answers[i].text, text) == 0) return con::answers[i].id;
     show(text, caption);
+    unsigned buttons = style & boxButtons;
+    if (buttons == boxOK) return idOK;
     int id = buttons == boxYesNo ? idNo : idCancel;
     fprintf(stderr, "(answered %s)\n", id == idNo ? "no" : "cancel");
     return id;

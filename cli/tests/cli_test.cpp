@@ -1,0 +1,471 @@
+// zembrako-cli through its executable: output lines, messages and exit
+// statuses of every command, on the samples and on copies made here.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The samples, copied into each test's folder under these short names.
+const char* const samples[][2] = {
+    {"business-head.obj", "bh.obj"},   {"nude-head.obj", "nh.obj"},
+    {"business-model.obj", "bm.obj"},  {"nude-model.obj", "nm.obj"},
+    {"business-morph.obj", "bt.obj"},  {"nude-morph.obj", "nt.obj"},
+};
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void spit(const fs::path& p, const std::string& text) {
+    std::ofstream f(p, std::ios::binary);
+    f << text;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> v;
+    std::string l;
+    for (char c : text) {
+        if (c == '\n') v.push_back(l), l.clear();
+        else if (c != '\r') l += c;
+    }
+    if (!l.empty()) v.push_back(l);
+    return v;
+}
+
+// The text with every "v" line's position passed through f.
+std::string mapv(const std::string& text, const std::function<void(int, double&, double&, double&)>& f) {
+    std::string out;
+    int k = 0;
+    for (const std::string& l : lines(text)) {
+        double x, y, z;
+        if (l.rfind("v ", 0) == 0 && sscanf(l.c_str() + 2, "%lf %lf %lf", &x, &y, &z) == 3) {
+            f(k++, x, y, z);
+            char b[128];
+            snprintf(b, sizeof b, "v %.9g %.9g %.9g", x, y, z);
+            out += b;
+        } else {
+            out += l;
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+// The "v" lines of a file, in order.
+std::vector<std::string> vlines(const std::string& text) {
+    std::vector<std::string> v;
+    for (const std::string& l : lines(text))
+        if (l.rfind("v ", 0) == 0) v.push_back(l);
+    return v;
+}
+
+// The positions of the "v" lines, in single precision as the reader keeps them.
+std::vector<std::array<float, 3>> positions(const std::string& text) {
+    std::vector<std::array<float, 3>> v;
+    for (const std::string& l : vlines(text)) {
+        double x = 0, y = 0, z = 0;
+        sscanf(l.c_str() + 2, "%lf %lf %lf", &x, &y, &z);
+        v.push_back({float(x), float(y), float(z)});
+    }
+    return v;
+}
+
+// Corners of the faces of the group named "head" (of every face when no
+// group has that name).
+int headcorners(const std::string& text) {
+    int all = 0, inhead = 0;
+    bool ishead = false, anyhead = false;
+    for (const std::string& l : lines(text)) {
+        if (l.rfind("g ", 0) == 0) {
+            ishead = l == "g head";
+            anyhead |= ishead;
+        } else if (l.rfind("f ", 0) == 0) {
+            std::istringstream s(l.substr(2));
+            std::string t;
+            int n = 0;
+            while (s >> t) n++;
+            all += n;
+            if (ishead) inhead += n;
+        }
+    }
+    return anyhead ? inhead : all;
+}
+
+// A mesh of n points in a strip of triangles, all in group "head".
+std::string strip(int n) {
+    std::string s = "g head\n";
+    for (int i = 0; i < n; i++) s += "v " + std::to_string(i % 7) + " " + std::to_string(i / 7) + " 0\n";
+    for (int i = 1; i + 2 <= n; i++)
+        s += "f " + std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2) + "\n";
+    return s;
+}
+
+class Cli : public ::testing::Test {
+protected:
+    fs::path dir;
+
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() /
+              ("zembrako-cli-" + std::string(info->name()) + "-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (const auto& s : samples) fs::copy_file(fs::path(SAMPLES_DIR) / s[0], dir / s[1]);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the program in the test's folder; env is put before the command.
+    Result run(const std::string& args, const std::string& env = "") {
+        std::string cmd = "cd '" + dir.string() + "' && " + env + " '" CLI_PATH "' " + args +
+                          " >stdout.txt 2>stderr.txt";
+        int r = std::system(cmd.c_str());
+        Result o{WIFEXITED(r) ? WEXITSTATUS(r) : -1, slurp(dir / "stdout.txt"), slurp(dir / "stderr.txt")};
+        fs::remove(dir / "stdout.txt");
+        fs::remove(dir / "stderr.txt");
+        return o;
+    }
+    std::string read(const char* name) { return slurp(dir / name); }
+    void write(const char* name, const std::string& text) { spit(dir / name, text); }
+    bool exists(const char* name) { return fs::exists(dir / name); }
+    std::set<std::string> files() {
+        std::set<std::string> s;
+        for (const auto& e : fs::directory_iterator(dir)) s.insert(e.path().filename().string());
+        return s;
+    }
+};
+
+const char* const badmesh = "bad mesh, or this file ain't a mesh file";
+const char* const nohead = "this object hasn't got a group named `head'";
+const char* const not3502 = "This object's head hasn't got 3502 vertexes, so it isn't a Poser male head";
+
+TEST_F(Cli, UsageErrorsHelpAndVersion) {
+    struct Case {
+        const char* args;
+        int status;
+        const char* out;  // start of standard output; usage errors print nothing there
+    } cases[] = {
+        {"", 2, ""},
+        {"--help", 0, "usage: zembrako-cli COMMAND"},
+        {"identify --help", 0, "usage: zembrako-cli COMMAND"},
+        {"--version", 0, "zembrako-cli 1.0.0\n"},
+        {"frobnicate bh.obj", 2, ""},
+        {"identify", 2, ""},
+        {"identify --to nude bh.obj", 2, ""},
+        {"identify --verbose=yes bh.obj", 2, ""},
+        {"rewrite bh.obj", 2, ""},
+        {"convert bh.obj out.obj", 2, ""},
+        {"convert --to sideways bh.obj out.obj", 2, ""},
+        {"convert --to nude bh.obj nh.obj out.obj", 2, ""},
+        {"convert --to nude --out-dir . bh.obj ./bh.obj", 2, ""},
+        {"render --size 0x300 bh.obj out.svg", 2, ""},
+        {"render --view w bh.obj out.svg", 2, ""},
+        {"render --mode h bh.obj out.svg", 2, ""},
+        {"render bh.obj", 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Result r = run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out;
+        if (c.status == 2) {
+            EXPECT_NE(r.err.find("Try 'zembrako-cli --help'."), std::string::npos);
+        }
+    }
+    EXPECT_FALSE(exists("out.obj"));
+}
+
+TEST_F(Cli, RewriteWritesTheMeshAsTheWriterDoes) {
+    write("in.obj", "# a triangle\nv 0.5 0 -1.25\nv 1 0 0\r\nv 0 1 0\nvt 0 1\nf 1/1 2/1 3/1\n");
+    Result r = run("rewrite in.obj out.obj");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(read("out.obj"),
+              "v    0.5      0  -1.25\r\nv      1      0      0\r\nv      0      1      0\r\nvt      0      1\r\n"
+              "g default\r\nusemtl default\r\nf 1/1 2/1 3/1\r\n");
+
+    write("empty.obj", "");
+    r = run("rewrite empty.obj empty-out.obj");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(exists("empty-out.obj"));
+    EXPECT_EQ(read("empty-out.obj"), "");
+}
+
+// Every command that reads a file reports its bad lines and unopenable
+// files with the box's lines; the others then say why the file failed.
+TEST_F(Cli, ReadFailuresAreReportedLikeTheBoxes) {
+    write("bad.obj", "v 0 0 0\nv 1 2\nf 1 1 1\n");
+    const std::string badline = "line 2 is bad: <3 args\nv 1 2\n";
+    const std::string cantopen = "I can't open this file\nmissing.obj\n";
+    struct Case {
+        const char* args;
+        std::string out, err;
+    } cases[] = {
+        {"rewrite bad.obj out.obj", "", badline},
+        {"rewrite missing.obj out.obj", "", cantopen},
+        {"identify bad.obj", std::string("bad.obj: error: ") + badmesh + "\n", badline},
+        {"identify missing.obj", std::string("missing.obj: error: ") + badmesh + "\n", cantopen},
+        {"convert --to nude bad.obj out.obj", "", badline + "bad.obj: error: " + badmesh + "\n"},
+        {"convert --to nude missing.obj out.obj", "", cantopen + "missing.obj: error: " + badmesh + "\n"},
+        {"render missing.obj out.obj", "", cantopen + "missing.obj: error: " + badmesh + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Result r = run(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_FALSE(exists("out.obj"));
+    }
+    Result r = run("rewrite bh.obj nowhere/out.obj");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "I can't write this file\nnowhere/out.obj\n");
+}
+
+TEST_F(Cli, IdentifiesSeveralFilesAtOnce) {
+    write("tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    write("short.obj", strip(3501));
+    Result r = run("identify bh.obj nh.obj bm.obj nm.obj bt.obj tri.obj short.obj missing.obj");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, std::string("bh.obj: business\nnh.obj: nude\nbm.obj: business\nnm.obj: nude\n") +
+                         "bt.obj: error: " + nohead +
+                         "\n  it has 3502 vertexes: if it is a head morph target, say --morph-target\n"
+                         "tri.obj: error: " + nohead + "\n" +
+                         "short.obj: error: " + not3502 +
+                         "\n  the head group has 3501 vertexes, not 3502; exports that weld vertexes or "
+                         "subdivide the mesh change the count\n" +
+                         "missing.obj: error: " + badmesh + "\n");
+    EXPECT_EQ(r.err, "I can't open this file\nmissing.obj\n");
+
+    r = run("identify bh.obj nm.obj");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "bh.obj: business\nnm.obj: nude\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Cli, VerboseGivesTheEvidence) {
+    // Vertexes that the two orders place alike: the positions both heads share.
+    std::vector<std::array<float, 3>> b = positions(read("bh.obj")), n = positions(read("nh.obj"));
+    ASSERT_EQ(b.size(), 3502u);
+    ASSERT_EQ(n.size(), 3502u);
+    int same = 0;
+    for (size_t i = 0; i < b.size(); i++) same += b[i] == n[i];
+
+    Result r = run("identify --verbose bh.obj nh.obj");
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::string> out = lines(r.out);
+    ASSERT_EQ(out.size(), 6u) << r.out;
+    std::regex ev("  (business|nude): distance (\\S+), (\\d+) of 3502 vertexes exactly in place");
+    for (int f = 0; f < 2; f++) {
+        EXPECT_EQ(out[3 * f], f == 0 ? "bh.obj: business" : "nh.obj: nude");
+        for (int k = 0; k < 2; k++) {
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(out[3 * f + 1 + k], m, ev)) << out[3 * f + 1 + k];
+            EXPECT_EQ(m[1], k == 0 ? "business" : "nude");
+            bool own = k == f;
+            double d = std::stod(m[2]);
+            EXPECT_TRUE(own ? d < 0.0001 : d > 0.0001) << d;
+            EXPECT_EQ(std::stoi(m[3]), own ? 3502 : same);
+        }
+    }
+}
+
+TEST_F(Cli, DiagnosesMirroredScaledAndShiftedHeads) {
+    struct Case {
+        const char* from;
+        std::function<void(int, double&, double&, double&)> f;
+        const char* says;
+    } cases[] = {
+        {"bh.obj", [](int, double& x, double&, double&) { x = -x; }, "the Business head mirrored in x"},
+        {"nh.obj", [](int, double& x, double& y, double& z) { x *= 2.54, y *= 2.54, z *= 2.54; },
+         "the Nude head scaled by 2.54"},
+        {"bm.obj", [](int, double& x, double& y, double&) { x += 0.01, y -= 0.25; },
+         "the Business head shifted by (0.01, -0.25, 0)"},
+        {"nh.obj", [](int, double& x, double& y, double& z) { x = -100 * x, y = 100 * y + 3, z *= 100; },
+         "the Nude head mirrored in x, scaled by 100 and shifted by (0, 3, 0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        write("copy.obj", mapv(read(c.from), c.f));
+        Result r = run("identify copy.obj");
+        EXPECT_EQ(r.status, 0);
+        std::vector<std::string> out = lines(r.out);
+        ASSERT_EQ(out.size(), 3u) << r.out;
+        EXPECT_EQ(out[0], "copy.obj: neither");
+        EXPECT_EQ(out[1], std::string("  looks like ") + c.says);
+        EXPECT_EQ(out[2].rfind("  of 389 moved vertexes: ", 0), 0u) << out[2];
+    }
+    write("long.obj", strip(3503));
+    Result r = run("identify long.obj");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, std::string("long.obj: error: ") + not3502 +
+                         "\n  the head group has 3503 vertexes, not 3502; exports that weld vertexes or "
+                         "subdivide the mesh change the count\n");
+}
+
+// Over the moved indexes, count the vertexes nearer each order; "probably"
+// only with 90% of the decided ones on one side.
+TEST_F(Cli, SuggestsAnOrderForHeadsInNeither) {
+    std::regex sug("  of 389 moved vertexes: (\\d+) nearer business, (\\d+) nearer nude(: probably (\\w+))?");
+    auto suggestion = [&](const char* args, std::smatch& m, std::string& text) {
+        Result r = run(args);
+        EXPECT_EQ(r.status, 0);
+        std::vector<std::string> out = lines(r.out);
+        EXPECT_EQ(out.size(), 2u) << r.out;
+        text = out.size() > 1 ? out[1] : "";
+        EXPECT_TRUE(out.size() > 0 && out[0].size() > 9 && out[0].substr(out[0].size() - 9) == ": neither")
+            << r.out;
+        return std::regex_match(text, m, sug);
+    };
+    std::smatch m;
+    std::string text;
+    // The morph-target samples: made from one head or the other.
+    ASSERT_TRUE(suggestion("identify --morph-target bt.obj", m, text)) << text;
+    EXPECT_EQ(m[4], "business");
+    ASSERT_TRUE(suggestion("identify --morph-target nt.obj", m, text)) << text;
+    EXPECT_EQ(m[4], "nude");
+
+    // A Business head with every vertex nudged: still nearer its own order.
+    write("nudged.obj", mapv(read("bh.obj"), [](int k, double& x, double& y, double& z) {
+        double d = 0.0004 * ((k * 7919) % 11 - 5) / 5;
+        x += d, y -= d, z += d / 2;
+    }));
+    ASSERT_TRUE(suggestion("identify nudged.obj", m, text)) << text;
+    EXPECT_EQ(m[4], "business");
+    EXPECT_GE(std::stoi(m[1]) * 10, 9 * (std::stoi(m[1]) + std::stoi(m[2])));
+
+    // Half of the moved vertexes from each order: no verdict.
+    std::vector<std::string> b = vlines(read("bh.obj")), n = vlines(read("nh.obj"));
+    std::string mixed;
+    int moved = 0;
+    for (size_t i = 0; i < b.size(); i++) mixed += (b[i] != n[i] && moved++ % 2 ? n[i] : b[i]) + "\n";
+    for (const std::string& l : lines(read("bh.obj")))
+        if (l.rfind("v ", 0) != 0) mixed += l + "\n";
+    write("mixed.obj", mixed);
+    ASSERT_TRUE(suggestion("identify mixed.obj", m, text)) << text;
+    EXPECT_EQ(m[3], "");
+    EXPECT_GT(std::stoi(m[1]), 150);
+    EXPECT_GT(std::stoi(m[2]), 150);
+}
+
+TEST_F(Cli, ConvertsBothWaysAndSeveralFilesAtOnce) {
+    Result r = run("convert --to nude bh.obj n.obj");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(run("identify n.obj").out, "n.obj: nude\n");
+    r = run("convert --to business n.obj b.obj");
+    EXPECT_EQ(r.status, 0);
+    run("rewrite bh.obj bh-rewritten.obj");
+    EXPECT_EQ(read("b.obj"), read("bh-rewritten.obj"));
+    run("rewrite nh.obj nh-rewritten.obj");
+    EXPECT_EQ(read("n.obj"), read("nh-rewritten.obj"));
+
+    fs::create_directory(dir / "out");
+    r = run("convert --to nude --out-dir out bh.obj nm.obj bm.obj");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out + r.err, "");
+    r = run("identify out/bh.obj out/nm.obj out/bm.obj");
+    EXPECT_EQ(r.out, "out/bh.obj: nude\nout/nm.obj: nude\nout/bm.obj: nude\n");
+    run("convert --to nude nm.obj nm-again.obj");
+    EXPECT_EQ(read("out/nm.obj"), read("nm-again.obj"));
+
+    // A morph target converts when it is told its order.
+    r = run("convert --to business --from nude --morph-target nt.obj bt-made.obj");
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto same = [](int, double&, double&, double&) {};
+    EXPECT_EQ(vlines(mapv(read("bt-made.obj"), same)), vlines(mapv(read("bt.obj"), same)));
+}
+
+TEST_F(Cli, ConvertRefusesAHeadOfUnknownOrder) {
+    write("shifted.obj", mapv(read("bh.obj"), [](int, double& x, double&, double&) { x += 0.5; }));
+    fs::create_directory(dir / "out");
+    Result r = run("convert --to nude --out-dir out bh.obj shifted.obj");
+    EXPECT_EQ(r.status, 1);
+    std::vector<std::string> err = lines(r.err);
+    ASSERT_EQ(err.size(), 4u) << r.err;
+    EXPECT_EQ(err[0], "shifted.obj: neither");
+    EXPECT_EQ(err[1], "  looks like the Business head shifted by (0.5, 0, 0)");
+    EXPECT_EQ(err[3], "error: you haven't told me what sort of head it is");
+    EXPECT_TRUE(exists("out/bh.obj"));
+    EXPECT_FALSE(exists("out/shifted.obj"));
+
+    r = run("convert --to nude --from business shifted.obj out/shifted.obj");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(exists("out/shifted.obj"));
+}
+
+TEST_F(Cli, SelfCheckCatchesARenumberingFault) {
+    write("out.obj", "keep me\n");
+    std::set<std::string> before = files();
+    Result r = run("convert --to nude bh.obj out.obj", "ZEMBRAKO_CLI_FAULT=skip-renumbering");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "error: the converted head reads back as business, not nude, so out.obj was not written\n");
+    EXPECT_EQ(read("out.obj"), "keep me\n");
+    EXPECT_EQ(files(), before);
+    // The same conversion without the fault passes its check.
+    EXPECT_EQ(run("convert --to nude bh.obj out.obj").status, 0);
+}
+
+TEST_F(Cli, RendersTheWindowsPicture) {
+    struct Case {
+        const char* args;
+        const char* in;
+        const char* title;
+    } cases[] = {
+        {"render bh.obj out.svg", "bh.obj",
+         "ZEMBRAKO: bh.obj: head  is Business type: shown with its own head vertexes"},
+        {"render --mode n --view z --size 300x500 bh.obj out.svg", "bh.obj",
+         "ZEMBRAKO: bh.obj: head  is Business type: shown with Nude Man's head vertexes"},
+        {"render --mode b --view y NM.OBJ out.svg", "nm.obj",
+         "ZEMBRAKO: nm.obj: head  is Nude type: shown with Business Man's head vertexes"},
+        {"render --morph-target bt.obj out.svg", "bt.obj",
+         "ZEMBRAKO: bt.obj: head  type unknown: shown with its own head vertexes"},
+        {"render --morph-target --from nude nt.obj out.svg", "nt.obj",
+         "ZEMBRAKO: nt.obj: head  is Nude type: shown with its own head vertexes"},
+    };
+    fs::copy_file(dir / "nm.obj", dir / "NM.OBJ");
+    std::regex line("<line x1=\"(-?\\d+)\" y1=\"(-?\\d+)\" x2=\"(-?\\d+)\" y2=\"(-?\\d+)\"/>");
+    std::regex size("<svg [^>]*width=\"(\\d+)\" height=\"(\\d+)\"");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Result r = run(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::string svg = read("out.svg");
+        EXPECT_NE(svg.find(std::string("<title>") + c.title + "</title>"), std::string::npos) << svg.substr(0, 400);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(svg, m, size));
+        int W = std::stoi(m[1]), H = std::stoi(m[2]);
+        int n = 0;
+        for (auto i = std::sregex_iterator(svg.begin(), svg.end(), line); i != std::sregex_iterator(); ++i, ++n)
+            for (int k = 1; k <= 4; k++) {
+                int v = std::stoi((*i)[k]);
+                ASSERT_GE(v, 0);
+                ASSERT_LE(v, k % 2 ? W : H);
+            }
+        EXPECT_EQ(n, headcorners(read(c.in)));
+    }
+}
+
+}  // namespace
