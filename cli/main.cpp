@@ -93,6 +93,9 @@ static bool convertone(const Options& o, const char* in, const char* out) {
         return false;
     }
     char have = o.from ? o.from : L.type;
+    if (o.from && L.type && L.type != o.from)
+        fprintf(stderr, "%s: warning: by position this head is %s, not %s; converting it as told\n", in,
+                orderword(L.type), orderword(o.from));
     if (!have) {
         fprintf(stderr, "%s: neither\n", in);
         printneither(stderr, L);

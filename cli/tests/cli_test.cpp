@@ -413,7 +413,14 @@ TEST_F(Cli, ConvertRefusesAHeadOfUnknownOrder) {
 
     r = run("convert --to nude --from business shifted.obj out/shifted.obj");
     EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
     EXPECT_TRUE(exists("out/shifted.obj"));
+
+    // Told an order that its positions deny: done as told, with a warning.
+    r = run("convert --to business --from business nh.obj told.obj");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "nh.obj: warning: by position this head is nude, not business; converting it as told\n");
+    EXPECT_TRUE(exists("told.obj"));
 }
 
 TEST_F(Cli, SelfCheckCatchesARenumberingFault) {
