@@ -1,0 +1,338 @@
+// The native back end on a real window (under wine in the cross build): the
+// main window's life, titles, paints, the messages reaching the program's
+// procedure, and the modal boxes and file dialogs, answered by a helper
+// thread that works their controls as a user would.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace {
+
+const char* const clas = "zembrako backend test";
+
+// What the test procedure saw.
+struct Seen {
+    plat::Window created;  // the window given with msgCreate
+    int paints;
+    int drawn;             // paints that had a surface and a client rectangle
+    int validAfterPaint;   // paints after which nothing was left to repaint
+    std::vector<std::pair<uintptr_t, intptr_t>> keyups;
+    int minmax;
+} seen;
+
+intptr_t Proc(plat::Window w, unsigned msg, uintptr_t S, intptr_t L) {
+    switch (msg) {
+    case plat::msgCreate:
+        seen.created = w;
+        break;
+    case plat::msgPaint: {
+        ++seen.paints;
+        plat::Rect r = {};
+        int ok = plat::ClientRect(w, &r);
+        plat::Surface* s = plat::BeginDraw(w);
+        if (s && ok && r.left == 0 && r.top == 0 && r.right > 0 && r.bottom > 0) {
+            s->moveto(s->ctx, 5, r.bottom - 5);
+            s->lineto(s->ctx, r.right - 5, 5);
+            s->text(s->ctx, "a few words\nand a second line", r);
+            ++seen.drawn;
+        }
+        plat::EndDraw(w, s);
+        RECT u;
+        if (!GetUpdateRect(reinterpret_cast<HWND>(w), &u, FALSE)) ++seen.validAfterPaint;
+        return 0;
+    }
+    case plat::msgKeyUp:
+        seen.keyups.push_back({S, L});
+        return 0;
+    case plat::msgGetMinMaxInfo: {
+        ++seen.minmax;
+        auto* m = reinterpret_cast<plat::MinMaxInfo*>(L);
+        m->maxPosition = {-4, -4};
+        return 0;
+    }
+    case plat::msgDestroy:
+        plat::PostQuit(7);
+        return 0;
+    }
+    return plat::DefaultProc(w, msg, S, L);
+}
+
+// Handles the messages waiting, as the loop would.
+void pump() {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+}
+
+class Backend : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(plat::RegisterMainClass(clas, Proc)); }
+    void SetUp() override { seen = Seen{}; }
+};
+
+TEST_F(Backend, WindowIsCreatedShownPaintedAndClosedThroughTheLoop) {
+    plat::Window w = plat::NewWindow(clas, "first", 0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(seen.created, w);  // creation handled before NewWindow returned
+    HWND h = reinterpret_cast<HWND>(w);
+    EXPECT_TRUE(IsWindowVisible(h));
+    EXPECT_EQ(seen.paints, 1);  // painted once on showing
+    EXPECT_EQ(seen.drawn, 1);
+    EXPECT_EQ(seen.validAfterPaint, 1);
+    EXPECT_FALSE(IsZoomed(h));
+
+    plat::ShowMaximized(w);
+    EXPECT_TRUE(IsZoomed(h));
+    EXPECT_GE(seen.minmax, 1);
+
+    plat::SendClose(w);  // the default handling destroys it; the procedure posts 7
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(plat::RunLoop(), 7);
+}
+
+TEST_F(Backend, MaximizedWindowIsCreatedMaximized) {
+    plat::Window w = plat::NewWindow(clas, "maximised", 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(IsZoomed(reinterpret_cast<HWND>(w)));
+    plat::SendClose(w);
+    EXPECT_EQ(plat::RunLoop(), 7);
+}
+
+TEST_F(Backend, TitlesAreSetAndReadBackWithinTheBuffer) {
+    plat::Window w = plat::NewWindow(clas, "", 0);
+    ASSERT_NE(w, nullptr);
+    const char* t = "ZEMBRAKO: z:\\meshes\\head.obj: head  is Business type: shown with its own head vertexes";
+    plat::SetWindowTitle(w, t);
+    char buf[512];
+    plat::GetWindowTitle(w, buf, sizeof buf);
+    EXPECT_STREQ(buf, t);
+    plat::GetWindowTitle(w, buf, 9);
+    EXPECT_STREQ(buf, "ZEMBRAKO");
+    std::strcpy(buf, "kept");
+    plat::GetWindowTitle(w, buf, 0);
+    EXPECT_STREQ(buf, "kept");
+    plat::SendClose(w);
+    EXPECT_EQ(plat::RunLoop(), 7);
+}
+
+TEST_F(Backend, RepaintRequestLeadsToOnePaint) {
+    plat::Window w = plat::NewWindow(clas, "paint", 0);
+    ASSERT_NE(w, nullptr);
+    pump();
+    int before = seen.paints;
+    plat::RequestRepaint(w);
+    pump();
+    EXPECT_EQ(seen.paints, before + 1);
+    EXPECT_EQ(seen.drawn, seen.paints);
+    EXPECT_EQ(seen.validAfterPaint, seen.paints);
+    pump();
+    EXPECT_EQ(seen.paints, before + 1);  // nothing left invalid
+    plat::SendClose(w);
+    EXPECT_EQ(plat::RunLoop(), 7);
+}
+
+// Key messages reach the procedure unchanged: the release flag in bit 31 of
+// the second parameter, which on 64-bit Windows is a positive number.
+TEST_F(Backend, KeyMessagesPassUnchanged) {
+    plat::Window w = plat::NewWindow(clas, "keys", 0);
+    ASSERT_NE(w, nullptr);
+    PostMessageA(reinterpret_cast<HWND>(w), WM_KEYUP, 'B', LPARAM(0xC0300001u));
+    pump();
+    ASSERT_EQ(seen.keyups.size(), 1u);
+    EXPECT_EQ(seen.keyups[0].first, uintptr_t('B'));
+    EXPECT_EQ(static_cast<uint32_t>(seen.keyups[0].second) >> 31, 1u);
+    plat::SendClose(w);
+    EXPECT_EQ(plat::RunLoop(), 7);
+}
+
+// ---- Modal boxes and dialogs, worked from another thread ----------------
+
+// Waits up to ten seconds for a top-level window that test accepts.
+HWND waitfor(const std::function<bool(HWND)>& test) {
+    struct Search {
+        const std::function<bool(HWND)>* test;
+        HWND found;
+    };
+    for (int i = 0; i < 200; ++i) {
+        Search s = {&test, nullptr};
+        EnumWindows(
+            [](HWND h, LPARAM p) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(p);
+                if (!IsWindowVisible(h) || !(*s->test)(h)) return TRUE;
+                s->found = h;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&s));
+        if (s.found) return s.found;
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+std::string title(HWND h) {
+    char t[256] = "";
+    GetWindowTextA(h, t, sizeof t);
+    return t;
+}
+
+HWND titled(const char* t) {
+    return waitfor([t](HWND h) { return title(h) == t; });
+}
+
+// A box owned by window o (a dialog's own question).
+HWND ownedby(HWND o) {
+    return waitfor([o](HWND h) { return GetWindow(h, GW_OWNER) == o; });
+}
+
+void click(HWND dlg, int id) {
+    if (HWND b = GetDlgItem(dlg, id)) PostMessageA(b, BM_CLICK, 0, 0);
+}
+
+struct BoxCase {
+    unsigned style;
+    int press;  // button clicked, or 0 to close the box
+    int result;
+    std::vector<int> buttons, absent;
+};
+
+TEST(BackendBoxes, BoxShowsTextCaptionButtonsAndReturnsThePress) {
+    const BoxCase cases[] = {
+        {plat::boxYesNo, plat::idNo, plat::idNo, {IDYES, IDNO}, {IDCANCEL, IDOK}},
+        {plat::boxYesNo, plat::idYes, plat::idYes, {IDYES, IDNO}, {IDCANCEL, IDOK}},
+        {plat::boxYesNoCancel, 0, plat::idCancel, {IDYES, IDNO, IDCANCEL}, {IDOK}},
+        {plat::boxOK | plat::boxExclamation, plat::idOK, plat::idOK, {IDOK}, {IDYES, IDNO}},
+    };
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(c.style);
+        std::string text;
+        std::vector<int> have, lacking;
+        std::thread user([&] {
+            HWND box = titled("what sort of head is it?");
+            if (!box) return;
+            char t[256] = "";
+            GetDlgItemTextA(box, 0xFFFF, t, sizeof t);  // the box's text control
+            text = t;
+            for (int id : c.buttons)
+                if (GetDlgItem(box, id)) have.push_back(id);
+            for (int id : c.absent)
+                if (GetDlgItem(box, id)) lacking.push_back(id);
+            if (c.press)
+                click(box, c.press);
+            else
+                PostMessageA(box, WM_CLOSE, 0, 0);
+        });
+        int r = plat::MsgBox(nullptr, "(yes = business, no = nude)", "what sort of head is it?", c.style);
+        user.join();
+        EXPECT_EQ(r, c.result);
+        EXPECT_EQ(text, "(yes = business, no = nude)");
+        EXPECT_EQ(have, c.buttons);
+        EXPECT_TRUE(lacking.empty());
+    }
+}
+
+const char filter[] = "OBJ files\0*.OBJ\0";
+
+// A file in the temporary folder, made afresh.
+std::string tempfile(const char* name) {
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    std::string p = std::string(dir) + name;
+    FILE* f = std::fopen(p.c_str(), "wb");
+    if (f) {
+        std::fputs("v 0 0 0\r\n", f);
+        std::fclose(f);
+    }
+    return p;
+}
+
+// Types name into the dialog's file name field and presses its OK button.
+void choose(HWND dlg, const std::string& name) {
+    SetDlgItemTextA(dlg, 0x480, name.c_str());  // the file name field
+    if (HWND combo = GetDlgItem(dlg, 0x47C)) SetWindowTextA(combo, name.c_str());
+    click(dlg, IDOK);
+}
+
+TEST(BackendDialogs, OpenDialogReturnsThePathAndTheBareName) {
+    std::string path = tempfile("Zembrako Open.OBJ");
+    std::thread user([&] {
+        if (HWND dlg = titled("file to read mesh from?")) choose(dlg, path);
+    });
+    char name[256] = "", bare[256] = "";
+    int r = plat::FileDialog(nullptr, "file to read mesh from?", filter, name, 128, bare, 256, 0);
+    user.join();
+    EXPECT_EQ(r, 1);
+    EXPECT_STRCASEEQ(name, path.c_str());
+    EXPECT_STREQ(bare, "Zembrako Open.OBJ");
+    DeleteFileA(path.c_str());
+}
+
+// The open dialog refuses a file that does not exist: it says so and stays
+// open until cancelled.
+TEST(BackendDialogs, OpenDialogRefusesAMissingFile) {
+    std::string path = tempfile("zembrako-missing.obj");
+    DeleteFileA(path.c_str());
+    bool warned = false;
+    std::thread user([&] {
+        HWND dlg = titled("file to read mesh from?");
+        if (!dlg) return;
+        choose(dlg, path);
+        if (HWND box = ownedby(dlg)) {
+            warned = true;
+            PostMessageA(box, WM_CLOSE, 0, 0);
+            Sleep(200);
+        }
+        click(dlg, IDCANCEL);
+    });
+    char name[256] = "", bare[256] = "";
+    int r = plat::FileDialog(nullptr, "file to read mesh from?", filter, name, 128, bare, 256, 0);
+    user.join();
+    EXPECT_TRUE(warned);
+    EXPECT_EQ(r, 0);
+}
+
+// The save dialog asks before replacing a file; Yes confirms the name.
+TEST(BackendDialogs, SaveDialogAsksBeforeReplacing) {
+    std::string path = tempfile("zembrako-save.obj");
+    bool asked = false;
+    std::thread user([&] {
+        HWND dlg = titled("file to write mesh to?");
+        if (!dlg) return;
+        choose(dlg, path);
+        if (HWND box = ownedby(dlg)) {
+            asked = true;
+            click(box, IDYES);
+        }
+    });
+    char name[256] = "", bare[256] = "";
+    int r = plat::FileDialog(nullptr, "file to write mesh to?", filter, name, 128, bare, 256, 1);
+    user.join();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(r, 1);
+    EXPECT_STRCASEEQ(name, path.c_str());
+    DeleteFileA(path.c_str());
+}
+
+TEST(BackendDialogs, CancelReturnsZero) {
+    std::thread user([&] {
+        if (HWND dlg = titled("file to write mesh to?")) click(dlg, IDCANCEL);
+    });
+    char name[256] = "kept.obj", bare[256] = "";
+    int r = plat::FileDialog(nullptr, "file to write mesh to?", filter, name, 128, bare, 256, 1);
+    user.join();
+    EXPECT_EQ(r, 0);
+    EXPECT_STREQ(name, "kept.obj");
+}
+
+}  // namespace

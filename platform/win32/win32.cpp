@@ -1,0 +1,188 @@
+// The native Windows back end of the platform layer: each function is the
+// Windows user interface call it stands for. Messages, styles and button
+// numbers already have the Windows values and pass through unchanged.
+#include <windows.h>
+#include <commdlg.h>
+
+#include <cstddef>
+
+#include "platform/platform.h"
+
+namespace plat {
+
+// The layer's numbers and records are the Windows ones, passed through as they are.
+static_assert(msgCreate == WM_CREATE && msgDestroy == WM_DESTROY && msgKillFocus == WM_KILLFOCUS &&
+              msgPaint == WM_PAINT && msgClose == WM_CLOSE && msgGetMinMaxInfo == WM_GETMINMAXINFO &&
+              msgKeyDown == WM_KEYDOWN && msgKeyUp == WM_KEYUP && msgSysKeyDown == WM_SYSKEYDOWN &&
+              msgSysKeyUp == WM_SYSKEYUP && msgCommand == WM_COMMAND && msgEnterIdle == WM_ENTERIDLE);
+static_assert(boxOK == MB_OK && boxYesNoCancel == MB_YESNOCANCEL && boxYesNo == MB_YESNO &&
+              boxButtons == MB_TYPEMASK && boxExclamation == MB_ICONEXCLAMATION);
+static_assert(idOK == IDOK && idCancel == IDCANCEL && idYes == IDYES && idNo == IDNO);
+static_assert(keyBack == VK_BACK && keyTab == VK_TAB && keyReturn == VK_RETURN &&
+              keyShift == VK_SHIFT && keyControl == VK_CONTROL && keyAlt == VK_MENU &&
+              keyEscape == VK_ESCAPE && keySpace == VK_SPACE && keyF10 == VK_F10);
+static_assert(sizeof(MinMaxInfo) == sizeof(MINMAXINFO) &&
+              offsetof(MinMaxInfo, maxPosition) == offsetof(MINMAXINFO, ptMaxPosition) &&
+              offsetof(MinMaxInfo, maxTrackSize) == offsetof(MINMAXINFO, ptMaxTrackSize));
+static_assert(sizeof(uintptr_t) == sizeof(WPARAM) && sizeof(intptr_t) == sizeof(LPARAM) &&
+              sizeof(intptr_t) == sizeof(LRESULT));
+
+static HWND hwnd(Window w) { return reinterpret_cast<HWND>(w); }
+static HINSTANCE instance() { return GetModuleHandleA(nullptr); }
+
+// ---- Message boxes -------------------------------------------------------
+
+int MsgBox(Window owner, const char* text, const char* caption, unsigned style) {
+    return MessageBoxA(hwnd(owner), text, caption, style);
+}
+
+// ---- File dialogs --------------------------------------------------------
+
+int FileDialog(Window owner, const char* caption, const char* filter, char* name, int cap,
+               char* title, int titlecap, int save) {
+    // note: the record without the Windows 2000 additions (places bar), the
+    // 76-byte record of 32-bit Windows; on 64-bit Windows that same record
+    // is longer because its pointers are.
+    OPENFILENAMEA ofn = {};
+    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    ofn.hwndOwner = hwnd(owner);
+    ofn.lpstrFilter = filter;
+    ofn.nFilterIndex = 0;
+    ofn.lpstrFile = name;
+    ofn.nMaxFile = cap > 0 ? DWORD(cap) : 0;
+    ofn.lpstrFileTitle = title;
+    ofn.nMaxFileTitle = titlecap > 0 ? DWORD(titlecap) : 0;
+    ofn.lpstrTitle = caption;
+    ofn.Flags = save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST;
+    return save ? GetSaveFileNameA(&ofn) != 0 : GetOpenFileNameA(&ofn) != 0;
+}
+
+// ---- Titles and repaints -------------------------------------------------
+
+void SetWindowTitle(Window w, const char* text) {
+    if (w) SendMessageA(hwnd(w), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+}
+
+void GetWindowTitle(Window w, char* buf, int n) {
+    if (n <= 0) return;
+    buf[0] = 0;
+    if (w) SendMessageA(hwnd(w), WM_GETTEXT, WPARAM(n), reinterpret_cast<LPARAM>(buf));
+}
+
+void RequestRepaint(Window w) {
+    if (w) InvalidateRect(hwnd(w), nullptr, TRUE);
+}
+
+// ---- Painting ------------------------------------------------------------
+
+int ClientRect(Window w, Rect* r) {
+    RECT c;
+    if (!GetClientRect(hwnd(w), &c)) return 0;
+    *r = Rect{int(c.left), int(c.top), int(c.right), int(c.bottom)};
+    return 1;
+}
+
+static void moveto(void* dc, int x, int y) { MoveToEx(static_cast<HDC>(dc), x, y, nullptr); }
+static void lineto(void* dc, int x, int y) { LineTo(static_cast<HDC>(dc), x, y); }
+static void text(void* dc, const char* s, const Rect& r) {
+    RECT c = {r.left, r.top, r.right, r.bottom};
+    DrawTextA(static_cast<HDC>(dc), s, -1, &c, DT_WORDBREAK);
+}
+
+// One paint in progress: its surface and the paint record BeginPaint filled.
+// A few slots, so that a paint started while another is open still works.
+struct Paint {
+    Surface s;
+    PAINTSTRUCT ps;
+    HWND w;
+};
+static Paint paints[4];
+
+Surface* BeginDraw(Window w) {
+    for (Paint& p : paints) {
+        if (p.w) continue;
+        HDC dc = BeginPaint(hwnd(w), &p.ps);
+        if (!dc) {
+            EndPaint(hwnd(w), &p.ps);
+            return nullptr;
+        }
+        p.w = hwnd(w);
+        p.s = Surface{dc, moveto, lineto, text};
+        return &p.s;
+    }
+    // note: no free slot; validating the area keeps Windows from asking again
+    ValidateRect(hwnd(w), nullptr);
+    return nullptr;
+}
+
+void EndDraw(Window, Surface* s) {
+    for (Paint& p : paints) {
+        if (!p.w || &p.s != s) continue;
+        EndPaint(p.w, &p.ps);
+        p.w = nullptr;
+        return;
+    }
+}
+
+// ---- The main window, its messages and the event loop -------------------
+
+static WinProc mainproc;
+
+// Windows calls the procedure with its own types; the program's procedure
+// takes the same values in the platform layer's.
+static LRESULT CALLBACK trampoline(HWND w, UINT msg, WPARAM S, LPARAM L) {
+    return mainproc(reinterpret_cast<Window>(w), msg, S, L);
+}
+
+intptr_t DefaultProc(Window w, unsigned msg, uintptr_t S, intptr_t L) {
+    return DefWindowProcA(hwnd(w), msg, S, L);
+}
+
+int RegisterMainClass(const char* name, WinProc proc) {
+    mainproc = proc;
+    WNDCLASSA c = {};
+    c.style = CS_HREDRAW | CS_VREDRAW;
+    c.lpfnWndProc = trampoline;
+    c.cbClsExtra = 0;
+    c.cbWndExtra = 2;
+    c.hInstance = instance();
+    c.hIcon = LoadIconA(instance(), "ZEMBRAKO");
+    c.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    c.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    c.lpszMenuName = nullptr;
+    c.lpszClassName = name;
+    return RegisterClassA(&c) != 0;
+}
+
+Window NewWindow(const char* clas, const char* title, int maximize) {
+    HWND w = CreateWindowExA(0, clas, title, WS_OVERLAPPEDWINDOW | (maximize ? WS_MAXIMIZE : 0),
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                             nullptr, instance(), nullptr);
+    if (!w) return nullptr;
+    ShowWindow(w, SW_SHOW);
+    UpdateWindow(w);
+    return reinterpret_cast<Window>(w);
+}
+
+void AttachMenu(Window w, const char* name, const MenuEntry*, int) {
+    // The menu comes from the resource of this name, built from the same entries.
+    if (HMENU m = LoadMenuA(instance(), name)) SetMenu(hwnd(w), m);
+}
+
+void ShowMaximized(Window w) { ShowWindow(hwnd(w), SW_SHOWMAXIMIZED); }
+
+int RunLoop() {
+    MSG m = {};
+    // note: -1 is an error, not a message; it ends the loop like the quit message
+    while (GetMessageA(&m, nullptr, 0, 0) > 0) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+    return m.message == WM_QUIT ? int(m.wParam) : 0;
+}
+
+void PostQuit(int code) { PostQuitMessage(code); }
+
+intptr_t SendClose(Window w) { return SendMessageA(hwnd(w), WM_CLOSE, 0, 0); }
+
+}  // namespace plat
