@@ -1,0 +1,158 @@
+// Checking a head against the published facts of the Business Man head.
+#include "head/check/check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <tuple>
+
+#include "head/head.h"
+#include "head/renumber.h"
+#include "mesh/mesh.h"
+
+namespace {
+
+// A coordinate in millionths.
+int64_t micro(double v) { return std::llround(v * 1e6); }
+
+std::string num(int64_t m) {
+    char buf[32];
+    int64_t a = m < 0 ? -m : m;
+    snprintf(buf, sizeof buf, "%s%lld.%06lld", m < 0 ? "-" : "", (long long)(a / 1000000),
+             (long long)(a % 1000000));
+    std::string s = buf;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
+}
+
+std::string at(const int64_t* p) { return "(" + num(p[0]) + ", " + num(p[1]) + ", " + num(p[2]) + ")"; }
+
+template <class... A>
+std::string format(const char* f, A... a) {
+    char buf[512];
+    snprintf(buf, sizeof buf, f, a...);
+    return buf;
+}
+
+struct Row {
+    int number;
+    int64_t p[3];
+};
+const Row ROWS[] = {
+    {1, {-20263, 704144, 32351}},   {120, {0, 670083, 23926}},     {121, {-2013, 670083, 23926}},
+    {514, {-754, 678742, 38516}},   {515, {0, 678744, 38291}},     {516, {0, 678578, 37572}},
+    {1754, {-22990, 662758, -13855}}, {1755, {-22960, 669718, -13784}},
+    {1756, {-22777, 670219, -15493}}, {1757, {-23175, 663672, -16423}},
+    {1973, {0, 653770, 14186}},     {2097, {0, 752517, -101}},     {3502, {29812, 686433, -1040}},
+};
+const int64_t LO[3] = {-38560, 653770, -41811}, HI[3] = {38560, 752517, 49581};
+const int ONPLANE = 108;
+
+}  // namespace
+
+std::vector<std::string> takehead(const char* file, std::vector<xyz>& a) {
+    std::vector<std::string> why;
+    a.clear();
+    mesh m;
+    m.initialize(0);
+    if (!m.readOBJ(file, 0)) {
+        m.delarrays();
+        return {"the reader could not read it"};
+    }
+    int g = -1;
+    for (int i = 0; i < m.ng && g < 0; i++)
+        if (std::string(nameof(m.group[i].name)) == "head") g = i;
+    std::vector<char> used(m.np, g < 0);
+    for (int f = 0; f < m.nf && g >= 0; f++)
+        if (m.fac[f].g == g && m.fac[f].q)
+            for (int c = 0; c < m.fac[f].n; c++) used[m.fac[f].q[c].p - m.point] = 1;
+    for (int k = 0; k < m.np; k++)
+        if (used[k]) a.push_back(m.point[k].a);
+    if (int(a.size()) != HEADSIZE)
+        why.push_back(g >= 0 ? format("the group \"head\" has %d vertexes, not %d", int(a.size()), HEADSIZE)
+                             : format("no group is named \"head\", and the object has %d vertexes, not %d",
+                                      int(a.size()), HEADSIZE));
+    m.delarrays();
+    return why;
+}
+
+std::vector<std::string> checkhead(const std::vector<xyz>& a, std::vector<XYZ>& pos) {
+    std::vector<std::string> why;
+    if (int(a.size()) != HEADSIZE) return {format("%d vertexes, not %d", int(a.size()), HEADSIZE)};
+    pos.assign(HEADSIZE, XYZ{0, 0, 0});
+    std::vector<int64_t> u(3 * HEADSIZE);
+
+    // Six decimals: the stored float is the float nearest that decimal.
+    int many = 0, first = -1;
+    char axis = 'x';
+    float value = 0;
+    for (int k = 0; k < HEADSIZE; k++) {
+        const float c[3] = {a[k].x, a[k].y, a[k].z};
+        for (int i = 0; i < 3; i++) {
+            u[3 * k + i] = micro(c[i]);
+            if (float(u[3 * k + i] / 1e6) != c[i] && many++ == 0)
+                first = k, axis = char('x' + i), value = c[i];
+        }
+        pos[k] = XYZ{u[3 * k] / 1e6, u[3 * k + 1] / 1e6, u[3 * k + 2] / 1e6};
+    }
+    if (many)
+        why.push_back(format("%d coordinates have more than six decimals (the first: vertex %d, %c = %.9g)",
+                             many, first + 1, axis, double(value)));
+
+    // Distinct positions.
+    std::vector<int> order(HEADSIZE);
+    for (int k = 0; k < HEADSIZE; k++) order[k] = k;
+    auto key = [&](int k) { return std::make_tuple(u[3 * k], u[3 * k + 1], u[3 * k + 2]); };
+    std::stable_sort(order.begin(), order.end(), [&](int l, int r) { return key(l) < key(r); });
+    int shared = 0, s1 = 0, s2 = 0;
+    for (int i = 1; i < HEADSIZE; i++)
+        if (key(order[i]) == key(order[i - 1]) && shared++ == 0) s1 = order[i - 1], s2 = order[i];
+    if (shared)
+        why.push_back(format("%d positions repeat an earlier one (the first: vertexes %d and %d at %s)",
+                             shared, std::min(s1, s2) + 1, std::max(s1, s2) + 1, at(&u[3 * s1]).c_str()));
+
+    // Ranges, attained exactly.
+    for (int i = 0; i < 3; i++) {
+        int64_t lo = u[i], hi = u[i];
+        for (int k = 1; k < HEADSIZE; k++) lo = std::min(lo, u[3 * k + i]), hi = std::max(hi, u[3 * k + i]);
+        if (lo != LO[i] || hi != HI[i])
+            why.push_back(format("%c runs from %s to %s, not from %s to %s", 'x' + i, num(lo).c_str(),
+                                 num(hi).c_str(), num(LO[i]).c_str(), num(HI[i]).c_str()));
+    }
+
+    int onplane = 0;
+    for (int k = 0; k < HEADSIZE; k++) onplane += u[3 * k] == 0;
+    if (onplane != ONPLANE)
+        why.push_back(format("%d vertexes lie on the plane x = 0, not %d", onplane, ONPLANE));
+
+    for (const Row& r : ROWS) {
+        const int64_t* p = &u[3 * (r.number - 1)];
+        if (p[0] != r.p[0] || p[1] != r.p[1] || p[2] != r.p[2])
+            why.push_back(format("vertex %d is at %s, not %s", r.number, at(p).c_str(), at(r.p).c_str()));
+    }
+
+    // The distance between the two orders, as the program measures it.
+    constexpr Renumbering R = makerenumbering();
+    double w = 0;
+    for (int k = 0; k < HEADSIZE; k++) {
+        XYZ b = pos[k], n = pos[R.n2b[k] - 1];
+        w += (n.x - b.x) * (n.x - b.x) + (n.y - b.y) * (n.y - b.y) + (n.z - b.z) * (n.z - b.z);
+    }
+    if (format("%.8g", w) != "0.0033358288")
+        why.push_back(format("the Business and Nude orders lie %.10f apart, not 0.0033358288", w));
+    return why;
+}
+
+std::string bvsource(const std::vector<XYZ>& pos, const std::string& from) {
+    std::string s = "// The Business reference positions, taken from " + from +
+                    "\n// by headcheck while building; do not edit.\n#include \"head/head.h\"\n\n"
+                    "const XYZ bv[HEADSIZE] = {\n";
+    for (const XYZ& p : pos) {
+        int64_t m[3] = {micro(p.x), micro(p.y), micro(p.z)};
+        s += "    {" + num(m[0]) + ", " + num(m[1]) + ", " + num(m[2]) + "},\n";
+    }
+    return s + "};\n";
+}

@@ -1,0 +1,47 @@
+// headcheck: checks a head OBJ against the published facts of the Poser 4
+// Business Man head and, when it passes, writes the source of bv from it.
+//
+//   headcheck HEAD.obj [BV.cpp]
+//
+// The build runs it on the stand-in head, or on the user's real head when
+// ZEMBRAKO_REAL_HEAD names one. Exit status 0 when the head passes, 1 when
+// it does not (nothing is written then), 2 on a usage or writing error.
+#include <cstdio>
+#include <string>
+
+#include "head/check/check.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2 && argc != 3) {
+        fprintf(stderr, "usage: headcheck HEAD.obj [BV.cpp]\n");
+        return 2;
+    }
+    const char* file = argv[1];
+    const char* out = argc == 3 ? argv[2] : nullptr;
+    if (out) remove(out);  // no stale positions survive a refusal
+
+    std::vector<xyz> a;
+    std::vector<XYZ> pos;
+    std::vector<std::string> why = takehead(file, a);
+    if (why.empty()) why = checkhead(a, pos);
+    if (!why.empty()) {
+        fprintf(stderr, "headcheck: %s is not the Poser 4 Business Man head:\n", file);
+        for (const std::string& w : why) fprintf(stderr, "  %s\n", w.c_str());
+        return 1;
+    }
+    if (!out) {
+        printf("headcheck: %s passes every check\n", file);
+        return 0;
+    }
+    std::string tmp = std::string(out) + ".tmp";
+    std::string src = bvsource(pos, file);
+    FILE* f = fopen(tmp.c_str(), "wb");
+    bool ok = f && fwrite(src.data(), 1, src.size(), f) == src.size();
+    if (f && fclose(f) != 0) ok = false;
+    if (!ok || rename(tmp.c_str(), out) != 0) {
+        remove(tmp.c_str());
+        fprintf(stderr, "headcheck: cannot write %s\n", out);
+        return 2;
+    }
+    return 0;
+}
