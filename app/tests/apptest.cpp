@@ -18,7 +18,8 @@ struct TmpDir {
     TmpDir() {
         for (int i = 0; name.empty() && i < 1000; i++) {
             std::string t = "/tmp/zembrako-app-" + std::to_string(getpid()) + "-" + std::to_string(i);
-            if (mkdir(t.c_str(), 0700) == 0) name = t;
+            std::error_code e;
+            if (std::filesystem::create_directory(t, e)) name = t;
         }
     }
     ~TmpDir() {

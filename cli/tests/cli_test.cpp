@@ -150,6 +150,14 @@ protected:
     std::string read(const char* name) { return slurp(dir / name); }
     void write(const char* name, const std::string& text) { spit(dir / name, text); }
     bool exists(const char* name) { return fs::exists(dir / name); }
+    // A morph-target sample with its change from the head made three times as
+    // large: too far from either order to be identified by position.
+    std::string amplified(const char* morph, const char* base) {
+        std::vector<std::array<float, 3>> b = positions(read(base));
+        return mapv(read(morph), [&](int k, double& x, double& y, double& z) {
+            x += 2 * (x - b[k][0]), y += 2 * (y - b[k][1]), z += 2 * (z - b[k][2]);
+        });
+    }
     std::set<std::string> files() {
         std::set<std::string> s;
         for (const auto& e : fs::directory_iterator(dir)) s.insert(e.path().filename().string());
@@ -341,10 +349,12 @@ TEST_F(Cli, SuggestsAnOrderForHeadsInNeither) {
     };
     std::smatch m;
     std::string text;
-    // The morph-target samples: made from one head or the other.
-    ASSERT_TRUE(suggestion("identify --morph-target bt.obj", m, text)) << text;
+    // The morph-target samples, made from one head or the other.
+    write("bt3.obj", amplified("bt.obj", "bh.obj"));
+    write("nt3.obj", amplified("nt.obj", "nh.obj"));
+    ASSERT_TRUE(suggestion("identify --morph-target bt3.obj", m, text)) << text;
     EXPECT_EQ(m[4], "business");
-    ASSERT_TRUE(suggestion("identify --morph-target nt.obj", m, text)) << text;
+    ASSERT_TRUE(suggestion("identify --morph-target nt3.obj", m, text)) << text;
     EXPECT_EQ(m[4], "nude");
 
     // A Business head with every vertex nudged: still nearer its own order.
@@ -448,11 +458,14 @@ TEST_F(Cli, RendersTheWindowsPicture) {
         {"render --mode b --view y NM.OBJ out.svg", "nm.obj",
          "ZEMBRAKO: nm.obj: head  is Nude type: shown with Business Man's head vertexes"},
         {"render --morph-target bt.obj out.svg", "bt.obj",
-         "ZEMBRAKO: bt.obj: head  type unknown: shown with its own head vertexes"},
-        {"render --morph-target --from nude nt.obj out.svg", "nt.obj",
-         "ZEMBRAKO: nt.obj: head  is Nude type: shown with its own head vertexes"},
+         "ZEMBRAKO: bt.obj: head  is Business type: shown with its own head vertexes"},
+        {"render --morph-target bt3.obj out.svg", "bt3.obj",
+         "ZEMBRAKO: bt3.obj: head  type unknown: shown with its own head vertexes"},
+        {"render --morph-target --from nude bt3.obj out.svg", "bt3.obj",
+         "ZEMBRAKO: bt3.obj: head  is Nude type: shown with its own head vertexes"},
     };
     fs::copy_file(dir / "nm.obj", dir / "NM.OBJ");
+    write("bt3.obj", amplified("bt.obj", "bh.obj"));
     std::regex line("<line x1=\"(-?\\d+)\" y1=\"(-?\\d+)\" x2=\"(-?\\d+)\" y2=\"(-?\\d+)\"/>");
     std::regex size("<svg [^>]*width=\"(\\d+)\" height=\"(\\d+)\"");
     for (const Case& c : cases) {

@@ -29,6 +29,10 @@
 #include <string>
 #include <vector>
 
+#ifndef M_PI  // not in strict ISO C++ headers (mingw-w64)
+#define M_PI 3.14159265358979323846
+#endif
+
 #include "head/head.h"
 #include "head/renumber.h"
 

@@ -80,8 +80,9 @@ TEST(Resources, IconShowsTheProgramsPicture) {
         unsigned rgb = clear;
         const char* c = std::strstr(zembrako_xpm[i] + 1, "c ");
         ASSERT_NE(c, nullptr) << zembrako_xpm[i];
-        if (std::strncmp(c, "c None", 6) != 0)
+        if (std::strncmp(c, "c None", 6) != 0) {
             ASSERT_EQ(std::sscanf(c, "c #%6x", &rgb), 1) << zembrako_xpm[i];
+        }
         colour[static_cast<unsigned char>(zembrako_xpm[i][0])] = rgb;  // 0xRRGGBB
     }
 
