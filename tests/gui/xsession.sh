@@ -10,11 +10,19 @@ fail() {
 }
 
 pids=()
+# Each process gets a polite end, then a forced one: a program stuck in a
+# dialog must not keep the test (and ctest's pipe) alive.
 cleanup() {
-    local p
+    local p j
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
         p=${pids[i]}
-        kill "$p" 2>/dev/null && wait "$p" 2>/dev/null
+        kill "$p" 2>/dev/null || continue
+        for ((j = 0; j < 30; j++)); do
+            kill -0 "$p" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL "$p" 2>/dev/null || true
+        wait "$p" 2>/dev/null || true
     done
     return 0
 }
@@ -28,7 +36,7 @@ start_x() {
     export HOME="$work/home"
     unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
     : >"$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     local i
     for ((i = 0; i < 100; i++)); do
