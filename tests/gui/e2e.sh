@@ -133,7 +133,7 @@ read -r -a ext < <(awk '
         }
         print x0, x1, y0, y1, z0, z1
     }' "$files/business-model.obj")
-# expect AXIS: the box the design puts the head in: 5 pixels from the left
+# expect AXIS: the box the program puts the head in: 5 pixels from the left
 # and bottom edges, scaled to fill the tighter direction.
 expect() {
     local u0 u1 v0 v1
