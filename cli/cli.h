@@ -49,11 +49,15 @@ void printevidence(FILE* out, const Loaded& L);
 // file could not be written whole (nothing is then left at out).
 int writeordered(Loaded& L, char have, char want, const char* out);
 
-// A name beside out for a file being made, distinct for each process.
+// A name for a file being made for out, distinct for each process: beside
+// the file that out names (through a symbolic link), or in the temporary
+// folder when out is a device or a pipe.
 std::string scratchname(const char* out);
 
-// Moves the finished file tmp to out, replacing it; on failure removes tmp
-// and returns 0.
+// Puts the finished file tmp in out's place as the OBJ writer does: replaces
+// the file that out names, keeping its permissions and any link to it, or
+// copies tmp into a device or pipe. tmp is gone afterwards; returns 0 on
+// failure.
 int putinplace(const std::string& tmp, const char* out);
 
 // Writes text to the file out through a temporary beside it, so that an

@@ -46,16 +46,58 @@ void cantwrite(const char* name) {
     plat::MsgBox(nullptr, name, "I can't write this file", plat::boxOK | plat::boxExclamation);
 }
 
+// Where out really is: the file that a symbolic link names, so that the link
+// stays; direct is set when that is no plain file (a device, a pipe), which
+// cannot be replaced and is written straight through.
+static fs::path target(const char* out, bool& direct) {
+    fs::path t(out);
+    std::error_code ec;
+    fs::file_status st = fs::status(t, ec);
+    direct = fs::exists(st) && !fs::is_regular_file(st);
+    if (!direct && fs::is_symlink(fs::symlink_status(t, ec))) {
+        fs::path c = fs::weakly_canonical(t, ec);
+        if (!ec) t = c;
+    }
+    return t;
+}
+
 std::string scratchname(const char* out) {
-    fs::path p(out);
-    std::string base = p.filename().string();
-    return (p.parent_path() / ("." + base + ".zembrako-cli-" + std::to_string(long(getpid())) + ".tmp"))
+    bool direct;
+    fs::path t = target(out, direct);
+    std::error_code ec;
+    // note: beside the target, so that putting it in place is a rename
+    fs::path dir = direct ? fs::temp_directory_path(ec) : t.parent_path();
+    return (dir / ("." + t.filename().string() + ".zembrako-cli-" + std::to_string(long(getpid())) + ".tmp"))
         .string();
 }
 
-int putinplace(const std::string& tmp, const char* out) {
+// Copies the file tmp into the file t (a device or pipe), and removes tmp.
+static bool copyinto(const std::string& tmp, const fs::path& t) {
     std::error_code ec;
-    fs::rename(tmp, out, ec);
+    FILE* in = fopen(tmp.c_str(), "rb");
+    // note: removed while open (where the system allows it), so that a reader
+    // that closes the pipe early, ending this process, leaves nothing behind
+    fs::remove(tmp, ec);
+    FILE* f = in ? fopen(t.string().c_str(), "wb") : nullptr;
+    bool ok = f != nullptr;
+    char buf[1 << 16];
+    size_t n;
+    while (ok && (n = fread(buf, 1, sizeof buf, in)) > 0) ok = fwrite(buf, 1, n, f) == n;
+    ok = ok && !ferror(in);
+    if (f) ok = fclose(f) == 0 && ok;
+    if (in) fclose(in);
+    fs::remove(tmp, ec);
+    return ok;
+}
+
+int putinplace(const std::string& tmp, const char* out) {
+    bool direct;
+    fs::path t = target(out, direct);
+    if (direct) return copyinto(tmp, t);
+    std::error_code ec;
+    fs::file_status st = fs::status(t, ec);
+    if (fs::exists(st)) fs::permissions(tmp, st.permissions(), ec);
+    fs::rename(tmp, t, ec);
     if (!ec) return 1;
     fs::remove(tmp, ec);
     return 0;

@@ -51,7 +51,10 @@ static const char* orderword(char t) { return t == 'b' ? "business" : t == 'n' ?
 static int rewrite(const Options& o) {
     Loaded L;
     if (!L.m.readOBJ(o.files[0], 0)) return exitFile;
-    if (!L.m.writeOBJ(o.files[1], 0)) {
+    // note: through a scratch file like the other commands, so that OUT may
+    // also be a pipe such as /dev/stdout
+    std::string tmp = scratchname(o.files[1]);
+    if (!L.m.writeOBJ(tmp.c_str(), 0) || !putinplace(tmp, o.files[1])) {
         cantwrite(o.files[1]);
         return exitFile;
     }
@@ -81,9 +84,9 @@ static int identify(const Options& o) {
     return status;
 }
 
-// Converts one file. The result is written beside out first, read back and
-// checked, and only then put in out's place, so a failure leaves an existing
-// out untouched.
+// Converts one file. The result is written to a scratch file first, read
+// back and checked, and only then put in out's place, so a failure leaves an
+// existing out untouched.
 static bool convertone(const Options& o, const char* in, const char* out) {
     Loaded L;
     Failure f = readhead(L, in, o.morph);
@@ -111,9 +114,11 @@ static bool convertone(const Options& o, const char* in, const char* out) {
         cantwrite(out);
         return false;
     }
+    // note: checked by position whenever the head was identified by position
+    // as the order converted from; a contradicting --from is taken on trust.
     Loaded R;
     Failure g = readhead(R, tmp.c_str(), o.morph);
-    if (g != headFound || (!o.from && R.type != o.to)) {
+    if (g != headFound || (L.type == have && R.type != o.to)) {
         std::error_code ec;
         std::filesystem::remove(tmp, ec);
         if (g != headFound)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -247,9 +248,13 @@ TEST_F(Cli, ReadFailuresAreReportedLikeTheBoxes) {
         EXPECT_EQ(r.err, c.err);
         EXPECT_FALSE(exists("out.obj"));
     }
-    Result r = run("rewrite bh.obj nowhere/out.obj");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "I can't write this file\nnowhere/out.obj\n");
+    for (const char* args : {"rewrite bh.obj nowhere/out.obj", "convert --to nude bh.obj nowhere/out.obj",
+                             "render bh.obj nowhere/out.obj"}) {
+        SCOPED_TRACE(args);
+        Result r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "I can't write this file\nnowhere/out.obj\n");
+    }
 }
 
 TEST_F(Cli, IdentifiesSeveralFilesAtOnce) {
@@ -378,6 +383,35 @@ TEST_F(Cli, SuggestsAnOrderForHeadsInNeither) {
     EXPECT_EQ(m[3], "");
     EXPECT_GT(std::stoi(m[1]), 150);
     EXPECT_GT(std::stoi(m[2]), 150);
+
+    // At the edge: 351 of the 389 moved vertexes on the Business side is
+    // 90.2%, 350 is 89.97%. The Nude places go to the vertexes that move
+    // farthest, so that the head is in neither order.
+    std::vector<std::array<float, 3>> bp = positions(read("bh.obj")), np = positions(read("nh.obj"));
+    auto d2 = [&](size_t i) {
+        double s = 0;
+        for (int k = 0; k < 3; k++) s += double(bp[i][k] - np[i][k]) * (bp[i][k] - np[i][k]);
+        return s;
+    };
+    std::vector<size_t> far;
+    for (size_t i = 0; i < b.size(); i++)
+        if (b[i] != n[i]) far.push_back(i);
+    ASSERT_EQ(far.size(), 389u);
+    std::sort(far.begin(), far.end(), [&](size_t i, size_t j) { return d2(i) > d2(j); });
+    for (size_t k : {38u, 39u}) {
+        SCOPED_TRACE(k);
+        std::vector<std::string> v = b;
+        for (size_t i = 0; i < k; i++) v[far[i]] = n[far[i]];
+        std::string edge;
+        for (const std::string& l : v) edge += l + "\n";
+        for (const std::string& l : lines(read("bh.obj")))
+            if (l.rfind("v ", 0) != 0) edge += l + "\n";
+        write("edge.obj", edge);
+        ASSERT_TRUE(suggestion("identify edge.obj", m, text)) << text;
+        EXPECT_EQ(std::stoul(m[1]), 389 - k);
+        EXPECT_EQ(std::stoul(m[2]), k);
+        EXPECT_EQ(m[4], k == 38 ? "business" : "");
+    }
 }
 
 TEST_F(Cli, ConvertsBothWaysAndSeveralFilesAtOnce) {
@@ -436,11 +470,17 @@ TEST_F(Cli, ConvertRefusesAHeadOfUnknownOrder) {
 TEST_F(Cli, SelfCheckCatchesARenumberingFault) {
     write("out.obj", "keep me\n");
     std::set<std::string> before = files();
-    Result r = run("convert --to nude bh.obj out.obj", "ZEMBRAKO_CLI_FAULT=skip-renumbering");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "error: the converted head reads back as business, not nude, so out.obj was not written\n");
-    EXPECT_EQ(read("out.obj"), "keep me\n");
-    EXPECT_EQ(files(), before);
+    // Also when --from tells the order that the positions show.
+    for (const char* args :
+         {"convert --to nude bh.obj out.obj", "convert --to nude --from business bh.obj out.obj"}) {
+        SCOPED_TRACE(args);
+        Result r = run(args, "ZEMBRAKO_CLI_FAULT=skip-renumbering");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err,
+                  "error: the converted head reads back as business, not nude, so out.obj was not written\n");
+        EXPECT_EQ(read("out.obj"), "keep me\n");
+        EXPECT_EQ(files(), before);
+    }
     // The same conversion without the fault passes its check.
     EXPECT_EQ(run("convert --to nude bh.obj out.obj").status, 0);
 }
@@ -485,6 +525,56 @@ TEST_F(Cli, RendersTheWindowsPicture) {
                 ASSERT_LE(v, k % 2 ? W : H);
             }
         EXPECT_EQ(n, headcorners(read(c.in)));
+    }
+
+    // The view: the picture has the proportions of the head seen along that
+    // axis (x: z across and y up; y: x across and z up; z: x across and y up).
+    std::vector<std::array<float, 3>> p = positions(read("bh.obj"));
+    float lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
+    for (const auto& q : p)
+        for (int k = 0; k < 3; k++) lo[k] = std::min(lo[k], q[k]), hi[k] = std::max(hi[k], q[k]);
+    const int across[3] = {2, 0, 0}, up[3] = {1, 2, 1};
+    for (int a = 0; a < 3; a++) {
+        std::string args = std::string("render --view ") + "xyz"[a] + " --size 1000x1000 bh.obj out.svg";
+        SCOPED_TRACE(args);
+        ASSERT_EQ(run(args).status, 0);
+        std::string svg = read("out.svg");
+        int x0 = 1 << 30, x1 = -x0, y0 = x0, y1 = -x0;
+        for (auto i = std::sregex_iterator(svg.begin(), svg.end(), line); i != std::sregex_iterator(); ++i)
+            for (int k : {1, 3}) {
+                int x = std::stoi((*i)[k]), y = std::stoi((*i)[k + 1]);
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+        ASSERT_GT(y1, y0);
+        double want = (hi[across[a]] - lo[across[a]]) / (hi[up[a]] - lo[up[a]]);
+        EXPECT_NEAR(double(x1 - x0) / (y1 - y0), want, 0.01);
+    }
+}
+
+// Outputs go where the writer puts them: through a symbolic link into the
+// file that it names, keeping that file's permissions, and into a pipe.
+TEST_F(Cli, WritesThroughLinksAndIntoPipes) {
+    const fs::perms rw_r = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    write("real.obj", "old\n");
+    fs::permissions(dir / "real.obj", rw_r);
+    fs::create_symlink("real.obj", dir / "link.obj");
+    Result r = run("convert --to nude bh.obj link.obj");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(dir / "link.obj"));
+    EXPECT_EQ(run("identify real.obj").out, "real.obj: nude\n");
+    EXPECT_EQ(fs::status(dir / "real.obj").permissions(), rw_r);
+
+    // A pipe named the way /dev/stdout names one: a link to a descriptor.
+    fs::create_symlink("/proc/self/fd/3", dir / "out");
+    for (const char* command : {"render", "rewrite"}) {
+        SCOPED_TRACE(command);
+        ASSERT_EQ(run(std::string(command) + " bh.obj file").status, 0);
+        std::string cmd = "cd '" + dir.string() + "' && { '" CLI_PATH "' " + command +
+                          " bh.obj out; echo $? >status; } 3>&1 | cat >got";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        EXPECT_EQ(read("status"), "0\n");
+        EXPECT_TRUE(fs::is_symlink(dir / "out"));
+        EXPECT_EQ(read("got"), read("file"));
     }
 }
 
