@@ -175,16 +175,18 @@ int mesh::writeOBJ(const char* fn, int special) {
     (void)special;
     std::error_code ec;
     fs::path target(fn);
+    fs::file_status st = fs::status(target, ec);  // through any link
+    bool exists = fs::exists(st);
+    if (exists && !fs::is_regular_file(st)) {
+        // A device or pipe cannot be replaced: write to it directly, by the
+        // name given (a link such as /dev/stdout may name a pipe that has no
+        // path of its own).
+        FILE* fp = fopen(fn, "wb");
+        return fp ? writeclose(*this, fp) : 0;
+    }
     if (fs::is_symlink(fs::symlink_status(target, ec))) {
         target = fs::weakly_canonical(target, ec);  // replace what the link names, keep the link
         if (ec) return 0;
-    }
-    fs::file_status st = fs::status(target, ec);
-    bool exists = fs::exists(st);
-    if (exists && !fs::is_regular_file(st)) {
-        // A device or pipe cannot be replaced: write to it directly.
-        FILE* fp = fopen(target.string().c_str(), "wb");
-        return fp ? writeclose(*this, fp) : 0;
     }
 
     // Write beside the target and put it in place only when all was written,

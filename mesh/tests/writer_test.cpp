@@ -157,6 +157,42 @@ TEST_F(WriterTest, FailuresLeaveTheTargetUntouched) {
     EXPECT_EQ(slurp(ro / "old.obj"), L("v      1      2      3"));
     EXPECT_EQ(std::distance(fs::directory_iterator(ro), fs::directory_iterator()), 1);
 }
+
+// A save keeps what the user's file system says about the target: its
+// permissions, a link to it, and a pipe or device reached through a link.
+TEST_F(WriterTest, KeepsPermissionsLinksAndPipes) {
+    fs::path dir = scratch();
+    Mesh m;
+    m.addpoint(xyz(1, 2, 3));
+    const std::string want = L("v      1      2      3");
+
+    fs::path file = dir / "kept.obj";
+    putfile(file, "old\n");
+    chmod(file.c_str(), 0640);
+    ASSERT_EQ(m.writeOBJ(file.string().c_str(), 0), 1);
+    EXPECT_EQ(slurp(file), want);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms(0640));
+
+    fs::path link = dir / "link.obj";
+    fs::create_symlink(file, link);
+    putfile(file, "old\n");
+    ASSERT_EQ(m.writeOBJ(link.string().c_str(), 0), 1);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(slurp(file), want);
+
+    // /proc/self/fd/N, like /dev/stdout, is a link to "pipe:[...]".
+    int fd[2];
+    ASSERT_EQ(pipe(fd), 0);
+    std::string viafd = "/proc/self/fd/" + std::to_string(fd[1]);
+    int r = m.writeOBJ(viafd.c_str(), 0);
+    close(fd[1]);
+    std::string got;
+    char buf[256];
+    for (ssize_t n; (n = read(fd[0], buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
+    close(fd[0]);
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(got, want);
+}
 #endif
 
 }  // namespace
