@@ -498,6 +498,16 @@ Numbering number(const Grid& g) {
 
     Numbering nb;
     std::vector<int>& out = nb.vertex;
+    // A rotation of four is one quad of its strip only when it begins a
+    // column; otherwise its ends lie three edges apart.
+    auto onquads = [&](const std::vector<int>& piece, int n, int e) {
+        for (const auto& r : ROTATIONS) {
+            if (!r[3]) continue;
+            int a = *std::min_element(r, r + 4);
+            if (a >= n && a <= e && g.col[piece[a - n]] != g.col[piece[a - n + 1]]) return false;
+        }
+        return true;
+    };
     // Places up to the limit (a whole piece when it fits), ending at an
     // allowed boundary; what is left goes back to the front of pending.
     auto place = [&](std::vector<int> piece, int limit) {
@@ -505,6 +515,10 @@ Numbering number(const Grid& g) {
         int e = std::min(n + int(piece.size()) - 1, limit);
         while (e >= n && !allowed(e)) e--;
         if (e < n) return false;
+        // note: a whole strip is a cycle, so it may begin one place later.
+        bool whole = g.ring[piece[0]] > 0 && int(piece.size()) == 2 * g.M[g.ring[piece[0]]];
+        if (!onquads(piece, n, e) && whole) piece = rotated(piece, 1);
+        if (!onquads(piece, n, e)) return false;
         out.insert(out.end(), piece.begin(), piece.begin() + (e - n + 1));
         if (e - n + 1 < int(piece.size()))
             pending.insert(pending.begin(), std::vector<int>(piece.begin() + (e - n + 1), piece.end()));
@@ -705,8 +719,8 @@ struct Report {
     double pinworst;
     double lambda;
     int clamped;
-    int tuned[3];
-    int64_t tune[3];
+    int tuned[4];
+    int64_t tune[4];
 };
 
 // Makes the head's positions meet every published fact; returns them in
@@ -784,7 +798,8 @@ std::vector<I3> finish(Head& h, Report& rep) {
     for (int k = 0; k < HEADSIZE; k++) u[k] = micro(h.p[k]);
 
     // The last few micrometres: one coordinate of the second vertex of three
-    // swaps, searched so that the sum is exact.
+    // swaps, searched so that the sum is exact; a fourth swap steps in when
+    // no three squares make the sum (Legendre: not for 4^a (8b + 7)).
     std::vector<std::pair<int64_t, int>> cand;  // (spacing, swap) of free off-midline swaps
     for (int i = 0; i < NSWAPS; i++) {
         int a = SWAPS[i] - 1, b = SWAPS[i];
@@ -794,39 +809,50 @@ std::vector<I3> finish(Head& h, Report& rep) {
     std::sort(cand.begin(), cand.end(), [](auto& l, auto& r) {
         return l.first != r.first ? l.first > r.first : l.second < r.second;
     });
-    if (cand.size() < 3) fail("too few swaps to tune");
-    int64_t d[3];
-    for (int t = 0; t < 3; t++) {
+    if (cand.size() < 4) fail("too few swaps to tune");
+    int64_t d[4];
+    for (int t = 0; t < 4; t++) {
         rep.tuned[t] = SWAPS[cand[t].second];
         int a = rep.tuned[t] - 1, b = rep.tuned[t];
         d[t] = u[b].y - u[a].y;
     }
-    int64_t D = TARGET - distance(u, R);
-    if (D % 2) fail("the distance is odd");
-    // Each swap counts twice: 2((d + e)^2 - d^2) per tuned swap.
+    int64_t D0 = TARGET - distance(u, R);
+    if (D0 % 2) fail("the distance is odd");
+    // Each swap counts twice: 2((d + e)^2 - d^2) per tuned swap. The first
+    // three are searched for the smallest largest change that makes D exact.
     const int64_t RANGE = 400;
-    int64_t best = -1;
-    for (int64_t e1 = -RANGE; e1 <= RANGE; e1++)
-        for (int64_t e2 = -RANGE; e2 <= RANGE; e2++) {
-            int64_t rest = D / 2 - ((d[0] + e1) * (d[0] + e1) - d[0] * d[0]) -
-                           ((d[1] + e2) * (d[1] + e2) - d[1] * d[1]);
-            int64_t Q = d[2] * d[2] + rest;
-            if (Q < 0) continue;
-            int64_t r = std::llround(std::sqrt(double(Q)));
-            while (r * r > Q) r--;
-            while ((r + 1) * (r + 1) <= Q) r++;
-            if (r * r != Q) continue;
-            for (int64_t root : {r, -r}) {
-                int64_t e3 = root - d[2];
-                int64_t m = std::max(std::llabs(e1), std::max(std::llabs(e2), std::llabs(e3)));
-                if (m <= RANGE && (best < 0 || m < best)) {
-                    best = m;
-                    rep.tune[0] = e1, rep.tune[1] = e2, rep.tune[2] = e3;
+    auto three = [&](int64_t D) {
+        int64_t best = -1;
+        for (int64_t e1 = -RANGE; e1 <= RANGE; e1++)
+            for (int64_t e2 = -RANGE; e2 <= RANGE; e2++) {
+                int64_t rest = D / 2 - ((d[0] + e1) * (d[0] + e1) - d[0] * d[0]) -
+                               ((d[1] + e2) * (d[1] + e2) - d[1] * d[1]);
+                int64_t Q = d[2] * d[2] + rest;
+                if (Q < 0) continue;
+                int64_t r = std::llround(std::sqrt(double(Q)));
+                while (r * r > Q) r--;
+                while ((r + 1) * (r + 1) <= Q) r++;
+                if (r * r != Q) continue;
+                for (int64_t root : {r, -r}) {
+                    int64_t e3 = root - d[2];
+                    int64_t m = std::max(std::llabs(e1), std::max(std::llabs(e2), std::llabs(e3)));
+                    if (m <= RANGE && (best < 0 || m < best)) {
+                        best = m;
+                        rep.tune[0] = e1, rep.tune[1] = e2, rep.tune[2] = e3;
+                    }
                 }
             }
-        }
-    if (best < 0) fail("no exact tuning found");
-    for (int t = 0; t < 3; t++) u[rep.tuned[t]].y += rep.tune[t];
+        return best >= 0;
+    };
+    // The fourth: 0 when three suffice, else the smallest change, + first.
+    bool found = false;
+    for (int64_t i = 0; i <= 2 * RANGE && !found; i++) {
+        int64_t e4 = i % 2 ? (i + 1) / 2 : -i / 2;
+        rep.tune[3] = e4;
+        found = three(D0 - 2 * ((d[3] + e4) * (d[3] + e4) - d[3] * d[3]));
+    }
+    if (!found) fail("no exact tuning found");
+    for (int t = 0; t < 4; t++) u[rep.tuned[t]].y += rep.tune[t];
     return u;
 }
 
@@ -836,7 +862,7 @@ struct Measure {
     int64_t lo[3], hi[3];
     int onplane, shared, pinsmissed;
     int64_t dist;
-    int groupsapart;  // moved groups whose members are not near neighbours
+    int groupsapart;  // members of a moved group more than two edges apart, in pairs
 };
 
 Measure measure(const std::vector<I3>& u, const Head& h) {
@@ -855,7 +881,7 @@ Measure measure(const std::vector<I3>& u, const Head& h) {
     for (const Pin& p : PINS)
         if (!(u[p.number - 1] == micro(p.at))) m.pinsmissed++;
     m.dist = distance(u, R);
-    // Near neighbours: every member of a group within two edges of the others.
+    // Near neighbours: every two members of a group within two edges.
     std::vector<std::vector<int>> nb = neighbours(h);
     auto near = [&](int a, int b) {
         for (int c : nb[a]) {
@@ -866,10 +892,9 @@ Measure measure(const std::vector<I3>& u, const Head& h) {
         return false;
     };
     std::vector<int> gid = groupof();
-    for (int b = 1; b < HEADSIZE; b++)
-        if (gid[b] >= 0 && gid[b] == gid[b + 1] && !near(b - 1, b)) m.groupsapart++;
-    for (const auto& r : ROTATIONS)
-        if (!near(r[0] - 1, (r[3] ? r[3] : r[2]) - 1)) m.groupsapart++;
+    for (int b = 1; b <= HEADSIZE; b++)
+        for (int c = b + 1; c <= b + 3 && c <= HEADSIZE && gid[b] >= 0; c++)
+            if (gid[c] == gid[b] && !near(b - 1, c - 1)) m.groupsapart++;
     return m;
 }
 
@@ -1109,13 +1134,13 @@ int main(int argc, char** argv) {
                  nb.pairs[1], nb.pairs[2], nb.pairs[3], nb.pairs[4]);
     std::fprintf(stderr, "faces %zu; pins moved by at most %.6f; group spacing scaled by %.4f\n",
                  h.faces.size(), rep.pinworst, rep.lambda);
-    std::fprintf(stderr, "tuned swaps %d %d %d by %lld %lld %lld um in y; %d coordinates clamped\n",
-                 rep.tuned[0], rep.tuned[1], rep.tuned[2], (long long)rep.tune[0],
-                 (long long)rep.tune[1], (long long)rep.tune[2], rep.clamped);
+    std::fprintf(stderr, "tuned swaps %d %d %d %d by %lld %lld %lld %lld um in y; %d coordinates clamped\n",
+                 rep.tuned[0], rep.tuned[1], rep.tuned[2], rep.tuned[3], (long long)rep.tune[0],
+                 (long long)rep.tune[1], (long long)rep.tune[2], (long long)rep.tune[3], rep.clamped);
     std::fprintf(stderr, "x %s..%s  y %s..%s  z %s..%s\n", num6(m.lo[0]).c_str(), num6(m.hi[0]).c_str(),
                  num6(m.lo[1]).c_str(), num6(m.hi[1]).c_str(), num6(m.lo[2]).c_str(),
                  num6(m.hi[2]).c_str());
-    std::fprintf(stderr, "on x = 0: %d; shared positions: %d; pins missed: %d; groups apart: %d\n",
+    std::fprintf(stderr, "on x = 0: %d; shared positions: %d; pins missed: %d; group members apart: %d\n",
                  m.onplane, m.shared, m.pinsmissed, m.groupsapart);
     std::fprintf(stderr, "distance of the two orders: %lld e-12 = %.10f\n", (long long)m.dist,
                  m.dist * 1e-12);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,36 @@ TEST_F(Samples, HeadsAndModelsScoreAsTheirOrder) {
                 shared += s.PH[s.m.fac[f].q[k].p - s.m.point] >= 0;
         EXPECT_GT(shared, 0);
     }
+}
+
+// Drawn with the other order's positions, a moved vertex goes only to a near
+// neighbour: every two members of a swap or rotation are at most two edges
+// apart on the stand-in's surface.
+TEST_F(Samples, MovedGroupsAreNearNeighbours) {
+    Loaded s("business-head.obj");
+    ASSERT_EQ(int(s.HP.size()), HEADSIZE);
+    std::vector<std::set<int>> nb(HEADSIZE);
+    for (int f = 0; f < s.m.nf; f++)
+        for (int c = 0, n = s.m.fac[f].n; c < n; c++) {
+            int a = s.PH[s.m.fac[f].q[c].p - s.m.point], b = s.PH[s.m.fac[f].q[(c + 1) % n].p - s.m.point];
+            nb[a].insert(b), nb[b].insert(a);
+        }
+    auto near = [&](int a, int b) {
+        if (nb[a].count(b)) return true;
+        for (int c : nb[a])
+            if (nb[c].count(b)) return true;
+        return false;
+    };
+    int pairs = 0;
+    std::vector<bool> seen(HEADSIZE, false);
+    for (int b = 0; b < HEADSIZE; b++) {
+        std::vector<int> group;  // the cycle of b2n through b
+        for (int k = b; !seen[k] && b2n[k] != k + 1; k = b2n[k] - 1) seen[k] = true, group.push_back(k);
+        for (size_t i = 0; i < group.size(); i++)
+            for (size_t j = i + 1; j < group.size(); j++, pairs++)
+                EXPECT_TRUE(near(group[i], group[j])) << "vertexes " << group[i] + 1 << " and " << group[j] + 1;
+    }
+    EXPECT_EQ(pairs, 180 + 7 * 3 + 2 * 6);
 }
 
 TEST_F(Samples, MorphTargetsAreHeadsWithACheekMoved) {
