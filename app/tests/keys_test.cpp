@@ -44,6 +44,9 @@ const KeyCase keyCases[] = {
     {"key without action", {press('A'), release('A'), press(keyF10), release(keyF10)}, 'h', 'x', 0, 2, {0, 0, 0, 0}},
     {"alt alone", {altPress(keyAlt), altRelease(keyAlt)}, 'h', 'x', 0, 1, {0, 0}},
     {"focus lost forgets a held key", {press('X'), press('N'), focusLost(), release('N')}, 'h', 'x', 0, 4, {0, 0, 0, 0}},
+    // the menu takes the focus and the releases: each Alt+R still reaches the default procedure
+    {"alt+r twice, the menu taking the releases",
+     {altPress(keyAlt), altPress('R'), focusLost(), altPress(keyAlt), altPress('R'), focusLost()}, 'h', 'x', 0, 6, {}},
     {"every mode and axis key",
      {press('N'), release('N'), press('Y'), release('Y'), press('B'), release('B'), press('Z'), release('Z'),
       press('X'), release('X'), press('V'), release('V'), press('H'), release('H')},
@@ -75,6 +78,28 @@ INSTANTIATE_TEST_SUITE_P(Rule, Keys, ::testing::ValuesIn(keyCases), [](const aut
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return n;
 });
+
+// Each mode and axis key, from a state it changes.
+TEST_F(App, KeyTable) {
+    struct {
+        int key;
+        char mode0, camera0, mode, camera;
+    } rows[] = {{'H', 'v', 'y', 'h', 'y'}, {'V', 'n', 'y', 'v', 'y'}, {'B', 'n', 'y', 'b', 'y'},
+                {'N', 'b', 'y', 'n', 'y'}, {'X', 'v', 'z', 'v', 'x'}, {'Y', 'v', 'z', 'v', 'y'},
+                {'Z', 'v', 'x', 'v', 'z'}};
+    for (auto& r : rows) {
+        SCOPED_TRACE(char(r.key));
+        forget();
+        mode = r.mode0;
+        camera = r.camera0;
+        send(msgKeyDown, uintptr_t(r.key), 1);
+        EXPECT_EQ(send(msgKeyUp, uintptr_t(r.key), up), 0);
+        EXPECT_EQ(mode, r.mode);
+        EXPECT_EQ(camera, r.camera);
+        EXPECT_EQ(rec::repaints, std::vector<Window>{w});
+        EXPECT_EQ(rec::defaults.size(), 1u);  // the press only
+    }
+}
 
 TEST_F(App, KeyCAsksAndSetsHeadType) {
     struct {
@@ -208,6 +233,10 @@ TEST(AppMainTest, StartsShowsHelpAndExits) {
     EXPECT_EQ(camera, 'x');
     EXPECT_EQ(rec::destroyed, 1);
     EXPECT_EQ(rec::quits, 1);
+    // creation, the stale key's release and closing reach the default procedure; paints do not
+    std::vector<unsigned> defaults;
+    for (const rec::Msg& m : rec::defaults) defaults.push_back(m.msg);
+    EXPECT_EQ(defaults, (std::vector<unsigned>{msgCreate, msgKeyUp, msgClose}));
     EXPECT_TRUE(rec::unscripted.empty());
 }
 

@@ -1,4 +1,5 @@
 // The paint: titles, the help screen, and the wireframe's lines.
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -82,6 +83,62 @@ TEST_F(Paint, WireframeAtHandComputedPositions) {
     }
 }
 
+// The same head with vertexes 2 and 3 moved, at other client sizes:
+// tall, the horizontal scale is the tighter; flat along u or v, the zero
+// extent counts as 1; with a client 0 pixels wide or high the scale is huge
+// and negative, and positions beyond the range of int are clamped into it.
+// t = 2^-100, so that (t - 0) * (-10 / t) is exactly -10.
+TEST_F(Paint, ScaleFlatHeadsAndClamping) {
+    load();
+    mode = 'v';
+    const float t = std::ldexp(1.0f, -100);
+    struct {
+        const char* name;
+        Rect client;
+        char camera;
+        xyz v2, v3;
+        std::array<int, 2> p0, p1, p2;
+    } rows[] = {
+        // u = z 0..4, v = y 0..2: min(50/4, 200/2) = 12.5; p2 x 6.25, y 210 - 17.5
+        {"tall", {0, 0, 60, 210}, 'x', xyz(1, 2, 4), xyz(3, 1, 0.1), {5, 205}, {55, 180}, {6, 192}},
+        // u = x all 0, uu 1: min(10/1, 50/2) = 10
+        {"flat u", {0, 0, 20, 60}, 'z', xyz(0, 2, 4), xyz(0, 1, 0.1), {5, 55}, {5, 35}, {5, 45}},
+        // u = x 0..3, v = z all 0, vv 1: min(200/3, 10/1) = 10
+        {"flat v", {0, 0, 210, 20}, 'y', xyz(1, 2, 0), xyz(3, 1, 0), {5, 15}, {15, 15}, {35, 15}},
+        // u = x 0..t: scale (0 - 10) / t; v = y 0..2: y = 60 - (v * scale + 5)
+        {"no width", {0, 0, 0, 60}, 'z', xyz(0, 2, 4), xyz(t, 1, 0.1), {5, 55}, {5, INT_MAX}, {-5, INT_MAX}},
+        // v = y 0..t: scale (0 - 10) / t; u = x 0..3: x = u * scale + 5
+        {"no height", {0, 0, 210, 0}, 'z', xyz(1, t, 4), xyz(3, 0, 0.1), {5, -5}, {INT_MIN, 5}, {INT_MIN, -5}},
+    };
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        rec::client = r.client;
+        camera = r.camera;
+        OB->point[1].a = r.v2;
+        OB->point[2].a = r.v3;
+        Calls want;
+        outline(want, r.p0, r.p1, r.p2);
+        outline(want, r.p1, r.p2, r.p0);
+        outline(want, r.p0, r.p0, r.p0);
+        outline(want, r.p0, r.p0, r.p0);
+        EXPECT_EQ(paint(), want);
+    }
+}
+
+// A face whose corner count is 0 draws nothing, not even its move.
+TEST_F(Paint, FaceWithoutCornersDrawsNothing) {
+    load();
+    rec::client = {0, 0, 210, 60};
+    mode = 'v';
+    camera = 'z';
+    OB->fac[0].n = 0;  // face 1 2 3
+    Calls want;
+    outline(want, {30, 5}, {80, 30}, {5, 55});
+    outline(want, {5, 55}, {5, 55}, {5, 55});
+    outline(want, {5, 55}, {5, 55}, {5, 55});
+    EXPECT_EQ(paint(), want);
+}
+
 // The Nude positions swap head indexes 119 and 120 against the Business
 // ones: face 120 121 1 drawn with Nude positions is face 121 120 1 drawn
 // with Business positions.
@@ -149,15 +206,34 @@ TEST_F(Paint, HelpScreen) {
     for (std::string l; std::getline(s, l);) lines.push_back(l);
     ASSERT_EQ(lines.size(), 22u);
     EXPECT_EQ(d.s.back(), '\n');
-    EXPECT_EQ(lines[0], " CONVERTING POSER MAN'S HEADS BETWEEN BUSINESS AND NUDE VERTEX-ORDER");
-    EXPECT_EQ(lines[6],
-              " If the mesh is displayed in the wrong one of the two modes `b' and `n', some of the mesh lines  will be "
-              "crooked. This is most noticeable if the head is seen in `x' mode.  Flicking back and forth quickly "
-              "between `b' and `n' modes several times will show the differences clearly.");
-    EXPECT_EQ(lines[7], " MENU OPTIONS:-");
-    EXPECT_EQ(lines[9], "     output mesh with head vertexes in Business order");
-    EXPECT_EQ(lines[13], " Typing these keys sets display modes thus:-");
-    EXPECT_EQ(lines[21], " n  display the head with the Poser 4 Nude Man's head's vertexes");
+    const char* const want[22] = {
+        " CONVERTING POSER MAN'S HEADS BETWEEN BUSINESS AND NUDE VERTEX-ORDER",
+        " The Poser male head comes in two varieties. The difference is the order of the vertexes;  the "
+            "internal pointers to the vertexes were changed to match.",
+        " The Business and Casual Men have one variety; the Nude Man has the other variety.",
+        " This is a nuisance and causes incompatibilities in use of morph targets.",
+        " This program can help you to find which of these two heads a head morph target was derived from.",
+        " This program can convert a mesh file between these modes, if that file includes a Poser Man head.",
+        " If the mesh is displayed in the wrong one of the two modes `b' and `n', some of the mesh lines  "
+            "will be crooked. This is most noticeable if the head is seen in `x' mode.  Flicking back and forth "
+            "quickly between `b' and `n' modes several times will show the differences clearly.",
+        " MENU OPTIONS:-",
+        "   read an OBJ mesh file",
+        "     output mesh with head vertexes in Business order",
+        "     output mesh with head vertexes in Nude order",
+        "   get help",
+        "   exit",
+        " Typing these keys sets display modes thus:-",
+        " h  get this help",
+        " x  display the head as seen along the X-axis (= from the side)",
+        " y  display the head as seen along the Y-axis (= from the top or bottom)",
+        " z  display the head as seen along the Z-axis (= from the front or back)",
+        " c  tell the computer whether the head is Business or Nude type or neither/unknown",
+        " v  display the head with its own vertexes",
+        " b  display the head with the Poser 4 Business Man's head's vertexes",
+        " n  display the head with the Poser 4 Nude Man's head's vertexes",
+    };
+    for (int i = 0; i < 22; i++) EXPECT_EQ(lines[i], want[i]) << "line " << i + 1;
 }
 
 // No rectangle, an empty one, or no surface: the help is left out, the
