@@ -82,6 +82,37 @@ TEST_F(App, BusinessToNudeAndBack) {
     EXPECT_TRUE(slurp(path("back.obj")) == slurp(path("out-head.obj")));
 }
 
+// The model samples (normals, texture coordinates, two materials, a neck
+// that shares the head's vertexes): each written in the other order is the
+// other sample as the program writes it, and written back it is itself again.
+TEST_F(App, SampleModelsInEitherOrder) {
+    const std::string s = SAMPLES_DIR;
+    struct {
+        const char* from;
+        int cmd, back;
+        const char* as;
+    } rows[] = {{"business-model.obj", cmdOutputN, cmdOutputB, "nude-model.obj"},
+                {"nude-model.obj", cmdOutputB, cmdOutputN, "business-model.obj"}};
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.from);
+        std::string plain = path(std::string("as-loaded-") + r.as), mine = path(std::string("as-loaded-") + r.from);
+        read(s + "/" + r.as);
+        output(r.cmd, plain);
+        read(s + "/" + r.from);
+        output(r.back, mine);
+        MeshImage before = image();
+        std::string there = path(std::string("converted-") + r.from), back = path(std::string("back-") + r.from);
+        output(r.cmd, there);
+        EXPECT_TRUE(image() == before);
+        EXPECT_FALSE(slurp(there).empty());
+        EXPECT_TRUE(slurp(there) == slurp(plain));
+        read(there);
+        EXPECT_EQ(headtype, r.cmd == cmdOutputB ? 'b' : 'n');
+        output(r.back, back);
+        EXPECT_TRUE(slurp(back) == slurp(mine));
+    }
+}
+
 // A morph target's order is untold until key C: both commands refuse.
 TEST_F(App, UntoldRefusesWithoutDialog) {
     fixtures();
@@ -142,16 +173,47 @@ TEST_F(App, FailedWriteWarnsAndRestores) {
     forget();
     bool restored = false;
     rec::whileOpen = [&] { restored = image() == before; };
-    std::string bad = path("no-such-folder/x.obj");
+    std::string bad = path("No-Such-Folder/X.obj");
     output(cmdOutputN, bad);
     ASSERT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(rec::boxes[0].owner, w);
-    EXPECT_EQ(rec::boxes[0].text, bad);
+    EXPECT_EQ(rec::boxes[0].text, lower(bad));
     EXPECT_EQ(rec::boxes[0].caption, "I can't write this file");
     EXPECT_EQ(rec::boxes[0].style, warn);
     EXPECT_TRUE(restored);
     EXPECT_TRUE(image() == before);
     EXPECT_EQ(rec::repaints, std::vector<Window>{w});
+}
+
+// While the save dialog or the box of key C is up, commands, keys and
+// closing are ignored: nothing can replace or free the mesh being written.
+TEST_F(App, DialogsHoldOffCommands) {
+    fixtures();
+    read(path("out-b.obj"));
+    forget();
+    int open = 0;
+    rec::whileOpen = [&] {
+        open++;
+        EXPECT_EQ(command(cmdRead), 0);
+        EXPECT_EQ(command(cmdOutputB), 0);
+        EXPECT_EQ(command(cmdHelp), 0);
+        send(msgClose);
+        send(msgKeyDown, 'C');
+        send(msgKeyUp, 'C', intptr_t(0xC0000001u));
+    };
+    output(cmdOutputN, path("held-off.obj"));
+    rec::answers = {idNo};
+    send(msgKeyDown, 'C');
+    send(msgKeyUp, 'C', intptr_t(0xC0000001u));
+    EXPECT_EQ(open, 2);
+    EXPECT_EQ(rec::dialogs.size(), 1u);
+    EXPECT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::destroyed, 0);
+    EXPECT_EQ(wanted, 'n');
+    EXPECT_EQ(mode, 'v');
+    EXPECT_EQ(headtype, 'n');
+    ASSERT_NE(OB, nullptr);
+    EXPECT_TRUE(slurp(path("held-off.obj")) == slurp(path("out-n.obj")));
 }
 
 TEST_F(App, NotObjNameWarnsAndWrites) {

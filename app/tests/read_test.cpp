@@ -43,6 +43,7 @@ struct Fixtures {
         s.groups[0].faces.pop_back();  // the head faces now miss vertex 3502
         spit(path("head3501.obj"), s.text());
         spit(path("nofaces.obj"), "v 1 2 3\r\nv 4 5 6\r\n");
+        spit(path("bad-line.obj"), "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1 2 9\r\n");
         spit(path("Mixed.OBJ"), headonly("head").text());
     }
 };
@@ -59,6 +60,7 @@ struct ReadCase {
     bool loaded;
     char headtype, model;
     int head;  // -2: not checked
+    bool sample = false;  // file is one of the samples, else a fixture made here
 };
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
@@ -86,6 +88,19 @@ const ReadCase cases[] = {
     {"Head among other parts", "capital-model.obj", {}, {{false, noHead, "", warn}}, false, 0, 0, -2},
     {"head using 3501 points", "head3501.obj", {}, {{false, not3502, "", warn}}, false, 0, 0, -2},
     {"no faces", "nofaces.obj", {}, {{true, "$", badMesh, warn}}, false, 0, 0, -2},
+    {"bad line", "bad-line.obj", {},
+     {{false, "f 1 2 9", "line 4 is bad: no such vertex", warn}, {true, "$", badMesh, warn}}, false, 0, 0, -2},
+    {"sample business model", "business-model.obj", {}, {{true, otherParts, "$", boxOK}, {false, isB, "$", boxOK}},
+     true, 'b', 1, 0, true},
+    {"sample nude model", "nude-model.obj", {}, {{true, otherParts, "$", boxOK}, {false, isN, "$", boxOK}},
+     true, 'n', 1, 0, true},
+    {"sample business head", "business-head.obj", {idYes}, {{true, onlyQ, "$", boxYesNo}, {false, isB, "$", boxOK}},
+     true, 'b', 1, 0, true},
+    {"sample nude head, a morph target", "nude-head.obj", {idNo}, {{true, onlyQ, "$", boxYesNo}}, true, 0, 0, 0, true},
+    {"sample business morph", "business-morph.obj", {idYes, idNo},
+     {{false, morphQ, "$", boxYesNo}, {true, onlyQ, "$", boxYesNo}}, true, 0, 0, -1, true},
+    {"sample nude morph, a model", "nude-morph.obj", {idYes, idYes},
+     {{false, morphQ, "$", boxYesNo}, {true, onlyQ, "$", boxYesNo}, {false, isN, "$", boxOK}}, true, 'n', 1, -1, true},
 };
 
 }  // namespace
@@ -95,7 +110,7 @@ class Read : public App, public ::testing::WithParamInterface<ReadCase> {};
 TEST_P(Read, BoxesTitlesAndState) {
     const ReadCase& c = GetParam();
     fixtures();
-    std::string name = path(c.file);
+    std::string name = c.sample ? std::string(SAMPLES_DIR) + "/" + c.file : path(c.file);
     std::string shown = lower(name);
     mode = 'b';
     headtype = 'n';
@@ -232,14 +247,23 @@ TEST_F(App, MixedCaseNameOpensAsChosenShowsLowered) {
     EXPECT_EQ(rec::boxes[0].caption, lower(name));
 }
 
+// The reader's own box names the file as it was opened, the read command's
+// boxes as it is shown.
 TEST_F(App, UnreadableFileEndsInBadMesh) {
     fixtures();
-    read(path("vanished.obj"));  // chosen, then gone before it was opened
-    ASSERT_GE(rec::boxes.size(), 2u);  // the reader's own message comes first
-    EXPECT_EQ(rec::boxes.back().caption, badMesh);
-    EXPECT_EQ(rec::boxes.back().text, lower(path("vanished.obj")));
+    std::string name = path("Vanished.obj");
+    read(name);  // chosen, then gone before it was opened
+    ASSERT_EQ(rec::boxes.size(), 2u);
+    EXPECT_EQ(rec::boxes[0].owner, nullptr);
+    EXPECT_EQ(rec::boxes[0].text, name);
+    EXPECT_EQ(rec::boxes[0].caption, "I can't open this file");
+    EXPECT_EQ(rec::boxes[0].style, warn);
+    EXPECT_EQ(rec::boxes[1].owner, w);
+    EXPECT_EQ(rec::boxes[1].caption, badMesh);
+    EXPECT_EQ(rec::boxes[1].text, lower(name));
     EXPECT_EQ(OB, nullptr);
     EXPECT_EQ(file[0], 0);
+    EXPECT_EQ(chosen[0], 0);
 }
 
 // While a question is up the window can be painted, and menu commands and
