@@ -147,7 +147,12 @@ std::vector<std::string> checkhead(const std::vector<xyz>& a, std::vector<XYZ>& 
 }
 
 std::string bvsource(const std::vector<XYZ>& pos, const std::string& from) {
-    std::string s = "// The Business reference positions, taken from " + from +
+    // The name goes into a comment: no line break or trailing backslash
+    // may end the comment early or splice the next line into it.
+    std::string name = from;
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 32 || c == '\\') c = '?';
+    std::string s = "// The Business reference positions, taken from " + name +
                     "\n// by headcheck while building; do not edit.\n#include \"head/head.h\"\n\n"
                     "const XYZ bv[HEADSIZE] = {\n";
     for (const XYZ& p : pos) {

@@ -64,6 +64,10 @@ TEST_F(Checker, PassesTheStandInGivenAsAUsersHead) {
     EXPECT_NE(src.find("const XYZ bv[HEADSIZE] = {\n    {-0.020263, 0.704144, 0.032351},\n"),
               std::string::npos);
     EXPECT_NE(src.find("\n    {0.029812, 0.686433, -0.00104},\n};\n"), std::string::npos);
+
+    // The file's name is only a comment, whatever characters it has.
+    src = bvsource(pos, "odd\nname\\");
+    EXPECT_EQ(src.substr(0, src.find('\n')), "// The Business reference positions, taken from odd?name?");
 }
 
 TEST_F(Checker, PassesAWhole3502PointObjectWithoutAHeadGroup) {
