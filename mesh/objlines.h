@@ -53,17 +53,21 @@ inline Keyword keyword(const char* p, const char* e) {
 
 // Calls line(b, e) for every line of the open file, whatever its length; a
 // line ends at LF or CR, and a last line without either is a line too.
+// The byte at e is always readable and is never a digit (the line end, a
+// NUL after the block, or a string's terminator), so number scanners may
+// stop at the first non-digit without checking for e.
 // line returns false to stop. Returns 1 after the last line, 0 when line
 // stopped it, -1 when the block could not be had (after the memory warning).
 template <class F>
 int eachline(FILE* fp, F&& line) {
     size_t bs = OBJBlockSize ? OBJBlockSize : 1;
-    char* buf = static_cast<char*>(Farrealloc(nullptr, bs, "file"));
+    char* buf = static_cast<char*>(Farrealloc(nullptr, bs + 1, "file"));
     if (!buf) return -1;
     std::string carry;      // the start of a line that runs over a block
     bool ok = true;
     size_t n;
     while (ok && (n = fread(buf, 1, bs, fp)) > 0) {
+        buf[n] = 0;
         const char* p = buf;
         const char* e = buf + n;
         bool cr = memchr(buf, '\r', n) != nullptr;

@@ -37,13 +37,18 @@ static inline double number(const char* p, const char* e, const char** end) {
     // rounds correctly, as from_chars would.
     static const double pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    // The digit loops stop at the non-digit after the line (see eachline);
+    // mant may wrap on long numbers, which then take the slow path.
     const char* q = p;
-    long long mant = 0;
-    int digits = 0, fraction = 0;
-    for (; q < e && unsigned(*q - '0') < 10; ++q, ++digits) mant = digits < 18 ? mant * 10 + (*q - '0') : mant;
-    if (q < e && *q == '.')
-        for (++q; q < e && unsigned(*q - '0') < 10; ++q, ++digits, ++fraction)
-            mant = digits < 18 ? mant * 10 + (*q - '0') : mant;
+    uint64_t mant = 0;
+    for (; unsigned(*q - '0') < 10; ++q) mant = mant * 10 + unsigned(*q - '0');
+    int digits = int(q - p), fraction = 0;
+    if (q < e && *q == '.') {
+        const char* f = ++q;
+        for (; unsigned(*q - '0') < 10; ++q) mant = mant * 10 + unsigned(*q - '0');
+        fraction = int(q - f);
+        digits += fraction;
+    }
     if (digits <= 15 && !(q < e && (*q == 'e' || *q == 'E'))) {
         *end = q;
         double v = double(mant) / pow10[fraction];
@@ -86,8 +91,9 @@ static inline long long integer(const char*& pos, const char* e) {
     bool neg = false;
     if (p < e && (*p == '+' || *p == '-')) neg = *p++ == '-';
     long long v = 0;
-    // note: 18 digits cannot overflow; only longer numbers need the checks
-    for (int n = 0; n < 18 && p < e && unsigned(*p - '0') < 10; ++p, ++n) v = v * 10 + (*p - '0');
+    // note: 18 digits cannot overflow; only longer numbers need the checks.
+    // The loop stops at the non-digit after the line (see eachline).
+    for (int n = 0; n < 18 && unsigned(*p - '0') < 10; ++p, ++n) v = v * 10 + (*p - '0');
     if (neg) v = -v;
     for (; p < e && unsigned(*p - '0') < 10; ++p) {
         int dgt = *p - '0';
