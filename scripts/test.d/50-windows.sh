@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The Windows build: cross-builds zembrako.exe and zembrako-cli.exe with
+# mingw-w64 in build-win and runs their tests under wine, in a fresh wine
+# prefix on a virtual display: the core and shell tests, the back end's, the
+# imports check, and the whole program driven with xdotool, whose output must
+# equal the Linux program's byte for byte.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+jobs=$(nproc)
+
+# The Linux command-line companion writes the expected files; test.sh has
+# built it in build/ already (ZEMBRAKO_HOST_BUILD names another build).
+host=${ZEMBRAKO_HOST_BUILD:-build}
+[ -f "$host/CMakeCache.txt" ] || cmake -S . -B "$host" >/dev/null
+# Nothing to do when test.sh has just built it; brought up to date otherwise.
+cmake --build "$host" -j"$jobs" --target zembrako-cli >/dev/null
+hostcli=$(cd "$host/cli" && pwd)/zembrako-cli
+
+# Building runs a tool of the build under wine too, so it all happens in the session.
+tests/wine/session.sh bash -c '
+    set -euo pipefail
+    cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+          -DZEMBRAKO_HOST_CLI="$1" >/dev/null
+    cmake --build build-win -j"$2"
+    cd build-win
+    # Two tests of the reference head start their program from a CMake
+    # script, which cannot start a Windows one; the Linux builds run them.
+    ctest --output-on-failure -j"$2" -E "^head_(standin_current|headcheck_tool)\$"
+' windows "$hostcli" "$jobs"

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# zembrako-cli.exe under wine against the Linux build of the same program:
+# every command on the samples gives the same report, messages and exit
+# status, and writes the same bytes.
+#
+#   cli.sh zembrako-cli.exe zembrako-cli SAMPLES WORKDIR
+#
+# Both run from folders at the same depth on copies of the samples, with
+# the same relative names, so that what they print can be compared as is.
+set -euo pipefail
+exe=$(realpath "$1") cli=$(realpath "$2") samples=$(realpath "$3") work=$4
+export WINEDEBUG=-all
+
+rm -rf "$work"
+mkdir -p "$work/samples" "$work/linux" "$work/windows"
+work=$(cd "$work" && pwd)
+cp "$samples"/* "$work/samples/"
+
+# The Windows program's text output has CR LF line ends; its files must not.
+onwindows() { timeout 120 wine "$exe" "$@" 2>&1 | tr -d '\r'; }
+onlinux() { "$cli" "$@" 2>&1; }
+
+failures=0
+# same ARGS...: runs the command in both folders and compares what it prints
+# (standard output and error together), its exit status and the files made.
+same() {
+    local a b sa=0 sb=0 f
+    a=$(cd "$work/linux" && onlinux "$@") || sa=$?
+    b=$(cd "$work/windows" && onwindows "$@") || sb=$?
+    if [ "$a" != "$b" ] || [ "$sa" != "$sb" ]; then
+        echo "FAIL: zembrako-cli $*" >&2
+        diff <(printf '%s\nexit %s\n' "$a" "$sa") <(printf '%s\nexit %s\n' "$b" "$sb") >&2 || true
+        failures=$((failures + 1))
+    fi
+    for f in "$work/linux"/*; do
+        [ -e "$f" ] || continue
+        if ! cmp -s "$f" "$work/windows/${f##*/}"; then
+            echo "FAIL: zembrako-cli $*: ${f##*/} differs" >&2
+            failures=$((failures + 1))
+        fi
+        rm -f "$f" "$work/windows/${f##*/}"
+    done
+    if [ -n "$(ls -A "$work/windows")" ]; then
+        echo "FAIL: zembrako-cli $*: only the Windows program wrote $(ls "$work/windows")" >&2
+        failures=$((failures + 1))
+        rm -f "$work/windows"/*
+    fi
+}
+
+s=../samples
+same identify "$s"/business-head.obj "$s"/business-model.obj "$s"/business-morph.obj \
+    "$s"/nude-head.obj "$s"/nude-model.obj "$s"/nude-morph.obj
+same identify --verbose "$s"/nude-model.obj
+same identify --morph-target "$s"/business-morph.obj "$s"/nude-morph.obj
+same convert --to nude "$s"/business-model.obj out.obj
+same convert --to business "$s"/nude-model.obj out.obj
+same convert --to business --from nude --morph-target "$s"/nude-morph.obj out.obj
+same convert --to nude --out-dir . "$s"/business-head.obj "$s"/business-model.obj
+same rewrite "$s"/nude-model.obj out.obj
+same render --mode n --view z --size 400x300 "$s"/business-model.obj head.svg
+same convert --to nude "$s"/missing.obj out.obj
+same convert --to sideways "$s"/business-model.obj out.obj
+
+[ "$failures" = 0 ] || { echo "$failures differences" >&2; exit 1; }
+echo "zembrako-cli.exe agrees with the Linux build"
