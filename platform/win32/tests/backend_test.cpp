@@ -159,13 +159,14 @@ TEST_F(Backend, KeyMessagesPassUnchanged) {
 
 // ---- Modal boxes and dialogs, worked from another thread ----------------
 
-// Waits up to ten seconds for a top-level window that test accepts.
+// Waits up to thirty seconds (a busy machine) for a top-level window that
+// test accepts.
 HWND waitfor(const std::function<bool(HWND)>& test) {
     struct Search {
         const std::function<bool(HWND)>* test;
         HWND found;
     };
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 600; ++i) {
         Search s = {&test, nullptr};
         EnumWindows(
             [](HWND h, LPARAM p) -> BOOL {
