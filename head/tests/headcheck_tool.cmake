@@ -1,10 +1,13 @@
 # Runs headcheck as the build does: it writes bv from the stand-in given as
 # a user's head, and on a copy with a changed row it fails, names the row and
 # leaves no bv behind (not even one from an earlier run).
+# RUN: the command that runs a program of the build (wine in the cross
+# build), with | between its words; empty on Linux.
+string(REPLACE "|" ";" RUN "${RUN}")
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
-execute_process(COMMAND ${HEADCHECK} ${STANDIN} ${WORK}/bv.cpp RESULT_VARIABLE rc ERROR_VARIABLE log)
+execute_process(COMMAND ${RUN} ${HEADCHECK} ${STANDIN} ${WORK}/bv.cpp RESULT_VARIABLE rc ERROR_VARIABLE log)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "headcheck refused the stand-in (${rc}):\n${log}")
 endif()
@@ -20,7 +23,7 @@ if(broken STREQUAL head)
   message(FATAL_ERROR "vertex 1 of ${STANDIN} is not where the test expects it")
 endif()
 file(WRITE ${WORK}/broken.obj "${broken}")
-execute_process(COMMAND ${HEADCHECK} ${WORK}/broken.obj ${WORK}/bv.cpp RESULT_VARIABLE rc ERROR_VARIABLE log)
+execute_process(COMMAND ${RUN} ${HEADCHECK} ${WORK}/broken.obj ${WORK}/bv.cpp RESULT_VARIABLE rc ERROR_VARIABLE log)
 set(want "headcheck: ${WORK}/broken.obj is not the Poser 4 Business Man head:\n"
          "  vertex 1 is at (-0.020264, 0.704144, 0.032351), not (-0.020263, 0.704144, 0.032351)\n")
 string(CONCAT want ${want})

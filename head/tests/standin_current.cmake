@@ -1,8 +1,11 @@
 # Runs the stand-in generator into WORK and compares every file it makes
 # with the committed one in SOURCE.
+# RUN: the command that runs a program of the build (wine in the cross
+# build), with | between its words; empty on Linux.
+string(REPLACE "|" ";" RUN "${RUN}")
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/samples)
-execute_process(COMMAND ${STANDIN} ${WORK}/standin-head.obj ${WORK}/samples
+execute_process(COMMAND ${RUN} ${STANDIN} ${WORK}/standin-head.obj ${WORK}/samples
                 RESULT_VARIABLE rc ERROR_VARIABLE log)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "standin failed:\n${log}")

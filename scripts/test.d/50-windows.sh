@@ -23,7 +23,5 @@ tests/wine/session.sh bash -c '
           -DZEMBRAKO_HOST_CLI="$1" >/dev/null
     cmake --build build-win -j"$2"
     cd build-win
-    # Two tests of the reference head start their program from a CMake
-    # script, which cannot start a Windows one; the Linux builds run them.
-    ctest --output-on-failure -j"$2" -E "^head_(standin_current|headcheck_tool)\$"
+    ctest --output-on-failure -j"$2"
 ' windows "$hostcli" "$jobs"
