@@ -137,8 +137,15 @@ int countOBJ(const char* file, int32_t& NF, int32_t& NQ, int32_t& NP, int32_t& N
             case kwG: add(NG, 1); break;
             case kwUsemtl: add(NMAT, 1); break;
             case kwF: {
+                // Corners are the starts of tokens, counted without a branch
+                // per byte: token boundaries come too often to predict.
                 long long m = 0;
-                for (; a < e; a = skipsep(skiptoken(a, e), e)) m++;
+                unsigned prev = 1;
+                for (const char* q = a; q < e; ++q) {
+                    unsigned cur = issep(static_cast<unsigned char>(*q));
+                    m += prev & (cur ^ 1);
+                    prev = cur;
+                }
                 add(NF, 1);
                 add(NQ, m);
                 break;
