@@ -1,6 +1,7 @@
 // The OBJ reader: a counting pass that sizes every array once, then the
 // reading pass that builds the mesh line by line.
 #include <cfloat>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -119,6 +120,34 @@ static inline const char* corner(const char* p, const char* e, long long c[3]) {
     return skiptoken(p, e);
 }
 
+// The number of tokens in [p, e), p being at one: the starts of tokens,
+// counted eight bytes at a time and without a branch per byte, for token
+// boundaries come too often to predict.
+static inline long long tokens(const char* p, const char* e) {
+    long long m = 0;
+    size_t n = size_t(e - p);
+    uint64_t carry = 0;  // 0x80 when the byte before the next eight is a token byte
+    if constexpr (std::endian::native == std::endian::little) {
+        const uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL, hi = 0x8080808080808080ULL;
+        for (; n >= 8; n -= 8, p += 8) {
+            uint64_t x;
+            memcpy(&x, p, 8);
+            // bit 7 of each byte set when the byte is above 32 (a token byte)
+            uint64_t tok = ((((x & low7) + 0x5F5F5F5F5F5F5F5FULL) | x) & hi);
+            uint64_t before = (tok << 8) | carry;
+            m += std::popcount(tok & ~before);
+            carry = (tok >> 56) & 0x80;
+        }
+    }
+    unsigned prev = carry ? 0 : 1;  // 1: the byte before was a separator
+    for (; n > 0; --n, ++p) {
+        unsigned cur = issep(static_cast<unsigned char>(*p));
+        m += prev & (cur ^ 1);
+        prev = cur;
+    }
+    return m;
+}
+
 static void add(int32_t& c, long long n) { c = n > INT32_MAX - c ? INT32_MAX : static_cast<int32_t>(c + n); }
 
 int countOBJ(const char* file, int32_t& NF, int32_t& NQ, int32_t& NP, int32_t& NT, int32_t& ND,
@@ -137,15 +166,7 @@ int countOBJ(const char* file, int32_t& NF, int32_t& NQ, int32_t& NP, int32_t& N
             case kwG: add(NG, 1); break;
             case kwUsemtl: add(NMAT, 1); break;
             case kwF: {
-                // Corners are the starts of tokens, counted without a branch
-                // per byte: token boundaries come too often to predict.
-                long long m = 0;
-                unsigned prev = 1;
-                for (const char* q = a; q < e; ++q) {
-                    unsigned cur = issep(static_cast<unsigned char>(*q));
-                    m += prev & (cur ^ 1);
-                    prev = cur;
-                }
+                long long m = tokens(a, e);
                 add(NF, 1);
                 add(NQ, m);
                 break;

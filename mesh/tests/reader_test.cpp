@@ -156,6 +156,31 @@ TEST_F(ReaderTest, CountsAreExact) {
     EXPECT_EQ(nmat, 2);
 }
 
+// The counting pass counts a face's corners eight bytes at a time; face
+// lines of every length and mix of separators (control bytes included) and
+// token bytes (bytes above 127 included) must count as plain tokens do.
+TEST_F(ReaderTest, CornerCountsMatchPlainTokens) {
+    fs::path dir = scratch();
+    const std::string seps = " \t\v\f\x01\x1f ";
+    const std::string toks = "0123456789/-+abc\x7f\x80\xff!";
+    unsigned seed = 12345;
+    auto rnd = [&](unsigned n) { seed = seed * 1103515245u + 12345u; return (seed >> 16) % n; };
+    std::string text;
+    long long want = 0;
+    for (int line = 0; line < 400; line++) {
+        std::string args = " ";
+        for (unsigned i = 0, len = rnd(40); i < len; i++)
+            args += rnd(3) ? toks[rnd(unsigned(toks.size()))] : seps[rnd(unsigned(seps.size()))];
+        for (size_t i = 1; i < args.size(); i++)
+            want += static_cast<unsigned char>(args[i]) > 32 && static_cast<unsigned char>(args[i - 1]) <= 32;
+        text += "f" + args + "\n";
+    }
+    putfile(dir / "c.obj", text);
+    int32_t nf = 0, nq = 0, np = 0, nt = 0, nd = 0, ng = 0, nmat = 0;
+    ASSERT_EQ(countOBJ((dir / "c.obj").string().c_str(), nf, nq, np, nt, nd, ng, nmat), 1);
+    EXPECT_EQ(nq, want);
+}
+
 TEST_F(ReaderTest, LongLinesAreReadWhole) {
     fs::path dir = scratch();
     // A face of 400 corners on one line of about 1900 characters.
