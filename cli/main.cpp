@@ -105,10 +105,13 @@ static bool convertone(const Options& o, const char* in, const char* out) {
         fprintf(stderr, "error: you haven't told me what sort of head it is\n");
         return false;
     }
-    // note: the one test hook, a renumbering that does nothing, for the
-    // tests of the check below.
+    char as = o.to;
+#ifdef ZEMBRAKO_FAULT_HOOK
+    // Only in the tests' own build: a renumbering that does nothing, to
+    // show that the check below catches it.
     const char* fault = getenv("ZEMBRAKO_CLI_FAULT");
-    char as = fault && strcmp(fault, "skip-renumbering") == 0 ? have : o.to;
+    if (fault && strcmp(fault, "skip-renumbering") == 0) as = have;
+#endif
     std::string tmp = scratchname(out);
     if (!writeordered(L, have, as, tmp.c_str())) {
         cantwrite(out);

@@ -139,8 +139,8 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     // Runs the program in the test's folder; env is put before the command.
-    Result run(const std::string& args, const std::string& env = "") {
-        std::string cmd = "cd '" + dir.string() + "' && " + env + " '" CLI_PATH "' " + args +
+    Result run(const std::string& args, const std::string& env = "", const char* cli = CLI_PATH) {
+        std::string cmd = "cd '" + dir.string() + "' && " + env + " '" + cli + "' " + args +
                           " >stdout.txt 2>stderr.txt";
         int r = std::system(cmd.c_str());
         Result o{WIFEXITED(r) ? WEXITSTATUS(r) : -1, slurp(dir / "stdout.txt"), slurp(dir / "stderr.txt")};
@@ -474,15 +474,17 @@ TEST_F(Cli, SelfCheckCatchesARenumberingFault) {
     for (const char* args :
          {"convert --to nude bh.obj out.obj", "convert --to nude --from business bh.obj out.obj"}) {
         SCOPED_TRACE(args);
-        Result r = run(args, "ZEMBRAKO_CLI_FAULT=skip-renumbering");
+        Result r = run(args, "ZEMBRAKO_CLI_FAULT=skip-renumbering", FAULTY_CLI_PATH);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err,
                   "error: the converted head reads back as business, not nude, so out.obj was not written\n");
         EXPECT_EQ(read("out.obj"), "keep me\n");
         EXPECT_EQ(files(), before);
     }
-    // The same conversion without the fault passes its check.
-    EXPECT_EQ(run("convert --to nude bh.obj out.obj").status, 0);
+    // The program users get has no such hook: the same conversion passes
+    // its check, and what it wrote reads as the Nude head.
+    EXPECT_EQ(run("convert --to nude bh.obj out.obj", "ZEMBRAKO_CLI_FAULT=skip-renumbering").status, 0);
+    EXPECT_EQ(run("identify out.obj").out, "out.obj: nude\n");
 }
 
 TEST_F(Cli, RendersTheWindowsPicture) {
