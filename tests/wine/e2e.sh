@@ -6,7 +6,7 @@
 # through the save dialog compared byte for byte with the Linux program's
 # output, and exit with code 0.
 #
-#   e2e.sh zembrako.exe inspect.exe zembrako-cli SAMPLE.obj WORKDIR
+#   e2e.sh zembrako.exe listwindows.exe zembrako-cli SAMPLE.obj WORKDIR
 #
 # zembrako-cli is the command-line companion built for Linux; it writes the
 # expected files. SAMPLE is a Business model with other parts than the head.
@@ -14,7 +14,7 @@
 # names stay short (the program takes names of up to 127 characters) wherever
 # the checkout is; logs, pictures and, on failure, the files go to WORKDIR.
 set -euo pipefail
-exe=$(realpath "$1") inspect=$(realpath "$2") cli=$(realpath "$3") sample=$(realpath "$4") work=$5
+exe=$(realpath "$1") listwindows=$(realpath "$2") cli=$(realpath "$3") sample=$(realpath "$4") work=$5
 : "${WINEPREFIX:?run inside tests/wine/session.sh}" "${DISPLAY:?no display}"
 export WINEDEBUG=-all
 
@@ -54,9 +54,9 @@ lc() { printf '%s' "$1" | tr 'A-Z' 'a-z'; }
 # Every X or wine call has a time limit, so that nothing waits for ever.
 x() { timeout 10 xdotool "$@"; }
 
-# What the inspector sees, as lines "W title|zoomed|left,top|owned" and
+# What listwindows.exe sees, as lines "W title|zoomed|left,top|owned" and
 # "T class|text".
-windows() { { timeout 30 wine "$inspect" "$@" 2>/dev/null || true; } | tr -d '\r'; }
+windows() { { timeout 30 wine "$listwindows" "$@" 2>/dev/null || true; } | tr -d '\r'; }
 
 # Waits (up to 30 s, looking again every 0.2 s) until a visible window has
 # exactly this title; prints its X id.
