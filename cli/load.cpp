@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/cli.h"
+#include "mesh/replace.h"
 
 namespace fs = std::filesystem;
 
@@ -46,19 +47,11 @@ void cantwrite(const char* name) {
     plat::MsgBox(nullptr, name, "I can't write this file", plat::boxOK | plat::boxExclamation);
 }
 
-// Where out really is: the file that a symbolic link names, so that the link
-// stays; direct is set when that is no plain file (a device, a pipe), which
-// cannot be replaced and is written straight through.
+// Where out really is (see replacetarget); out itself when a link cannot
+// be followed, which then fails when written.
 static fs::path target(const char* out, bool& direct) {
-    fs::path t(out);
-    std::error_code ec;
-    fs::file_status st = fs::status(t, ec);
-    direct = fs::exists(st) && !fs::is_regular_file(st);
-    if (!direct && fs::is_symlink(fs::symlink_status(t, ec))) {
-        fs::path c = fs::weakly_canonical(t, ec);
-        if (!ec) t = c;
-    }
-    return t;
+    fs::path t = replacetarget(out, direct);
+    return t.empty() ? fs::path(out) : t;
 }
 
 std::string scratchname(const char* out) {
@@ -93,14 +86,7 @@ static bool copyinto(const std::string& tmp, const fs::path& t) {
 int putinplace(const std::string& tmp, const char* out) {
     bool direct;
     fs::path t = target(out, direct);
-    if (direct) return copyinto(tmp, t);
-    std::error_code ec;
-    fs::file_status st = fs::status(t, ec);
-    if (fs::exists(st)) fs::permissions(tmp, st.permissions(), ec);
-    fs::rename(tmp, t, ec);
-    if (!ec) return 1;
-    fs::remove(tmp, ec);
-    return 0;
+    return direct ? copyinto(tmp, t) : replacefile(tmp, t);
 }
 
 int writewhole(const char* out, const char* text, size_t n) {

@@ -51,10 +51,7 @@ static const char* orderword(char t) { return t == 'b' ? "business" : t == 'n' ?
 static int rewrite(const Options& o) {
     Loaded L;
     if (!L.m.readOBJ(o.files[0], 0)) return exitFile;
-    // note: through a scratch file like the other commands, so that OUT may
-    // also be a pipe such as /dev/stdout
-    std::string tmp = scratchname(o.files[1]);
-    if (!L.m.writeOBJ(tmp.c_str(), 0) || !putinplace(tmp, o.files[1])) {
+    if (!L.m.writeOBJ(o.files[1], 0)) {
         cantwrite(o.files[1]);
         return exitFile;
     }

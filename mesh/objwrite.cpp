@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "mesh/mesh.h"
+#include "mesh/replace.h"
 
 namespace fs = std::filesystem;
 
@@ -173,24 +174,17 @@ static int writeclose(mesh& m, FILE* fp) {
 
 int mesh::writeOBJ(const char* fn, int special) {
     (void)special;
-    std::error_code ec;
-    fs::path target(fn);
-    fs::file_status st = fs::status(target, ec);  // through any link
-    bool exists = fs::exists(st);
-    if (exists && !fs::is_regular_file(st)) {
-        // A device or pipe cannot be replaced: write to it directly, by the
-        // name given (a link such as /dev/stdout may name a pipe that has no
-        // path of its own).
+    bool direct;
+    fs::path target = replacetarget(fn, direct);
+    if (direct) {
         FILE* fp = fopen(fn, "wb");
         return fp ? writeclose(*this, fp) : 0;
     }
-    if (fs::is_symlink(fs::symlink_status(target, ec))) {
-        target = fs::weakly_canonical(target, ec);  // replace what the link names, keep the link
-        if (ec) return 0;
-    }
+    if (target.empty()) return 0;
 
     // Write beside the target and put it in place only when all was written,
     // so that a failure leaves no partial file and an existing one untouched.
+    std::error_code ec;
     fs::path dir = target.parent_path();
     std::string base = target.filename().string();
     FILE* fp = nullptr;
@@ -210,11 +204,5 @@ int mesh::writeOBJ(const char* fn, int special) {
         fs::remove(tmp, ec);
         return 0;
     }
-    if (exists) fs::permissions(tmp, st.permissions(), ec);
-    fs::rename(tmp, target, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        return 0;
-    }
-    return 1;
+    return replacefile(tmp, target);
 }
