@@ -81,5 +81,15 @@ struct Options {
 // Exit statuses.
 enum { exitOK = 0, exitFile = 1, exitUsage = 2 };
 
-// The render command: files holds IN and OUT.svg. Returns the exit status.
-int render(const Options& o);
+// Reports a usage error on standard error; returns exitUsage.
+int usageerror(const char* what, const char* arg = nullptr);
+
+// "business", "nude" or "neither" for an order 'b', 'n' or 0.
+inline const char* orderword(char t) { return t == 'b' ? "business" : t == 'n' ? "nude" : "neither"; }
+
+// The commands, a file each; o.files holds the operands. Each returns the
+// exit status.
+int rewrite(const Options& o);   // IN OUT
+int identify(const Options& o);  // FILE...
+int convert(const Options& o);   // IN OUT, or IN... with --out-dir
+int render(const Options& o);    // IN OUT.svg

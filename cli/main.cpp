@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <set>
 #include <string>
 
 #include "cli/cli.h"
@@ -40,115 +38,10 @@ static const char usage[] =
     "Exit status: 0 success, 1 a file could not be read, identified or written,\n"
     "2 a usage error.\n";
 
-static int usageerror(const char* what, const char* arg = nullptr) {
+int usageerror(const char* what, const char* arg) {
     fprintf(stderr, "zembrako-cli: %s%s%s\nTry 'zembrako-cli --help'.\n", what, arg ? ": " : "",
             arg ? arg : "");
     return exitUsage;
-}
-
-static const char* orderword(char t) { return t == 'b' ? "business" : t == 'n' ? "nude" : "neither"; }
-
-static int rewrite(const Options& o) {
-    Loaded L;
-    if (!L.m.readOBJ(o.files[0], 0)) return exitFile;
-    if (!L.m.writeOBJ(o.files[1], 0)) {
-        cantwrite(o.files[1]);
-        return exitFile;
-    }
-    return exitOK;
-}
-
-static int identify(const Options& o) {
-    int status = exitOK;
-    for (const char* file : o.files) {
-        Loaded L;
-        Failure f = readhead(L, file, o.morph);
-        if (f != headFound) {
-            printf("%s: error: %s\n", file, failuretext(f));
-            printfailure(stdout, L, f);
-            status = exitFile;
-        } else {
-            printf("%s: %s\n", file, orderword(L.type));
-            if (o.verbose) printevidence(stdout, L);
-            if (!L.type) printneither(stdout, L);
-        }
-        fflush(stdout);
-    }
-    if (ferror(stdout)) {
-        fprintf(stderr, "I can't write the results\n");
-        return exitFile;
-    }
-    return status;
-}
-
-// Converts one file. The result is written to a scratch file first, read
-// back and checked, and only then put in out's place, so a failure leaves an
-// existing out untouched.
-static bool convertone(const Options& o, const char* in, const char* out) {
-    Loaded L;
-    Failure f = readhead(L, in, o.morph);
-    if (f != headFound) {
-        fprintf(stderr, "%s: error: %s\n", in, failuretext(f));
-        printfailure(stderr, L, f);
-        return false;
-    }
-    char have = o.from ? o.from : L.type;
-    if (o.from && L.type && L.type != o.from)
-        fprintf(stderr, "%s: warning: by position this head is %s, not %s; converting it as told\n", in,
-                orderword(L.type), orderword(o.from));
-    if (!have) {
-        fprintf(stderr, "%s: neither\n", in);
-        printneither(stderr, L);
-        fprintf(stderr, "error: you haven't told me what sort of head it is\n");
-        return false;
-    }
-    char as = o.to;
-#ifdef ZEMBRAKO_FAULT_HOOK
-    // Only in the tests' own build: a renumbering that does nothing, to
-    // show that the check below catches it.
-    const char* fault = getenv("ZEMBRAKO_CLI_FAULT");
-    if (fault && strcmp(fault, "skip-renumbering") == 0) as = have;
-#endif
-    std::string tmp = scratchname(out);
-    if (!writeordered(L, have, as, tmp.c_str())) {
-        cantwrite(out);
-        return false;
-    }
-    // note: checked by position whenever the head was identified by position
-    // as the order converted from; a contradicting --from is taken on trust.
-    Loaded R;
-    Failure g = readhead(R, tmp.c_str(), o.morph);
-    if (g != headFound || (L.type == have && R.type != o.to)) {
-        std::error_code ec;
-        std::filesystem::remove(tmp, ec);
-        if (g != headFound)
-            fprintf(stderr, "error: the converted mesh does not read back (%s), so %s was not written\n",
-                    failuretext(g), out);
-        else
-            fprintf(stderr, "error: the converted head reads back as %s, not %s, so %s was not written\n",
-                    orderword(R.type), orderword(o.to), out);
-        return false;
-    }
-    if (!putinplace(tmp, out)) {
-        cantwrite(out);
-        return false;
-    }
-    return true;
-}
-
-static int convert(const Options& o) {
-    if (!o.outdir) return convertone(o, o.files[0], o.files[1]) ? exitOK : exitFile;
-    std::vector<std::string> outs;
-    std::set<std::string> seen;
-    for (const char* in : o.files) {
-        std::string out = (std::filesystem::path(o.outdir) / std::filesystem::path(in).filename()).string();
-        if (!seen.insert(out).second) return usageerror("two inputs would be written to one file", out.c_str());
-        outs.push_back(out);
-    }
-    int status = exitOK;
-    for (size_t i = 0; i < o.files.size(); i++)
-        if (!convertone(o, o.files[i], outs[i].c_str())) status = exitFile;
-    return status;
 }
 
 // ---- The command line -----------------------------------------------------
@@ -188,16 +81,20 @@ int main(int argc, char** argv) {
         printf("zembrako-cli %s\n", ZEMBRAKO_VERSION);
         return exitOK;
     }
-    // Which options each command takes.
+    // Each command: its options, its function, and how many operands it takes
+    // (most < 0: no upper bound), with the complaint when the count is wrong.
     struct Command {
         const char* name;
         const char* options;
+        int (*run)(const Options&);
+        int least, most;
+        const char* operands;
     };
     static const Command commands[] = {
-        {"rewrite", ""},
-        {"identify", " morph-target verbose "},
-        {"convert", " to from morph-target out-dir "},
-        {"render", " mode view size from morph-target "},
+        {"rewrite", "", rewrite, 2, 2, "rewrite takes IN and OUT"},
+        {"identify", " morph-target verbose ", identify, 1, -1, "identify takes at least one FILE"},
+        {"convert", " to from morph-target out-dir ", convert, 0, -1, ""},
+        {"render", " mode view size from morph-target ", render, 2, 2, "render takes IN and OUT.svg"},
     };
     const Command* c = nullptr;
     for (const Command& k : commands)
@@ -249,20 +146,9 @@ int main(int argc, char** argv) {
         if (!ok) return usageerror("bad value", a);
     }
 
-    size_t n = o.files.size();
-    if (c == &commands[0] && n != 2) return usageerror("rewrite takes IN and OUT");
-    if (c == &commands[1] && n < 1) return usageerror("identify takes at least one FILE");
-    if (c == &commands[2]) {
-        if (!o.to) return usageerror("convert needs --to business or --to nude");
-        if (o.outdir ? n < 1 : n != 2) return usageerror("convert takes IN and OUT, or --out-dir DIR and IN...");
-    }
-    if (c == &commands[3] && n != 2) return usageerror("render takes IN and OUT.svg");
+    int n = int(o.files.size());
+    if (n < c->least || (c->most >= 0 && n > c->most)) return usageerror(c->operands);
 
     makenv();
-    switch (c - commands) {
-    case 0: return rewrite(o);
-    case 1: return identify(o);
-    case 2: return convert(o);
-    default: return render(o);
-    }
+    return c->run(o);
 }

@@ -1,0 +1,81 @@
+// The convert command: write each mesh with its head in the order asked for.
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "cli/cli.h"
+
+// Converts one file. The result is written to a scratch file first, read
+// back and checked, and only then put in out's place, so a failure leaves an
+// existing out untouched.
+static bool convertone(const Options& o, const char* in, const char* out) {
+    Loaded L;
+    Failure f = readhead(L, in, o.morph);
+    if (f != headFound) {
+        fprintf(stderr, "%s: error: %s\n", in, failuretext(f));
+        printfailure(stderr, L, f);
+        return false;
+    }
+    char have = o.from ? o.from : L.type;
+    if (o.from && L.type && L.type != o.from)
+        fprintf(stderr, "%s: warning: by position this head is %s, not %s; converting it as told\n", in,
+                orderword(L.type), orderword(o.from));
+    if (!have) {
+        fprintf(stderr, "%s: neither\n", in);
+        printneither(stderr, L);
+        fprintf(stderr, "error: you haven't told me what sort of head it is\n");
+        return false;
+    }
+    char as = o.to;
+#ifdef ZEMBRAKO_FAULT_HOOK
+    // Only in the tests' own build: a renumbering that does nothing, to
+    // show that the check below catches it.
+    const char* fault = getenv("ZEMBRAKO_CLI_FAULT");
+    if (fault && strcmp(fault, "skip-renumbering") == 0) as = have;
+#endif
+    std::string tmp = scratchname(out);
+    if (!writeordered(L, have, as, tmp.c_str())) {
+        cantwrite(out);
+        return false;
+    }
+    // note: checked by position whenever the head was identified by position
+    // as the order converted from; a contradicting --from is taken on trust.
+    Loaded R;
+    Failure g = readhead(R, tmp.c_str(), o.morph);
+    if (g != headFound || (L.type == have && R.type != o.to)) {
+        std::error_code ec;
+        std::filesystem::remove(tmp, ec);
+        if (g != headFound)
+            fprintf(stderr, "error: the converted mesh does not read back (%s), so %s was not written\n",
+                    failuretext(g), out);
+        else
+            fprintf(stderr, "error: the converted head reads back as %s, not %s, so %s was not written\n",
+                    orderword(R.type), orderword(o.to), out);
+        return false;
+    }
+    if (!putinplace(tmp, out)) {
+        cantwrite(out);
+        return false;
+    }
+    return true;
+}
+
+int convert(const Options& o) {
+    size_t n = o.files.size();
+    if (!o.to) return usageerror("convert needs --to business or --to nude");
+    if (o.outdir ? n < 1 : n != 2) return usageerror("convert takes IN and OUT, or --out-dir DIR and IN...");
+    if (!o.outdir) return convertone(o, o.files[0], o.files[1]) ? exitOK : exitFile;
+    std::vector<std::string> outs;
+    std::set<std::string> seen;
+    for (const char* in : o.files) {
+        std::string out = (std::filesystem::path(o.outdir) / std::filesystem::path(in).filename()).string();
+        if (!seen.insert(out).second) return usageerror("two inputs would be written to one file", out.c_str());
+        outs.push_back(out);
+    }
+    int status = exitOK;
+    for (size_t i = 0; i < o.files.size(); i++)
+        if (!convertone(o, o.files[i], outs[i].c_str())) status = exitFile;
+    return status;
+}
