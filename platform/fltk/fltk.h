@@ -1,0 +1,78 @@
+// What the files of the FLTK back end share: the window record, its two
+// widgets and the helpers more than one file calls. Private to platform/fltk/.
+#pragma once
+
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Image.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Widget.H>
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace plat {
+
+namespace fltk {
+
+// The drawing area below the menu bar: keys, focus and paints.
+class Canvas : public Fl_Widget {
+public:
+    Canvas(int x, int y, int w, int h, Win* win) : Fl_Widget(x, y, w, h), win_(win) {}
+    int handle(int e) override;
+    void draw() override;
+
+private:
+    Win* win_;
+};
+
+class MenuBar : public Fl_Menu_Bar {
+public:
+    MenuBar(int x, int y, int w, int h, Win* win) : Fl_Menu_Bar(x, y, w, h), win_(win) {}
+    int handle(int e) override;
+    Win* win() const { return win_; }
+
+private:
+    Win* win_;
+};
+
+// Drawing state of one paint, the ctx of its Surface.
+struct Pen {
+    int ox = 0, oy = 0;         // canvas origin in window coordinates
+    int w = 0, h = 0;           // canvas size
+    int x = 0, y = 0;           // pen position, canvas coordinates
+};
+
+// Set by PostQuit: the loops of the boxes end too.
+extern bool quitPosted;
+
+// Hands a message to the window's procedure; 0 for a destroyed window.
+intptr_t Send(Win* w, unsigned msg, uintptr_t S, intptr_t L);
+// Opens the X display once.
+void OpenDisplay();
+// The program's icon, for every window.
+const Fl_RGB_Image* Icon();
+// Text from (x, y) in rows of at most width pixels, stopping at bottom;
+// draws nothing when draw is false. Returns the height used.
+int WrapText(const char* s, int x, int y, int width, int bottom, bool draw);
+
+}  // namespace fltk
+
+struct Win {
+    WinProc proc = nullptr;
+    Fl_Double_Window* window = nullptr;
+    fltk::MenuBar* menubar = nullptr;
+    fltk::Canvas* canvas = nullptr;
+    std::vector<Fl_Menu_Item> items;   // the menu, FLTK's way
+    std::vector<std::string> texts;    // the menu texts the items point at
+    std::string title;
+    bool destroyed = false;
+    bool passOn = false;       // the default handling let FLTK have this key
+    bool painting = false;     // inside the canvas's draw()
+    fltk::Pen pen;
+    Surface surface{};
+    unsigned char down[256] = {};  // keys seen pressed, to mark repeats
+};
+
+}  // namespace plat
