@@ -32,6 +32,7 @@ bool topixel(double d, int& out) {
 }
 
 struct View {
+    const PaintView& P;
     const size* SP;
     double scale;
     int height;
@@ -39,28 +40,28 @@ struct View {
     // no head vertex or its position is not finite.
     bool at(const fcinfo& c, int& x, int& y) const {
         if (!c.p) return false;
-        ptrdiff_t k = c.p - OB->point;
-        if (k < 0 || k >= OB->np || PH[k] < 0 || PH[k] >= HEADSIZE) return false;
-        int h = PH[k];
+        ptrdiff_t k = c.p - P.OB->point;
+        if (k < 0 || k >= P.OB->np || P.PH[k] < 0 || P.PH[k] >= HEADSIZE) return false;
+        int h = P.PH[k];
         return topixel((u[h] - SP->umin) * scale + 5, x) &&
                topixel(height - ((v[h] - SP->vmin) * scale + 5), y);
     }
 };
 
-void wireframe(const plat::Rect& R, plat::Surface* s) {
+void wireframe(const PaintView& P, const plat::Rect& R, plat::Surface* s) {
     for (int i = 0; i < HEADSIZE; i++) {
-        if (mode == 'b') PP[i] = bv[i];
-        else if (mode == 'n') PP[i] = nv[i];
-        else PP[i] = xyzzy(OB->point[HP[i]].a);
+        if (P.mode == 'b') PP[i] = bv[i];
+        else if (P.mode == 'n') PP[i] = nv[i];
+        else PP[i] = xyzzy(P.OB->point[P.HP[i]].a);
     }
     for (int i = 0; i < HEADSIZE; i++) {
-        switch (camera) {
+        switch (P.camera) {
         case 'y': u[i] = PP[i].x, v[i] = PP[i].z; break;
         case 'z': u[i] = PP[i].x, v[i] = PP[i].y; break;
         default: u[i] = PP[i].z, v[i] = PP[i].y; break;
         }
     }
-    size* SP = camera == 'y' ? &Y : camera == 'z' ? &Z : &X;
+    size* SP = P.camera == 'y' ? &Y : P.camera == 'z' ? &Z : &X;
     *SP = SR;
     for (int i = 0; i < HEADSIZE; i++) {
         if (u[i] < SP->umin) SP->umin = u[i];
@@ -73,11 +74,11 @@ void wireframe(const plat::Rect& R, plat::Surface* s) {
     if (vv == 0) vv = 1;
     int width = R.right, height = R.bottom;
     double hs = (width - 10) / uu, vs = (height - 10) / vv;
-    View V = {SP, vs <= hs ? vs : hs, height};
+    View V = {P, SP, vs <= hs ? vs : hs, height};
 
-    for (int f = 0; f < OB->nf; f++) {
-        const Face& F = OB->fac[f];
-        if ((head != -1 && F.g != head) || !F.q || F.n <= 0) continue;
+    for (int f = 0; f < P.OB->nf; f++) {
+        const Face& F = P.OB->fac[f];
+        if ((P.head != -1 && F.g != P.head) || !F.q || F.n <= 0) continue;
         int x, y;
         bool whole = true;
         for (int c = 0; c < F.n && whole; c++) whole = V.at(F.q[c], x, y);
@@ -93,19 +94,22 @@ void wireframe(const plat::Rect& R, plat::Surface* s) {
 
 }  // namespace
 
-int PaintPicture(const plat::Rect& R, int rectok, plat::Surface* s, char* LL) {
-    if (!OB && mode != 'h') return 0;
-    const char* told = headtype == 'b' ? " is Business type" : headtype == 'n' ? " is Nude type" : " type unknown";
-    const char* shown = mode == 'b' ? "Business Man's" : mode == 'n' ? "Nude Man's" : "its own";
-    std::snprintf(LL, 512, "ZEMBRAKO: %s: head %s: shown with %s head vertexes", file, told, shown);
-    if (!OB) LL[8] = 0;  // the help screen with nothing loaded: the program name alone
+PaintView ShellView() { return {OB, HP, PH, head, mode, camera, headtype, file}; }
 
-    if (mode == 'h') {
+int PaintPicture(const PaintView& P, const plat::Rect& R, int rectok, plat::Surface* s, char* LL) {
+    if (!P.OB && P.mode != 'h') return 0;
+    const char* told =
+        P.headtype == 'b' ? " is Business type" : P.headtype == 'n' ? " is Nude type" : " type unknown";
+    const char* shown = P.mode == 'b' ? "Business Man's" : P.mode == 'n' ? "Nude Man's" : "its own";
+    std::snprintf(LL, 512, "ZEMBRAKO: %s: head %s: shown with %s head vertexes", P.file, told, shown);
+    if (!P.OB) LL[8] = 0;  // the help screen with nothing loaded: the program name alone
+
+    if (P.mode == 'h') {
         if (s && rectok && R.right - R.left > 0 && R.bottom - R.top > 0) s->text(s->ctx, HelpText, R);
         return 1;
     }
     // note: a client area narrower than 10 pixels still draws, wherever the scale puts it
-    if (s && rectok) wireframe(R, s);
+    if (s && rectok) wireframe(P, R, s);
     return 1;
 }
 
@@ -115,6 +119,6 @@ void Paint(plat::Window wn) {
     if (!ok) R = {0, 0, 0, 0};
     plat::Surface* s = plat::BeginDraw(wn);
     char LL[512];
-    if (PaintPicture(R, ok, s, LL)) SetTitle(wn, LL);
+    if (PaintPicture(ShellView(), R, ok, s, LL)) SetTitle(wn, LL);
     plat::EndDraw(wn, s);
 }

@@ -4,7 +4,7 @@
 #include "app/commands.h"
 #include "app/shell.h"
 #include "app/state.h"
-#include "head/identify.h"
+#include "head/workflow.h"
 
 using namespace plat;
 
@@ -58,29 +58,24 @@ void ReadCmd(Window wn) {
         if (!ph) return fail(wn, M, nullptr);
         for (int k = 0; k < M->np; k++) ph[k] = -1;
     }
-    if (!read || M->nf == 0 || M->np == 0) {
-        MsgBox(wn, file, "bad mesh, or this file ain't a mesh file", boxOK | boxExclamation);
+    int g;
+    HeadResult r = findheadgroup(*M, read, g);
+    if (r == badMesh) {
+        MsgBox(wn, file, headmessage(r), boxOK | boxExclamation);
         return fail(wn, M, ph);
     }
-
-    int g = findhead(*M);
-    bool found = g >= 0;
-    if (!found && M->np == HEADSIZE &&
+    if (r == noHeadGroup && M->np == HEADSIZE &&
         MsgBox(nullptr,
                "This object hasn't got a group named `head', but it has 3502 vertexes. Is it a Poser "
                "Man head morph target?",
-               file, boxYesNo) == idYes) {
-        g = -1;
-        found = true;
+               file, boxYesNo) == idYes)
+        r = headFound;
+    if (r == headFound) {
+        int marked;
+        r = maphead(*M, g, HP, ph, marked);
     }
-    if (!found) {
-        MsgBox(nullptr, "this object hasn't got a group named `head'", "", boxOK | boxExclamation);
-        return fail(wn, M, ph);
-    }
-    markhead(*M, g);
-    if (countmarked(*M) != HEADSIZE) {
-        MsgBox(nullptr, "This object's head hasn't got 3502 vertexes, so it isn't a Poser male head", "",
-               boxOK | boxExclamation);
+    if (r != headFound) {
+        MsgBox(nullptr, headmessage(r), "", boxOK | boxExclamation);
         return fail(wn, M, ph);
     }
 
@@ -92,7 +87,6 @@ void ReadCmd(Window wn) {
                        boxYesNo) == idYes;
     }
 
-    buildmaps(*M, HP, ph);
     OB = M;
     PH = ph;
     head = g;

@@ -1,6 +1,10 @@
 // The shell's state.
 #include "app/state.h"
 
+#include <cstring>
+
+#include "app/commands.h"
+
 char mode = 0;
 char camera = 'x';
 char headtype = 0;
@@ -16,3 +20,15 @@ int head = 0;
 char model = 0;
 
 int busy = 0;
+
+void ResetState() {
+    ReleaseMesh();
+    mode = 0;
+    camera = 'x';
+    headtype = wanted = 0;
+    file[0] = chosen[0] = 0;
+    std::memset(KEYS, 0, sizeof KEYS);
+    head = 0;
+    model = 0;
+    busy = 0;
+}

@@ -40,3 +40,7 @@ extern char model;
 // Nonzero while a command waits on a box or dialog: menu commands, keys and
 // closing are then ignored.
 extern int busy;
+
+// Releases any mesh and puts every piece of the state above back to its
+// start-up value.
+void ResetState();

@@ -5,36 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "head/identify.h"
+#include "head/workflow.h"
 
-// A mesh read from a file, with its head found as the read command finds it.
-struct Loaded {
-    mesh m;
-    std::vector<int> HP;  // HEADSIZE entries once the head is found
-    std::vector<int> PH;  // np entries, -1 off the head
-    int head = -1;        // the head group, -1 when the whole object is the head
-    int marked = 0;       // points of the head group (HEADSIZE when found)
-    char type = 0;        // 'b', 'n' or 0: the order by position
-    Loaded() { m.initialize(0); }
-    ~Loaded() { m.delarrays(); }
-    Loaded(const Loaded&) = delete;
-    Loaded& operator=(const Loaded&) = delete;
-};
-
-// Why a file has no usable head.
-enum Failure { headFound, badMesh, noHeadGroup, not3502 };
-
-// Reads file into L and finds its head: the group named "head", or, when
-// morph is set, a 3502-point object without one. Classifies every head
-// found by position. The reader's own messages have gone to standard error.
-Failure readhead(Loaded& L, const char* file, bool morph);
-
-// The read command's message for a failure.
-const char* failuretext(Failure f);
+// A mesh read from a file with its head found (see loadhead).
+using Loaded = LoadedHead;
 
 // Writes the indented lines that explain a failure (the head group's vertex
 // count, a missing head group in a 3502-point object).
-void printfailure(FILE* out, const Loaded& L, Failure f);
+void printfailure(FILE* out, const Loaded& L, HeadResult f);
 
 // Writes the indented lines for a head in neither order: the diagnoses of
 // mirroring, scaling and shifting, then the business/nude suggestion.
@@ -43,11 +21,6 @@ void printneither(FILE* out, const Loaded& L);
 // Writes the indented evidence lines: each order's distance and the count of
 // vertexes exactly on its positions.
 void printevidence(FILE* out, const Loaded& L);
-
-// Writes the mesh to out with its head in order want ('b' or 'n'), the head
-// being in order have, and leaves the mesh as it was. Returns 0 when the
-// file could not be written whole (nothing is then left at out).
-int writeordered(Loaded& L, char have, char want, const char* out);
 
 // A name for a file being made for out, distinct for each process: beside
 // the file that out names (through a symbolic link), or in the temporary

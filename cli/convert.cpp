@@ -12,9 +12,9 @@
 // existing out untouched.
 static bool convertone(const Options& o, const char* in, const char* out) {
     Loaded L;
-    Failure f = readhead(L, in, o.morph);
+    HeadResult f = loadhead(L, in, o.morph);
     if (f != headFound) {
-        fprintf(stderr, "%s: error: %s\n", in, failuretext(f));
+        fprintf(stderr, "%s: error: %s\n", in, headmessage(f));
         printfailure(stderr, L, f);
         return false;
     }
@@ -36,20 +36,20 @@ static bool convertone(const Options& o, const char* in, const char* out) {
     if (fault && strcmp(fault, "skip-renumbering") == 0) as = have;
 #endif
     std::string tmp = scratchname(out);
-    if (!writeordered(L, have, as, tmp.c_str())) {
+    if (writeinorder(L.m, L.HP.data(), L.PH.data(), have, as, tmp.c_str()) != 1) {
         cantwrite(out);
         return false;
     }
     // note: checked by position whenever the head was identified by position
     // as the order converted from; a contradicting --from is taken on trust.
     Loaded R;
-    Failure g = readhead(R, tmp.c_str(), o.morph);
+    HeadResult g = loadhead(R, tmp.c_str(), o.morph);
     if (g != headFound || (L.type == have && R.type != o.to)) {
         std::error_code ec;
         std::filesystem::remove(tmp, ec);
         if (g != headFound)
             fprintf(stderr, "error: the converted mesh does not read back (%s), so %s was not written\n",
-                    failuretext(g), out);
+                    headmessage(g), out);
         else
             fprintf(stderr, "error: the converted head reads back as %s, not %s, so %s was not written\n",
                     orderword(R.type), orderword(o.to), out);

@@ -1,9 +1,10 @@
 #include "cli/diagnose.h"
+#include "head/identify.h"
 
 #include <cmath>
 
 // The identifying threshold of the read command.
-static const double threshold = 0.0001;
+static const double threshold = sameheaddist;
 
 static const XYZ* reference(int k) { return k == 0 ? bv : nv; }
 

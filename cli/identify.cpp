@@ -5,9 +5,9 @@ int identify(const Options& o) {
     int status = exitOK;
     for (const char* file : o.files) {
         Loaded L;
-        Failure f = readhead(L, file, o.morph);
+        HeadResult f = loadhead(L, file, o.morph);
         if (f != headFound) {
-            printf("%s: error: %s\n", file, failuretext(f));
+            printf("%s: error: %s\n", file, headmessage(f));
             printfailure(stdout, L, f);
             status = exitFile;
         } else {

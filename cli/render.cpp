@@ -3,7 +3,6 @@
 
 #include "app/paint.h"
 #include "app/shell.h"
-#include "app/state.h"
 #include "cli/cli.h"
 #include "cli/svg.h"
 
@@ -11,9 +10,9 @@ int render(const Options& o) {
     const char* in = o.files[0];
     const char* out = o.files[1];
     Loaded L;
-    Failure f = readhead(L, in, o.morph);
+    HeadResult f = loadhead(L, in, o.morph);
     if (f != headFound) {
-        fprintf(stderr, "%s: error: %s\n", in, failuretext(f));
+        fprintf(stderr, "%s: error: %s\n", in, headmessage(f));
         printfailure(stderr, L, f);
         return exitFile;
     }
@@ -22,24 +21,17 @@ int render(const Options& o) {
         printneither(stderr, L);
     }
 
-    // The shell's state as the read command and the keys would leave it.
-    OB = &L.m;
-    std::memcpy(HP, L.HP.data(), sizeof HP);
-    PH = L.PH.data();
-    head = L.head;
-    headtype = o.from ? o.from : L.type;
-    mode = o.mode;
-    camera = o.view;
-    snprintf(file, sizeof file, "%s", in);
-    LC(file);
+    // The picture as the window shows it once the keys have chosen mode and view.
+    char shown[256];
+    snprintf(shown, sizeof shown, "%s", in);
+    LC(shown);
+    PaintView V = {&L.m, L.HP.data(), L.PH.data(), L.head, o.mode, o.view, o.from ? o.from : L.type, shown};
 
     Svg svg;
     plat::Surface s = svgsurface(svg);
     plat::Rect r = {0, 0, o.width, o.height};
     char title[512];
-    int titled = PaintPicture(r, 1, &s, title);
-    OB = nullptr;
-    PH = nullptr;
+    int titled = PaintPicture(V, r, 1, &s, title);
 
     std::string doc = svgdocument(svg, o.width, o.height, titled ? title : "ZEMBRAKO");
     if (!writewhole(out, doc.data(), doc.size())) {

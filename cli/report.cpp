@@ -16,7 +16,7 @@ static double tidy(double c) { return c > -5e-7 && c < 5e-7 ? 0.0 : c; }
 
 static const char* ordername(char t) { return t == 'b' ? "Business" : "Nude"; }
 
-void printfailure(FILE* out, const Loaded& L, Failure f) {
+void printfailure(FILE* out, const Loaded& L, HeadResult f) {
     if (f == not3502)
         fprintf(out,
                 "  the head group has %d vertexes, not %d; exports that weld vertexes or "

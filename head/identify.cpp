@@ -1,6 +1,7 @@
 // Finding the head in a mesh, telling its vertex order, and renumbering it.
 #include "head/identify.h"
 
+#include <cassert>
 #include <cstring>
 
 int findhead(const mesh& m) {
@@ -28,9 +29,10 @@ int countmarked(const mesh& m) {
 }
 
 void buildmaps(const mesh& m, int* HP, int* PH) {
+    assert(countmarked(m) == HEADSIZE && "buildmaps: the marks must be on HEADSIZE points");
     int l = 0;
     for (int k = 0; k < m.np; k++) {
-        // note: a surplus of marks (a broken precondition) maps nothing past the table
+        // note: a surplus of marks maps nothing past the table, in a build without asserts
         if (m.point[k].s && l < HEADSIZE) {
             PH[k] = l;
             HP[l++] = k;
@@ -52,8 +54,8 @@ double headdist(const mesh& m, const int* HP, const XYZ* T) {
 
 char classify(const mesh& m, const int* HP) {
     // note: Nude is tried only when Business fails, so a head passing both is Business
-    if (headdist(m, HP, bv) < 0.0001) return 'b';
-    if (headdist(m, HP, nv) < 0.0001) return 'n';
+    if (headdist(m, HP, bv) < sameheaddist) return 'b';
+    if (headdist(m, HP, nv) < sameheaddist) return 'n';
     return 0;
 }
 

@@ -21,8 +21,11 @@ void buildmaps(const mesh& m, int* HP, int* PH);
 // Sum over the head of the squared distances between each head vertex's
 // position and the reference T (HEADSIZE entries), in double precision.
 double headdist(const mesh& m, const int* HP, const XYZ* T);
-// 'b' when headdist against bv is below 0.0001, else 'n' when against nv,
-// else 0.
+// A head is in an order when its headdist to that order's positions is
+// below this.
+const double sameheaddist = 0.0001;
+// 'b' when headdist against bv is below sameheaddist, else 'n' when against
+// nv, else 0.
 char classify(const mesh& m, const int* HP);
 // Renumbers the head in place: head point k takes the snapshot point
 // pp[HP[Tp[PH[k]] - 1]], and every corner on a head point k is pointed at

@@ -121,6 +121,16 @@ struct mesh {
     int write_OBJ(FILE* H, int special);
 };
 
+// A mesh that releases its arrays when it goes: for code that holds a mesh
+// for a while outside the window's own state (the command-line companion, the
+// head checker, tests).
+struct OwnedMesh : mesh {
+    OwnedMesh() { initialize(0); }
+    ~OwnedMesh() { delarrays(); }
+    OwnedMesh(const OwnedMesh&) = delete;
+    OwnedMesh& operator=(const OwnedMesh&) = delete;
+};
+
 // Resizes block p to n bytes (null p: a new block; n == 0: releases p and
 // yields null). On failure with n != 0 shows "I can't get enough memory"
 // with name as caption and returns null.

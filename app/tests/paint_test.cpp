@@ -261,12 +261,12 @@ TEST_F(Paint, Titles) {
     char LL[512];
     // nothing loaded: the program name on the help screen, else no title
     mode = 'h';
-    EXPECT_EQ(PaintPicture({0, 0, 0, 0}, 1, nullptr, LL), 1);
+    EXPECT_EQ(PaintPicture(ShellView(), {0, 0, 0, 0}, 1, nullptr, LL), 1);
     EXPECT_STREQ(LL, "ZEMBRAKO");
     for (char m : {'v', 'b', 'n'}) {
         mode = m;
         rec::titles.clear();
-        EXPECT_EQ(PaintPicture({0, 0, 100, 100}, 1, nullptr, LL), 0);
+        EXPECT_EQ(PaintPicture(ShellView(), {0, 0, 100, 100}, 1, nullptr, LL), 0);
         EXPECT_TRUE(paint().empty());
         EXPECT_TRUE(rec::titles.empty());
     }
@@ -290,4 +290,33 @@ TEST_F(Paint, Titles) {
         EXPECT_FALSE(c.empty());
         EXPECT_EQ(c[0][0], r.mode == 'h' ? 't' : 'm');
     }
+}
+
+// A view of a mesh the shell does not hold draws what the shell would draw
+// had it loaded that mesh, and leaves the shell's state alone.
+TEST_F(Paint, ViewOfAnotherMesh) {
+    load();
+    rec::client = {0, 0, 210, 60};
+    camera = 'y';
+    mode = 'v';
+    Calls shell = paint();
+    ASSERT_FALSE(shell.empty());
+    OwnedMesh m;
+    std::string f = path("small-head.obj");
+    ASSERT_EQ(m.readOBJ(f.c_str(), 0), 1);
+    std::vector<int> hp(HEADSIZE), ph(m.np);
+    for (int k = 0; k < m.np; k++) hp[k] = ph[k] = k;
+    ReleaseMesh();
+    mode = 'h';
+    camera = 'z';
+    PaintView V = {&m, hp.data(), ph.data(), -1, 'v', 'y', 'n', "other.obj"};
+    rec::draws.clear();
+    char LL[512];
+    EXPECT_EQ(PaintPicture(V, {0, 0, 210, 60}, 1, plat::BeginDraw(w), LL), 1);
+    EXPECT_EQ(calls(), shell);
+    EXPECT_STREQ(LL, "ZEMBRAKO: other.obj: head  is Nude type: shown with its own head vertexes");
+    EXPECT_EQ(OB, nullptr);
+    EXPECT_EQ(mode, 'h');
+    EXPECT_EQ(camera, 'z');
+    rec::begins = 0;
 }

@@ -20,7 +20,7 @@ class CorpusFile : public RecordingTest, public testing::WithParamInterface<Expe
 TEST_P(CorpusFile, ReadsAndRoundTrips) {
     const Expect& e = GetParam();
     fs::path dir = scratch();
-    Mesh m;
+    OwnedMesh m;
     EXPECT_EQ(m.readOBJ((fs::path(CORPUS_DIR) / e.file).string().c_str(), 0), e.result);
     if (*e.caption) {
         ASSERT_EQ(rec::boxes.size(), 1u);
@@ -34,7 +34,7 @@ TEST_P(CorpusFile, ReadsAndRoundTrips) {
     if (e.result != 1) return;
 
     std::string once = objtext(m, dir);
-    Mesh back;
+    OwnedMesh back;
     ASSERT_EQ(back.readOBJ((dir / "out.obj").string().c_str(), 0), 1);
     fs::rename(dir / "out.obj", dir / "first.obj");
     EXPECT_EQ(objtext(back, dir), once);

@@ -38,14 +38,6 @@ inline fs::path putfile(const fs::path& p, const std::string& text) {
     return p;
 }
 
-// A mesh that releases itself.
-struct Mesh : mesh {
-    Mesh() { initialize(0); }
-    ~Mesh() { delarrays(); }
-    Mesh(const Mesh&) = delete;
-    Mesh& operator=(const Mesh&) = delete;
-};
-
 // Reads text as a file named name in folder dir.
 inline int readtext(mesh& m, const fs::path& dir, const std::string& text, const char* name = "in.obj") {
     fs::path p = putfile(dir / name, text);

@@ -97,7 +97,7 @@ class ReaderCase : public RecordingTest, public testing::WithParamInterface<Case
 TEST_P(ReaderCase, Reads) {
     const Case& c = GetParam();
     fs::path dir = scratch();
-    Mesh m;
+    OwnedMesh m;
     EXPECT_EQ(readtext(m, dir, c.text), c.result);
     if (c.caption.empty()) {
         EXPECT_TRUE(rec::boxes.empty()) << rec::boxes[0].caption;
@@ -132,7 +132,7 @@ struct ReaderTest : RecordingTest {};
 TEST_F(ReaderTest, UnopenableFileGivesOneBox) {
     fs::path dir = scratch();
     std::string name = (dir / "missing.obj").string();
-    Mesh m;
+    OwnedMesh m;
     EXPECT_EQ(m.readOBJ(name.c_str(), 0), 0);
     ASSERT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(rec::boxes[0].caption, "I can't open this file");
@@ -190,14 +190,14 @@ TEST_F(ReaderTest, LongLinesAreReadWhole) {
         out += V(i, 0, 0);
         face += " " + std::to_string(401 - i);
     }
-    Mesh m;
+    OwnedMesh m;
     EXPECT_EQ(readtext(m, dir, text + face + "\n"), 1);
     ASSERT_EQ(m.nf, 1);
     EXPECT_EQ(m.fac[0].n, 400);
     EXPECT_EQ(objtext(m, dir), out + defaults + L(face));
 
     // A bad line longer than 1023 characters is shown cut to 1023.
-    Mesh bad;
+    OwnedMesh bad;
     EXPECT_EQ(readtext(bad, dir, text + face + " 401\n"), 0);
     ASSERT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(rec::boxes[0].caption, "line 401 is bad: no such vertex");
@@ -208,10 +208,10 @@ TEST_F(ReaderTest, SixteenBitLimits) {
     fs::path dir = scratch();
     std::string face = "f";
     for (int i = 0; i < 32767; i++) face += " 1";
-    Mesh ok;
+    OwnedMesh ok;
     EXPECT_EQ(readtext(ok, dir, "v 0 0 0\n" + face + "\n"), 1);
     EXPECT_EQ(ok.fac[0].n, 32767);
-    Mesh bad;
+    OwnedMesh bad;
     EXPECT_EQ(readtext(bad, dir, "v 0 0 0\n" + face + " 1\n"), 0);
     ASSERT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(rec::boxes[0].caption, "line 2 is bad: too many corners");
@@ -226,7 +226,7 @@ TEST_F(ReaderTest, SixteenBitLimits) {
         std::string text;
         for (int i = 0; i < 32767; i++) text += std::string(n.kw) + " n" + std::to_string(i) + "\n";
         text += std::string(n.kw) + " n5\n";  // an existing name is fine
-        Mesh m;
+        OwnedMesh m;
         EXPECT_EQ(readtext(m, dir, text + n.kw + " one more\n"), 0);
         ASSERT_EQ(rec::boxes.size(), 1u);
         EXPECT_EQ(rec::boxes[0].caption, std::string("line 32769 is bad: ") + n.reason);
@@ -238,7 +238,7 @@ TEST_F(ReaderTest, BadFaceLeavesAMeshSafeToWrite) {
     fs::path dir = scratch();
     // The counting pass saw a "vt" line, so the corners take texture 1
     // before it is read; the bad corner stops the reading before it is.
-    Mesh m;
+    OwnedMesh m;
     EXPECT_EQ(readtext(m, dir, tri + "f 1/1 2/1 3/1 9/1\nvt 0.5 0.5\n"), 0);
     EXPECT_EQ(m.nt, 0);
     EXPECT_EQ(objtext(m, dir), triout + defaults + L("f 1 2 3"));
@@ -250,13 +250,13 @@ TEST_F(ReaderTest, BlockSizesDoNotMatter) {
     std::string text = "mtllib a b.mtl\r\n" + tri + "vt 0.25 0.5\r\n\r\nvn 0 0 1\rg head neck\t\nusemtl skin\n" +
                        "f 1/1/1 2/1/1 3/1/1\n# a comment line that runs on for a while to cross blocks\n" +
                        "g body\nf -1 -2 -3";
-    Mesh ref;
+    OwnedMesh ref;
     ASSERT_EQ(readtext(ref, dir, text), 1);
     std::string want = objtext(ref, dir);
     size_t keep = OBJBlockSize;
     for (size_t bs = 1; bs <= 48; bs++) {
         OBJBlockSize = bs;
-        Mesh m;
+        OwnedMesh m;
         EXPECT_EQ(readtext(m, dir, text), 1) << bs;
         EXPECT_EQ(objtext(m, dir), want) << bs;
     }
@@ -271,7 +271,7 @@ TEST_F(ReaderTest, EveryPrefixReads) {
                        "f 3//1 2//1 1//1\ng g2\nf 1 2 3 1\n";
     for (size_t n = 0; n <= text.size(); n++) {
         rec::reset();
-        Mesh m;
+        OwnedMesh m;
         int r = readtext(m, dir, text.substr(0, n));
         EXPECT_LE(rec::boxes.size(), 1u) << n;
         EXPECT_EQ(r == 1, rec::boxes.empty()) << n;
@@ -308,7 +308,7 @@ TEST_F(ReaderTest, NumbersAgreeWithStrtod) {
     }
     std::string text;
     for (const std::string& s : texts) text += "v " + s + " 0 0\n";
-    Mesh m;
+    OwnedMesh m;
     ASSERT_EQ(readtext(m, scratch(), text), 1);
     ASSERT_EQ(m.np, int(texts.size()));
     for (size_t i = 0; i < texts.size(); i++) {

@@ -62,7 +62,7 @@ void smallmesh(mesh& m) {
 }
 
 TEST_F(StoreTest, EmptyAndReleased) {
-    Mesh m;
+    OwnedMesh m;
     EXPECT_EQ(m.np + m.np_ + m.nq + m.nq_ + m.nf + m.nf_ + m.ng + m.ng_ + m.nmat + m.nmat_ + m.nd + m.nd_ +
                   m.nt + m.nt_ + m.po + m.currentgroup + m.currentmat,
               0);
@@ -76,7 +76,7 @@ TEST_F(StoreTest, EmptyAndReleased) {
 }
 
 TEST_F(StoreTest, GrowthIsExact) {
-    Mesh m;
+    OwnedMesh m;
     struct {
         int x, k, cap, result;
     } steps[] = {
@@ -96,7 +96,7 @@ TEST_F(StoreTest, GrowthIsExact) {
 }
 
 TEST_F(StoreTest, ShrinkKeepsTheFirstRecords) {
-    Mesh m;
+    OwnedMesh m;
     for (int i = 0; i < 8; i++) m.addpoint(xyz(i, 0, 0));
     ASSERT_EQ(m.setnp_(5, 1), 1);
     EXPECT_EQ(m.np_, 5);
@@ -104,7 +104,7 @@ TEST_F(StoreTest, ShrinkKeepsTheFirstRecords) {
 }
 
 TEST_F(StoreTest, MovesKeepEveryReference) {
-    Mesh m;
+    OwnedMesh m;
     smallmesh(m);
     forcemove = true;
     fcinfo before[7];
@@ -139,7 +139,7 @@ TEST_F(StoreTest, FailedGrowthWarnsAndKeepsEverything) {
                   {&mesh::setnmat_, "mat"}};
     for (auto a : arrays) {
         rec::reset();
-        Mesh m;
+        OwnedMesh m;
         smallmesh(m);
         budget = 0;
         EXPECT_EQ((m.*a.grow)(1000, 0), 0) << a.label;
@@ -157,7 +157,7 @@ TEST_F(StoreTest, FailedGrowthWarnsAndKeepsEverything) {
 }
 
 TEST_F(StoreTest, FailedAdditionsStoreNothing) {
-    Mesh m;
+    OwnedMesh m;
     smallmesh(m);
     budget = 0;
     EXPECT_EQ(m.addpoint(xyz(9, 9, 9)), 0);
@@ -172,7 +172,7 @@ TEST_F(StoreTest, FailedAdditionsStoreNothing) {
 }
 
 TEST_F(StoreTest, AdditionsCountFromZero) {
-    Mesh m;
+    OwnedMesh m;
     EXPECT_EQ(m.addpoint(xyz(1, 2, 3)), 0);
     EXPECT_EQ(m.addpoint(xyz(1, 2, 3)), 1);  // no search for an equal one
     EXPECT_EQ(m.addpoint(xyz(0, 0, 0)), 2);
@@ -187,7 +187,7 @@ TEST_F(StoreTest, AdditionsCountFromZero) {
 }
 
 TEST_F(StoreTest, FirstFaceMakesDefaults) {
-    Mesh m;
+    OwnedMesh m;
     Face* f = m.addface(3);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(m.ng, 1);
@@ -208,7 +208,7 @@ TEST_F(StoreTest, FirstFaceMakesDefaults) {
 }
 
 TEST_F(StoreTest, FacesJoinTheCurrentGroup) {
-    Mesh m;
+    OwnedMesh m;
     m.currentgroup = static_cast<int16_t>(m.findaddgroup("body"));
     Face* f = m.addface(3);
     EXPECT_EQ(f->g, 0);
@@ -227,7 +227,7 @@ TEST_F(StoreTest, FacesJoinTheCurrentGroup) {
 }
 
 TEST_F(StoreTest, NamesAreExactAndWhole) {
-    Mesh m;
+    OwnedMesh m;
     EXPECT_EQ(m.findaddgroup("head"), 0);
     EXPECT_EQ(m.findaddgroup("Head"), 1);  // letter case counts
     EXPECT_EQ(m.findaddgroup("head"), 0);

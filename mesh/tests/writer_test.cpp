@@ -25,7 +25,7 @@ TEST_F(WriterTest, NumbersMatchPrintf) {
                             123456.0f, 999999.5f, 1e6f, 100000.0f, 0.1f, 1.0f / 3, 2.0f / 3, -0.000123f,
                             FLT_MAX, -FLT_MAX, FLT_MIN, std::numeric_limits<float>::denorm_min(), 65536.0f,
                             0.670083f, -0.03856f, 0.752517f, INFINITY, -INFINITY};
-    Mesh m;
+    OwnedMesh m;
     for (float v : values) m.addpoint(xyz(v, v, v));
     std::string want;
     for (float v : values) {
@@ -37,7 +37,7 @@ TEST_F(WriterTest, NumbersMatchPrintf) {
 }
 
 TEST_F(WriterTest, TheDesignExamples) {
-    Mesh m;
+    OwnedMesh m;
     m.addpoint(xyz(0.5, 0, -1.25));
     m.addpoint(xyz(0.0123456789, 1234567, 0.00001));
     EXPECT_EQ(objtext(m, scratch()), L("v    0.5      0  -1.25") + L("v 0.0123457 1.23457e+06  1e-05"));
@@ -56,7 +56,7 @@ void face(mesh& m, std::initializer_list<int> v, std::initializer_list<int> t, s
 }
 
 TEST_F(WriterTest, CornerForms) {
-    Mesh m;
+    OwnedMesh m;
     for (int i = 0; i < 9; i++) {
         m.addpoint(xyz(i, 0, 0));
         m.addt(xy{float(i), 0});
@@ -75,7 +75,7 @@ TEST_F(WriterTest, CornerForms) {
 }
 
 TEST_F(WriterTest, GroupsAndMaterials) {
-    Mesh m;
+    OwnedMesh m;
     for (int i = 0; i < 4; i++) m.addpoint(xyz(i, 0, 0));  // vertex 4 is used by no face
     int ga = m.findaddgroup("a"), gb = m.findaddgroup("b"), gempty = m.findaddgroup("empty"),
         gc = m.findaddgroup("c");
@@ -102,7 +102,7 @@ TEST_F(WriterTest, GroupsAndMaterials) {
 }
 
 TEST_F(WriterTest, OnlySelectedFacesWhenAnyIsNot) {
-    Mesh m;
+    OwnedMesh m;
     for (int i = 0; i < 3; i++) m.addpoint(xyz(i, 0, 0));
     face(m, {1, 2, 3}, {0, 0, 0}, {0, 0, 0});
     face(m, {3, 2, 1}, {0, 0, 0}, {0, 0, 0});
@@ -130,7 +130,7 @@ int unprivileged(F f) {
 
 TEST_F(WriterTest, FailuresLeaveTheTargetUntouched) {
     fs::path dir = scratch();
-    Mesh m;
+    OwnedMesh m;
     m.addpoint(xyz(1, 2, 3));
 
     // a full disk
@@ -162,7 +162,7 @@ TEST_F(WriterTest, FailuresLeaveTheTargetUntouched) {
 // permissions, a link to it, and a pipe or device reached through a link.
 TEST_F(WriterTest, KeepsPermissionsLinksAndPipes) {
     fs::path dir = scratch();
-    Mesh m;
+    OwnedMesh m;
     m.addpoint(xyz(1, 2, 3));
     const std::string want = L("v      1      2      3");
 

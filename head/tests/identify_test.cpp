@@ -1,25 +1,25 @@
 // Finding, counting, mapping, classifying and renumbering a head.
-#include "app/tests/apptest.h"
-#include "head/identify.h"
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <map>
 
-using namespace apptest;
+#include "head/identify.h"
+#include "head/tests/headfixture.h"
+
+using namespace headfix;
 
 namespace {
 
 // A mesh read from OBJ text, released at the end.
 struct Loaded {
-    mesh m;
+    OwnedMesh m;
     explicit Loaded(const std::string& text) {
         static int n = 0;
         std::string f = path("identify-" + std::to_string(n++) + ".obj");
         spit(f, text);
-        m.initialize(0);
         EXPECT_EQ(m.readOBJ(f.c_str(), 0), 1);
     }
-    ~Loaded() { m.delarrays(); }
 };
 
 struct Maps {

@@ -1,0 +1,92 @@
+// From a file to a mapped, classified head, and writing it in either order.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "head/tests/headfixture.h"
+#include "head/workflow.h"
+#include "platform/recording/recording.h"
+
+using namespace headfix;
+
+namespace {
+
+std::string file(const std::string& name, const std::string& text) {
+    std::string f = path(name);
+    spit(f, text);
+    return f;
+}
+
+}  // namespace
+
+// Each way a file can fail to give a head, and what the result carries.
+TEST(Workflow, LoadheadResults) {
+    Obj small = modelObj('b', 0, 0);
+    small.v.pop_back();  // the head loses vertex 3502 but keeps a face on it
+    small.groups[0].faces.pop_back();
+    struct {
+        const char* name;
+        std::string text;
+        bool whole;
+        HeadResult want;
+        int marked;
+        char type;
+    } rows[] = {
+        {"empty.obj", "", false, badMesh, 0, 0},
+        {"points.obj", "v 0 0 0\n", false, badMesh, 0, 0},
+        {"nohead.obj", headonly("Head").text(), false, noHeadGroup, 0, 0},
+        {"whole.obj", headonly("Head").text(), true, headFound, HEADSIZE, 'b'},
+        {"short.obj", small.text(), false, not3502, HEADSIZE - 1, 0},
+        {"model.obj", modelObj('n', 5, 7).text(), false, headFound, HEADSIZE, 'n'},
+        {"shifted.obj", modelObj('b', 5, 7, 0.01).text(), false, headFound, HEADSIZE, 0},
+    };
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        rec::reset();
+        LoadedHead L;
+        EXPECT_EQ(loadhead(L, file(r.name, r.text).c_str(), r.whole), r.want);
+        EXPECT_EQ(L.marked, r.marked);
+        EXPECT_EQ(L.type, r.type);
+        EXPECT_EQ(L.HP.size(), r.want == headFound ? size_t(HEADSIZE) : 0u);
+        if (r.want == headFound) {
+            EXPECT_EQ(L.PH[size_t(L.HP[0])], 0);
+        }
+        EXPECT_EQ(std::string(headmessage(r.want)).empty(), r.want == headFound);
+    }
+}
+
+// Written in the other order and back gives the bytes of the original, and
+// the mesh in memory is as it came after each write.
+TEST(Workflow, WriteinorderRoundTripsAndRestores) {
+    LoadedHead L;
+    ASSERT_EQ(loadhead(L, file("b.obj", modelObj('b', 3, 4).text()).c_str(), false), headFound);
+    std::vector<Point> before(L.m.point, L.m.point + L.m.np);
+    std::string b = path("b-out.obj"), n = path("n-out.obj");
+    ASSERT_EQ(writeinorder(L.m, L.HP.data(), L.PH.data(), 'b', 'b', b.c_str()), 1);
+    ASSERT_EQ(writeinorder(L.m, L.HP.data(), L.PH.data(), 'b', 'n', n.c_str()), 1);
+    EXPECT_EQ(std::memcmp(before.data(), L.m.point, before.size() * sizeof(Point)), 0);
+    EXPECT_NE(slurp(b), slurp(n));
+
+    LoadedHead N;
+    ASSERT_EQ(loadhead(N, n.c_str(), false), headFound);
+    EXPECT_EQ(N.type, 'n');
+    std::string back = path("back.obj");
+    ASSERT_EQ(writeinorder(N.m, N.HP.data(), N.PH.data(), 'n', 'b', back.c_str()), 1);
+    EXPECT_EQ(slurp(back), slurp(b));
+}
+
+// No memory for the snapshot: nothing written, the allocator's box shown.
+TEST(Workflow, WriteinorderWithoutMemory) {
+    LoadedHead L;
+    ASSERT_EQ(loadhead(L, file("m.obj", modelObj('b', 0, 0).text()).c_str(), false), headFound);
+    rec::reset();
+    auto* old = MemRealloc;
+    MemRealloc = [](void*, size_t) -> void* { return nullptr; };
+    std::string out = path("never.obj");
+    int r = writeinorder(L.m, L.HP.data(), L.PH.data(), 'b', 'n', out.c_str());
+    MemRealloc = old;
+    EXPECT_EQ(r, -1);
+    EXPECT_FALSE(exists(out));
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].text, "I can't get enough memory");
+}

@@ -1,0 +1,66 @@
+// The steps from a read mesh to a head ready to identify, draw and write.
+#include "head/workflow.h"
+
+const char* headmessage(HeadResult r) {
+    static const char* const text[] = {
+        "",
+        "bad mesh, or this file ain't a mesh file",
+        "this object hasn't got a group named `head'",
+        "This object's head hasn't got 3502 vertexes, so it isn't a Poser male head",
+    };
+    return text[r];
+}
+
+HeadResult findheadgroup(const mesh& m, int read, int& g) {
+    g = -1;
+    if (!read || m.nf == 0 || m.np == 0) return badMesh;
+    g = findhead(m);
+    return g < 0 ? noHeadGroup : headFound;
+}
+
+HeadResult maphead(mesh& m, int g, int* HP, int* PH, int& marked) {
+    markhead(m, g);
+    marked = countmarked(m);
+    if (marked != HEADSIZE) return not3502;
+    buildmaps(m, HP, PH);
+    return headFound;
+}
+
+HeadResult loadhead(LoadedHead& L, const char* file, bool wholeobject) {
+    int read = L.m.readOBJ(file, 0);
+    HeadResult r = findheadgroup(L.m, read, L.head);
+    if (r == noHeadGroup && wholeobject && L.m.np == HEADSIZE) r = headFound;
+    if (r != headFound) return r;
+    L.HP.assign(HEADSIZE, 0);
+    L.PH.assign(size_t(L.m.np), -1);
+    r = maphead(L.m, L.head, L.HP.data(), L.PH.data(), L.marked);
+    if (r != headFound) {
+        L.HP.clear();
+        L.PH.clear();
+        return r;
+    }
+    L.type = classify(L.m, L.HP.data());
+    return headFound;
+}
+
+int writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, const char* name) {
+    if (have == want) return m.writeOBJ(name, 0);
+    // Snapshot, renumber, write, restore: the mesh leaves as it came.
+    Point* pp = static_cast<Point*>(Farrealloc(nullptr, sizeof(Point) * size_t(m.np), "farmalloc"));
+    Point** qq = nullptr;
+    if (pp && m.nq) qq = static_cast<Point**>(Farrealloc(nullptr, sizeof(Point*) * size_t(m.nq), "farmalloc"));
+    if (!pp || (m.nq && !qq)) {
+        Farrealloc(pp, 0, "farmalloc");
+        return -1;
+    }
+    for (int k = 0; k < m.np; k++) pp[k] = m.point[k];
+    for (int c = 0; c < m.nq; c++) qq[c] = m.pts[c].p;
+    if (want == 'b') reorder(m, pp, HP, PH, b2n, n2b);
+    else reorder(m, pp, HP, PH, n2b, b2n);
+    int written = m.writeOBJ(name, 0);
+    for (int k = 0; k < m.np; k++) m.point[k] = pp[k];
+    for (int c = 0; c < m.nq; c++) m.pts[c].p = qq[c];
+    Farrealloc(qq, 0, "farmalloc");
+    Farrealloc(pp, 0, "farmalloc");
+    return written;
+}

@@ -1,0 +1,45 @@
+// The steps from a read mesh to a head ready to identify, draw and write,
+// shared by the window's read and output commands and the command-line
+// companion. The questions and boxes stay with the callers.
+#pragma once
+
+#include <vector>
+
+#include "head/identify.h"
+
+// What became of the search for a mesh's head.
+enum HeadResult { headFound, badMesh, noHeadGroup, not3502 };
+
+// The read command's message for a result ("" for headFound).
+const char* headmessage(HeadResult r);
+
+// After readOBJ returned read: badMesh when the read failed or the mesh has
+// no faces or no points; else the first group named "head" in g (headFound),
+// or noHeadGroup with g = -1.
+HeadResult findheadgroup(const mesh& m, int read, int& g);
+
+// Marks the head (group g, or every point for g == -1) and counts it into
+// marked; with exactly HEADSIZE points builds HP (HEADSIZE entries) and PH
+// (np entries) and gives headFound, else not3502 with the maps untouched.
+HeadResult maphead(mesh& m, int g, int* HP, int* PH, int& marked);
+
+// A mesh read from a file, with its head found as the read command finds it.
+struct LoadedHead {
+    OwnedMesh m;
+    std::vector<int> HP;  // HEADSIZE entries once the head is found
+    std::vector<int> PH;  // np entries, -1 off the head
+    int head = -1;        // the head group, -1 when the whole object is the head
+    int marked = 0;       // points of the head group (HEADSIZE when found)
+    char type = 0;        // 'b', 'n' or 0: the order by position
+};
+
+// Reads file into L (which must be fresh) and finds, maps and classifies its
+// head: the group named "head", or, when wholeobject is set, a HEADSIZE-point
+// object without one. The reader's own boxes have been shown.
+HeadResult loadhead(LoadedHead& L, const char* file, bool wholeobject);
+
+// Writes m to name with its head (maps HP, PH) in order want, the head being
+// in order have ('b' or 'n'), and leaves the mesh as it came. Returns
+// writeOBJ's result, or -1 when there was no memory for the snapshot (the
+// allocator's box has said so).
+int writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, const char* name);
