@@ -2,8 +2,8 @@
 # Installs what building and testing ZEMBRAKO needs on Debian 12, when missing.
 set -euo pipefail
 pkgs=(build-essential cmake pkg-config libgtest-dev googletest libbenchmark-dev
-      libfltk1.3-dev xvfb xdotool imagemagick openbox x11-utils
-      g++-mingw-w64-x86-64 wine wine64)
+      libfltk1.3-dev zlib1g-dev xvfb xdotool imagemagick openbox x11-utils
+      g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
