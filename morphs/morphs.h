@@ -1,0 +1,78 @@
+// Morphs in Poser's own files: character, pose and injection files (.cr2,
+// .pz2, and the gzip-compressed .crz, .pzz), read whole, their morph
+// channels found, and the head's morph deltas renumbered between the two
+// head orders. Every byte outside the renumbered "d" lines is kept.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A "d" line of a deltas block: "d VERTEX DX DY DZ", the vertex counted
+// from 0.
+struct Delta {
+    size_t at, end;      // the statement, from its "d" to the end of its last number
+    size_t num, numend;  // the vertex number's text
+    long long v;         // the vertex number (saturated far outside any range)
+    long long line;      // counted from 1
+    int32_t channel;     // index in Morphs::channels
+};
+
+// A channel: a block directly inside a "channels" block ("targetGeom Smile",
+// "valueParm ...", "rotateX xrot", ...).
+struct Channel {
+    long long line;        // of its name, or of its "{" when it has none
+    bool head;             // it belongs to "actor head" or "actor head:N"
+    long long numbdeltas;  // its "numbDeltas", -1 without one
+    long long indexes;     // its "indexes", -1 without one
+    long long indexesline;
+    int32_t ndeltas;       // its d lines
+};
+
+// The gzip header of a compressed file, to write the result alike.
+struct GzipHeader {
+    uint32_t mtime = 0;
+    int os = 255;  // unknown
+    bool hasname = false, hascomment = false, hasextra = false;
+    std::string name, comment, extra;
+};
+
+// A file read by readmorphs.
+struct Morphs {
+    std::string text;  // the whole text, decompressed
+    bool compressed = false;
+    GzipHeader gz;     // when compressed
+    std::vector<Channel> channels;
+    std::vector<Delta> deltas;  // in file order
+};
+
+// Reads file (plain or gzip-compressed, told by its first bytes) and
+// parses it with parsemorphs. Shows the message and returns 0 when the file
+// cannot be read, is damaged or is badly formed.
+int readmorphs(Morphs& f, const char* file);
+
+// Finds the blocks, channels and d lines of f.text (f.channels and f.deltas
+// are filled again) and checks them: braces that balance, d lines of a
+// vertex number and three numbers, vertex numbers in 0..numbDeltas-1 and
+// "indexes" equal to a channel's count of d lines. The first fault is shown,
+// naming its line, and 0 returned.
+int parsemorphs(Morphs& f);
+
+// What renumbermorphs did.
+struct MorphCounts {
+    int renumbered = 0;  // head morphs: channels of the head actor with numbDeltas 3502
+    int left = 0;        // every other channel
+};
+
+// The text of f with every head morph's d lines renumbered through T (b2n
+// or n2b: the vertex d v becomes T[v] - 1) and then listed in increasing
+// vertex order; each d line keeps its values character for character, each
+// slot its indentation and line end. T null renumbers nothing and gives
+// the text back as it was, every channel counted as left. Returns 0 (and
+// shows why) when memory runs out.
+int renumbermorphs(const Morphs& f, const int16_t* T, std::string& out, MorphCounts& counts);
+
+// The bytes to write for text: text itself, or its gzip stream with f's
+// header when f was read compressed. Returns 0 (and shows why) on failure.
+int packmorphs(const Morphs& f, const std::string& text, std::string& out);

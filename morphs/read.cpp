@@ -1,0 +1,63 @@
+// Reading a morph file whole: plain text, or a gzip stream of it.
+#include <cstdio>
+#include <new>
+
+#include "morphs/gzip.h"
+#include "morphs/morphs.h"
+#include "platform/platform.h"
+
+// note: a gzip stream can unpack to far more than its size; beyond this the
+// file is refused rather than let to fill the memory.
+static const size_t textlimit = size_t(1) << 30;
+
+static const unsigned warn = plat::boxOK | plat::boxExclamation;
+
+static int nomemory(Morphs& f) {
+    f = Morphs{};
+    plat::MsgBox(nullptr, "I can't get enough memory", "morphs", warn);
+    return 0;
+}
+
+// The file's bytes into data; 0 when it cannot be opened or read.
+static int slurp(const char* file, std::string& data) {
+    FILE* fp = fopen(file, "rb");
+    if (!fp) {
+        plat::MsgBox(nullptr, file, "I can't open this file", warn);
+        return 0;
+    }
+    char buf[1 << 16];
+    size_t n;
+    try {
+        while ((n = fread(buf, 1, sizeof buf, fp)) > 0) data.append(buf, n);
+    } catch (const std::bad_alloc&) {
+        fclose(fp);
+        throw;
+    }
+    bool ok = !ferror(fp);
+    fclose(fp);
+    if (!ok) plat::MsgBox(nullptr, file, "I can't read this file", warn);
+    return ok;
+}
+
+int readmorphs(Morphs& f, const char* file) {
+    f = Morphs{};
+    try {
+        std::string data;
+        if (!slurp(file, data)) return 0;
+        if (!isgzip(data)) {
+            f.text.swap(data);
+            return parsemorphs(f);
+        }
+        f.compressed = true;
+        switch (gunzip(data, f.text, f.gz, textlimit)) {
+        case gzOK: break;
+        case gzDamaged: plat::MsgBox(nullptr, file, "this compressed file is damaged", warn); return 0;
+        case gzTooLarge: plat::MsgBox(nullptr, file, "this compressed file is too large for me", warn); return 0;
+        case gzNoMemory: return nomemory(f);
+        }
+        data = std::string();
+        return parsemorphs(f);
+    } catch (const std::bad_alloc&) {
+        return nomemory(f);
+    }
+}

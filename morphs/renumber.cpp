@@ -1,0 +1,72 @@
+// Renumbering the head's morphs: each head morph's d lines get their new
+// vertex numbers and are listed again in increasing vertex order, in the
+// places the d lines had; everything else is copied as it was.
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+#include <new>
+
+#include "head/head.h"
+#include "morphs/morphs.h"
+#include "platform/platform.h"
+
+static bool headmorph(const Channel& c) { return c.head && c.numbdeltas == HEADSIZE; }
+
+int renumbermorphs(const Morphs& f, const int16_t* T, std::string& out, MorphCounts& counts) {
+    counts = MorphCounts{};
+    for (const Channel& c : f.channels) (T && headmorph(c) ? counts.renumbered : counts.left)++;
+    try {
+        out.clear();
+        if (!T) {
+            out = f.text;
+            return 1;
+        }
+        const std::vector<Delta>& d = f.deltas;
+        auto newv = [&](const Delta& x) {
+            assert(x.v >= 0 && x.v < HEADSIZE);  // parsemorphs checked the range
+            return T[x.v] - 1;
+        };
+        // The d lines of head morphs, channel by channel, each channel's in
+        // file order: the slots. src[slot] is the d line that goes there.
+        std::vector<int32_t> slots;
+        for (size_t i = 0; i < d.size(); i++)
+            if (headmorph(f.channels[size_t(d[i].channel)])) slots.push_back(int32_t(i));
+        std::stable_sort(slots.begin(), slots.end(),
+                         [&](int32_t a, int32_t b) { return d[size_t(a)].channel < d[size_t(b)].channel; });
+        std::vector<int32_t> src(d.size(), -1), lines;
+        for (size_t g = 0; g < slots.size();) {
+            size_t h = g;
+            while (h < slots.size() && d[size_t(slots[h])].channel == d[size_t(slots[g])].channel) h++;
+            lines.assign(slots.begin() + long(g), slots.begin() + long(h));
+            // note: stable, so that lines naming one vertex keep their order
+            std::stable_sort(lines.begin(), lines.end(),
+                             [&](int32_t a, int32_t b) { return newv(d[size_t(a)]) < newv(d[size_t(b)]); });
+            for (size_t k = g; k < h; k++) src[size_t(slots[k])] = lines[k - g];
+            g = h;
+        }
+
+        out.reserve(f.text.size() + 16);
+        size_t at = 0;
+        for (size_t i = 0; i < d.size(); i++) {
+            if (src[i] < 0) continue;
+            const Delta& s = d[size_t(src[i])];
+            out.append(f.text, at, d[i].at - at);
+            out.append(f.text, s.at, s.num - s.at);
+            int v = newv(s);
+            if (v == s.v) {
+                out.append(f.text, s.num, s.numend - s.num);  // as written, leading zeros and all
+            } else {
+                char buf[16];
+                out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+            }
+            out.append(f.text, s.numend, s.end - s.numend);
+            at = d[i].end;
+        }
+        out.append(f.text, at, std::string::npos);
+        return 1;
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        plat::MsgBox(nullptr, "I can't get enough memory", "morphs", plat::boxOK | plat::boxExclamation);
+        return 0;
+    }
+}

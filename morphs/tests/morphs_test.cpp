@@ -1,0 +1,297 @@
+// Reading Poser files, renumbering the head's morphs and writing them back:
+// the hand-made character file both ways, every message on a broken file,
+// and the compressed forms.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "head/head.h"
+#include "morphs/gzip.h"
+#include "morphs/morphs.h"
+#include "platform/recording/recording.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path data = DATA_DIR;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// The tests' scratch folder.
+fs::path folder() { return fs::temp_directory_path() / ("zembrako-morphs-" + std::to_string(getpid())); }
+
+fs::path scratch(const std::string& name, const std::string& bytes) {
+    fs::create_directories(folder());
+    std::ofstream(folder() / name, std::ios::binary) << bytes;
+    return folder() / name;
+}
+
+// Every line end of text made into eol.
+std::string witheol(const std::string& text, const char* eol) {
+    std::string s;
+    for (char c : text) c == '\n' ? s += eol : s += c;
+    return s;
+}
+
+// Parses text and renumbers it with T; fails the test on any box.
+std::string renumbered(const std::string& text, const int16_t* T, MorphCounts* counts = nullptr) {
+    rec::reset();
+    Morphs f;
+    f.text = text;
+    EXPECT_EQ(parsemorphs(f), 1) << (rec::boxes.empty() ? "" : rec::boxes[0].caption);
+    std::string out;
+    MorphCounts c;
+    EXPECT_EQ(renumbermorphs(f, T, out, c), 1);
+    if (counts) *counts = c;
+    return out;
+}
+
+class Morph : public testing::Test {
+protected:
+    void SetUp() override { rec::reset(); }
+    void TearDown() override { fs::remove_all(folder()); }
+};
+
+// The hand-made files: a head actor with two head morphs, a head channel of
+// another size, a rotation channel, and a neck whose morph also says
+// numbDeltas 3502 (so only the actor's name keeps it out).
+TEST_F(Morph, ConvertsTheCharacterFileBothWays) {
+    std::string business = slurp(data / "business.cr2"), nude = slurp(data / "nude.cr2");
+    ASSERT_NE(business, nude);
+    for (const char* eol : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(eol));
+        std::string b = witheol(business, eol), n = witheol(nude, eol);
+        MorphCounts c;
+        EXPECT_EQ(renumbered(b, b2n, &c), n);
+        EXPECT_EQ(c.renumbered, 2);
+        EXPECT_EQ(c.left, 3);
+        EXPECT_EQ(renumbered(n, n2b, &c), b);
+        EXPECT_EQ(c.renumbered, 2);
+        EXPECT_EQ(renumbered(b, nullptr, &c), b);
+        EXPECT_EQ(c.renumbered, 0);
+        EXPECT_EQ(c.left, 5);
+    }
+}
+
+TEST_F(Morph, FindsTheHeadAndItsMorphs) {
+    const std::string deltas = "numbDeltas 3502\ndeltas\n{\nd 120 1 2 3\nd 119 4 5 6\n}\n}\n}\n}\n";
+    const std::string swapped = "numbDeltas 3502\ndeltas\n{\nd 119 1 2 3\nd 120 4 5 6\n}\n}\n}\n}\n";
+    struct Case {
+        const char* what;
+        std::string in, out;
+    } cases[] = {
+        {"actor head", "actor head\n{\nchannels\n{\ntargetGeom a\n{\n" + deltas, "actor head\n{\nchannels\n{\ntargetGeom a\n{\n" + swapped},
+        {"actor head:12, braces after the names", "actor head:12 {\nchannels {\ntargetGeom a {\n" + deltas,
+         "actor head:12 {\nchannels {\ntargetGeom a {\n" + swapped},
+        {"not head", "actor headBand:1\n{\nchannels\n{\ntargetGeom a\n{\n" + deltas, ""},
+        {"not head:N", "actor head:x\n{\nchannels\n{\ntargetGeom a\n{\n" + deltas, ""},
+        {"a prop named head", "prop head\n{\nchannels\n{\ntargetGeom a\n{\n" + deltas, ""},
+        {"channels of no actor", "{\nchannels\n{\ntargetGeom a\n{\n" + deltas, ""},
+        {"another size", "actor head\n{\nchannels\n{\ntargetGeom a\n{\nnumbDeltas 3503\ndeltas\n{\nd 120 1 2 3\nd 119 4 5 6\n}\n}\n}\n}\n", ""},
+        {"deltas not in a channel", "actor head\n{\nnumbDeltas 3502\ndeltas\n{\nd 120 1 2 3\nd 119 4 5 6\n}\n}\n", ""},
+        {"words that only hold braces, comments, odd spacing",
+         "#{ a note\nactor  head  {x}\n{\n\tchannels\t\n{\ntargetGeom a\n{\n" + deltas,
+         "#{ a note\nactor  head  {x}\n{\n\tchannels\t\n{\ntargetGeom a\n{\n" + swapped},
+        // Sorted by the new number, d lines of one vertex in their order;
+        // an unchanged number keeps its spelling, values theirs.
+        {"sorting",
+         "actor head\n{\nchannels\n{\nx\n{\nnumbDeltas 3502\ndeltas\n{\n"
+         "  d 515 5 5 5\n  d   0513 3 3 +3.\n  d 3501 .1 1E-7 -0\n  d 514 4 4 4\n  d 0005 -1 -1 -1\n  d 513 6 6 6   \n}\n}\n}\n}\n",
+         "actor head\n{\nchannels\n{\nx\n{\nnumbDeltas 3502\ndeltas\n{\n"
+         "  d 0005 -1 -1 -1\n  d 513 4 4 4\n  d 514 5 5 5\n  d   515 3 3 +3.\n  d 515 6 6 6\n  d 3501 .1 1E-7 -0   \n}\n}\n}\n}\n"},
+        {"byte order mark", "\xEF\xBB\xBF{\nactor head\n{\nchannels\n{\ntargetGeom a\n{\n" + deltas + "}",
+         "\xEF\xBB\xBF{\nactor head\n{\nchannels\n{\ntargetGeom a\n{\n" + swapped + "}"},
+        {"d lines among braces, no line end at the end",
+         "actor head { channels { a {\nnumbDeltas 3502\ndeltas { d 120 1 2 3 } } } }",
+         "actor head { channels { a {\nnumbDeltas 3502\ndeltas { d 119 1 2 3 } } } }"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(renumbered(c.in, b2n), c.out.empty() ? c.in : c.out);
+    }
+}
+
+// Each fault stops the reading with one box naming the line.
+TEST_F(Morph, BrokenFilesNameTheLine) {
+    struct Case {
+        const char* file;
+        const char* caption;
+        const char* shown;
+    } cases[] = {
+        {"brace-never-closed.cr2", "line 1 is bad: { never closed", "{"},
+        {"brace-closes-nothing.cr2", "line 20 is bad: } without {", "}"},
+        {"d-three-numbers.cr2", "line 13 is bad: not a d line of four numbers", "    d 513 0.000513 -0.001100"},
+        {"d-five-numbers.cr2", "line 13 is bad: not a d line of four numbers",
+         "    d 513 0.000513 -0.001100 0.000200 0"},
+        {"d-word-for-number.cr2", "line 13 is bad: not a d line of four numbers",
+         "    d 513 0.000513 nan 0.000200"},
+        {"d-vertex-not-whole.cr2", "line 13 is bad: not a d line of four numbers",
+         "    d 513.0 0.000513 -0.001100 0.000200"},
+        {"deltas-other-line.cr2", "line 13 is bad: not a d line of four numbers",
+         "    D 513 0.000513 -0.001100 0.000200"},
+        {"vertex-3502.cr2", "line 14 is bad: vertex 3502 is outside 0..3501 (numbDeltas 3502)",
+         "    d 3502 0.000010 0.000000 0.000000"},
+        {"vertex-negative.cr2", "line 12 is bad: vertex -1 is below 0", "    d -1 0.000119 -0.000300 0.000000"},
+        {"indexes-4-for-3.cr2", "line 8 is bad: indexes 4, but 3 d lines follow", "   indexes 4"},
+        {"indexes-2-for-3.cr2", "line 8 is bad: indexes 2, but 3 d lines follow", "   indexes 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        rec::reset();
+        Morphs f;
+        EXPECT_EQ(readmorphs(f, (data / "broken" / c.file).string().c_str()), 0);
+        ASSERT_EQ(rec::boxes.size(), 1u);
+        EXPECT_EQ(rec::boxes[0].caption, c.caption);
+        EXPECT_EQ(rec::boxes[0].text, c.shown);
+        EXPECT_EQ(rec::boxes[0].style, 0x30u);
+    }
+    // The same checks hold for channels that are left alone; the earlier
+    // of two faults in a channel is the one shown.
+    const char* const alone[][2] = {
+        {"actor neck { channels { a { numbDeltas 10\ndeltas { d 10 0 0 0 } } } }",
+         "line 2 is bad: vertex 10 is outside 0..9 (numbDeltas 10)"},
+        {"{ channels { a {\nindexes 1\n} } }", "line 2 is bad: indexes 1, but 0 d lines follow"},
+        {"{ channels { a {\nindexes 2\nnumbDeltas 3\ndeltas { d 3 0 0 0 } } } }",
+         "line 2 is bad: indexes 2, but 1 d lines follow"},
+        {"{ channels { a {\nnumbDeltas 3\ndeltas { d 3 0 0 0 } }\nindexes 2\n } }",
+         "line 3 is bad: vertex 3 is outside 0..2 (numbDeltas 3)"},
+    };
+    for (const auto& c : alone) {
+        SCOPED_TRACE(c[0]);
+        rec::reset();
+        Morphs f;
+        f.text = c[0];
+        EXPECT_EQ(parsemorphs(f), 0);
+        ASSERT_EQ(rec::boxes.size(), 1u);
+        EXPECT_EQ(rec::boxes[0].caption, c[1]);
+    }
+}
+
+TEST_F(Morph, EveryCutOfTheFileReadsOrSaysWhy) {
+    std::string text = slurp(data / "business.cr2");
+    for (size_t n = 0; n <= text.size(); n++) {
+        rec::reset();
+        Morphs f;
+        f.text = text.substr(0, n);
+        int ok = parsemorphs(f);
+        ASSERT_EQ(rec::boxes.size(), ok ? 0u : 1u) << n;
+        if (ok) {
+            std::string out;
+            MorphCounts c;
+            ASSERT_EQ(renumbermorphs(f, b2n, out, c), 1);
+            ASSERT_EQ(out.size(), f.text.size());
+        }
+    }
+}
+
+TEST_F(Morph, UnreadableFiles) {
+    Morphs f;
+    fs::path missing = folder() / "missing.cr2";
+    EXPECT_EQ(readmorphs(f, missing.string().c_str()), 0);
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].caption, "I can't open this file");
+    EXPECT_EQ(rec::boxes[0].text, missing.string());
+}
+
+// A stream made by another compressor, with its own header.
+std::string foreigngzip(const std::string& text, int level, const char* name) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_FILTERED), Z_OK);
+    gz_header h{};
+    h.time = 1234567890;
+    h.os = 3;
+    h.name = reinterpret_cast<Bytef*>(const_cast<char*>(name));
+    deflateSetHeader(&z, &h);
+    std::string out(deflateBound(&z, uLong(text.size())) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = uInt(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+TEST_F(Morph, CompressedFilesComeBackCompressedAlike) {
+    std::string business = slurp(data / "business.cr2"), nude = slurp(data / "nude.cr2");
+    std::string gz = foreigngzip(business, 9, "business.cr2");
+    Morphs f;
+    ASSERT_EQ(readmorphs(f, scratch("b.crz", gz).string().c_str()), 1);
+    EXPECT_TRUE(f.compressed);
+    EXPECT_EQ(f.text, business);
+    EXPECT_EQ(f.gz.mtime, 1234567890u);
+    EXPECT_EQ(f.gz.os, 3);
+    EXPECT_TRUE(f.gz.hasname);
+    EXPECT_EQ(f.gz.name, "business.cr2");
+    EXPECT_FALSE(f.gz.hascomment);
+
+    // Renumbered, packed, read again: the Nude text, the same header.
+    std::string text, packed;
+    MorphCounts c;
+    ASSERT_EQ(renumbermorphs(f, b2n, text, c), 1);
+    ASSERT_EQ(packmorphs(f, text, packed), 1);
+    ASSERT_TRUE(isgzip(packed));
+    Morphs g;
+    ASSERT_EQ(readmorphs(g, scratch("n.crz", packed).string().c_str()), 1);
+    EXPECT_EQ(g.text, nude);
+    EXPECT_EQ(g.gz.mtime, 1234567890u);
+    EXPECT_EQ(g.gz.name, "business.cr2");
+    // And back: the same bytes as packing the Business text.
+    std::string back, backpacked, direct;
+    ASSERT_EQ(renumbermorphs(g, n2b, back, c), 1);
+    ASSERT_EQ(packmorphs(g, back, backpacked), 1);
+    ASSERT_EQ(packmorphs(f, business, direct), 1);
+    EXPECT_EQ(back, business);
+    EXPECT_EQ(backpacked, direct);
+
+    // Plain files stay plain.
+    Morphs p;
+    ASSERT_EQ(readmorphs(p, (data / "business.cr2").string().c_str()), 1);
+    EXPECT_FALSE(p.compressed);
+    ASSERT_EQ(packmorphs(p, business, packed), 1);
+    EXPECT_EQ(packed, business);
+    EXPECT_TRUE(rec::boxes.empty());
+}
+
+TEST_F(Morph, DamagedCompressedFiles) {
+    std::string text = slurp(data / "business.cr2");
+    std::string gz = foreigngzip(text, 6, "b");
+    // Two members read as one text.
+    Morphs f;
+    ASSERT_EQ(readmorphs(f, scratch("two.crz", gz + foreigngzip("{}\n", 1, "c")).string().c_str()), 1);
+    EXPECT_EQ(f.text, text + "{}\n");
+    EXPECT_EQ(f.gz.name, "b");
+
+    std::string flipped = gz;
+    flipped[gz.size() / 2] ^= 0x55;
+    for (const std::string& bytes : {gz + "rubbish", flipped, gz.substr(0, gz.size() - 1)}) {
+        SCOPED_TRACE(bytes.size());
+        rec::reset();
+        fs::path p = scratch("bad.crz", bytes);
+        EXPECT_EQ(readmorphs(f, p.string().c_str()), 0);
+        ASSERT_EQ(rec::boxes.size(), 1u);
+        EXPECT_EQ(rec::boxes[0].caption, "this compressed file is damaged");
+        EXPECT_EQ(rec::boxes[0].text, p.string());
+    }
+    std::string out;
+    GzipHeader h;
+    for (size_t n = 2; n < gz.size(); n++) ASSERT_EQ(gunzip(gz.substr(0, n), out, h, 1 << 20), gzDamaged) << n;
+
+    // A stream that unpacks past the limit stops there.
+    std::string zeros = foreigngzip(std::string(1 << 20, '\0'), 9, "z");
+    EXPECT_EQ(gunzip(zeros, out, h, (1 << 20) - 1), gzTooLarge);
+    EXPECT_EQ(gunzip(zeros, out, h, 1 << 20), gzOK);
+}
+
+}  // namespace
