@@ -60,9 +60,14 @@ int usageerror(const char* what, const char* arg = nullptr);
 // "business", "nude" or "neither" for an order 'b', 'n' or 0.
 inline const char* orderword(char t) { return t == 'b' ? "business" : t == 'n' ? "nude" : "neither"; }
 
+// The output names of --out-dir: DIR and each IN's own name. A usage error
+// (returned) when two would be the same file; exitOK otherwise.
+int outdirnames(const Options& o, std::vector<std::string>& outs);
+
 // The commands, a file each; o.files holds the operands. Each returns the
 // exit status.
 int rewrite(const Options& o);   // IN OUT
 int identify(const Options& o);  // FILE...
 int convert(const Options& o);   // IN OUT, or IN... with --out-dir
 int render(const Options& o);    // IN OUT.svg
+int convertmorphs(const Options& o);  // IN OUT, or IN... with --out-dir

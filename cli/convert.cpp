@@ -2,7 +2,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <set>
 #include <string>
 
 #include "cli/cli.h"
@@ -68,12 +67,7 @@ int convert(const Options& o) {
     if (o.outdir ? n < 1 : n != 2) return usageerror("convert takes IN and OUT, or --out-dir DIR and IN...");
     if (!o.outdir) return convertone(o, o.files[0], o.files[1]) ? exitOK : exitFile;
     std::vector<std::string> outs;
-    std::set<std::string> seen;
-    for (const char* in : o.files) {
-        std::string out = (std::filesystem::path(o.outdir) / std::filesystem::path(in).filename()).string();
-        if (!seen.insert(out).second) return usageerror("two inputs would be written to one file", out.c_str());
-        outs.push_back(out);
-    }
+    if (int s = outdirnames(o, outs)) return s;
     int status = exitOK;
     for (size_t i = 0; i < o.files.size(); i++)
         if (!convertone(o, o.files[i], outs[i].c_str())) status = exitFile;

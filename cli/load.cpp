@@ -1,9 +1,10 @@
-// Writing files whole, and the failed-write message.
+// Writing files whole, the failed-write message, and the names of --out-dir outputs.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "cli/cli.h"
@@ -67,4 +68,14 @@ int writewhole(const char* out, const char* text, size_t n) {
     std::error_code ec;
     fs::remove(tmp, ec);
     return 0;
+}
+
+int outdirnames(const Options& o, std::vector<std::string>& outs) {
+    std::set<std::string> seen;
+    for (const char* in : o.files) {
+        std::string out = (fs::path(o.outdir) / fs::path(in).filename()).string();
+        if (!seen.insert(out).second) return usageerror("two inputs would be written to one file", out.c_str());
+        outs.push_back(out);
+    }
+    return exitOK;
 }

@@ -23,6 +23,11 @@ static const char usage[] =
     "  render [--mode v|b|n] [--view x|y|z] [--size WxH] [--from business|nude]\n"
     "         [--morph-target] IN OUT.svg\n"
     "      draw the head's wireframe as the window would, as an SVG picture\n"
+    "  convert-morphs --to business|nude --from business|nude IN OUT\n"
+    "  convert-morphs --to business|nude --from business|nude --out-dir DIR IN...\n"
+    "      renumber the head's morphs in Poser character and pose files (.cr2, .pz2,\n"
+    "      and the compressed .crz, .pzz) from the --from order to the --to order;\n"
+    "      every other line is kept as it was\n"
     "\n"
     "Options:\n"
     "  --morph-target  an object of 3502 vertexes without a group named \"head\"\n"
@@ -95,6 +100,7 @@ int main(int argc, char** argv) {
         {"identify", " morph-target verbose ", identify, 1, -1, "identify takes at least one FILE"},
         {"convert", " to from morph-target out-dir ", convert, 0, -1, ""},
         {"render", " mode view size from morph-target ", render, 2, 2, "render takes IN and OUT.svg"},
+        {"convert-morphs", " to from out-dir ", convertmorphs, 0, -1, ""},
     };
     const Command* c = nullptr;
     for (const Command& k : commands)

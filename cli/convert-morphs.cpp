@@ -1,0 +1,52 @@
+// convert-morphs: the head's morphs in Poser's character, pose and injection
+// files (.cr2, .pz2, .crz, .pzz) renumbered from one head order to the other.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "head/head.h"
+#include "morphs/morphs.h"
+
+// Converts in to out, written whole or not at all, and prints the summary
+// line, after "IN: " when named. Returns false when out was not written.
+static bool convertmorphsone(const Options& o, const char* in, const char* out, bool named) {
+    Morphs f;
+    std::string text, bytes;
+    MorphCounts c;
+    // note: between equal orders nothing is renumbered and the file is
+    // written as it was read.
+    const int16_t* T = o.to == o.from ? nullptr : o.to == 'n' ? b2n : n2b;
+    if (!readmorphs(f, in) || !renumbermorphs(f, T, text, c) || !packmorphs(f, text, bytes)) {
+        fprintf(stderr, "%s: error: %s was not written\n", in, out);
+        return false;
+    }
+    if (!writewhole(out, bytes.data(), bytes.size())) {
+        cantwrite(out);
+        return false;
+    }
+    printf("%s%s%d head morphs renumbered, %d channels left as they were\n", named ? in : "", named ? ": " : "",
+           c.renumbered, c.left);
+    fflush(stdout);
+    return true;
+}
+
+int convertmorphs(const Options& o) {
+    size_t n = o.files.size();
+    if (!o.to) return usageerror("convert-morphs needs --to business or --to nude");
+    // A list of deltas says nothing of the order it was made in.
+    if (!o.from) return usageerror("convert-morphs needs --from business or --from nude");
+    if (o.outdir ? n < 1 : n != 2)
+        return usageerror("convert-morphs takes IN and OUT, or --out-dir DIR and IN...");
+    if (!o.outdir) return convertmorphsone(o, o.files[0], o.files[1], false) ? exitOK : exitFile;
+    std::vector<std::string> outs;
+    if (int s = outdirnames(o, outs)) return s;
+    int status = exitOK;
+    for (size_t i = 0; i < n; i++)
+        if (!convertmorphsone(o, o.files[i], outs[i].c_str(), true)) status = exitFile;
+    if (ferror(stdout)) {
+        fprintf(stderr, "I can't write the results\n");
+        return exitFile;
+    }
+    return status;
+}
