@@ -1,0 +1,181 @@
+// zembrako-cli convert-morphs through its executable: the hand-made
+// character file both ways, plain and compressed, several files at once,
+// and the exit statuses.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path data = MORPHS_DATA_DIR;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// text as a gzip stream, as another program would write it.
+std::string gzipped(const std::string& text) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&z, uLong(text.size())) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = uInt(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+std::string gunzipped(const std::string& gz) {
+    z_stream z{};
+    EXPECT_EQ(inflateInit2(&z, 16 + MAX_WBITS), Z_OK);
+    std::string out;
+    char buf[4096];
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gz.data()));
+    z.avail_in = uInt(gz.size());
+    int e = Z_OK;
+    while (e == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(buf);
+        z.avail_out = sizeof buf;
+        e = inflate(&z, Z_NO_FLUSH);
+        out.append(buf, sizeof buf - z.avail_out);
+    }
+    EXPECT_EQ(e, Z_STREAM_END);
+    inflateEnd(&z);
+    return out;
+}
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+class ConvertMorphs : public testing::Test {
+protected:
+    fs::path dir;
+    std::string business = slurp(data / "business.cr2"), nude = slurp(data / "nude.cr2");
+
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("zembrako-cli-morphs-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+               "-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        write("b.cr2", business);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    Result run(const std::string& args) {
+        std::string cmd = "cd '" + dir.string() + "' && '" CLI_PATH "' " + args + " >stdout.txt 2>stderr.txt";
+        int r = std::system(cmd.c_str());
+        Result o{WIFEXITED(r) ? WEXITSTATUS(r) : -1, slurp(dir / "stdout.txt"), slurp(dir / "stderr.txt")};
+        fs::remove(dir / "stdout.txt");
+        fs::remove(dir / "stderr.txt");
+        return o;
+    }
+    std::string read(const char* name) { return slurp(dir / name); }
+    void write(const char* name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
+};
+
+const char* const summary = "2 head morphs renumbered, 3 channels left as they were\n";
+
+TEST_F(ConvertMorphs, ConvertsBothWaysPlainAndCompressed) {
+    Result r = run("convert-morphs --to nude --from business b.cr2 n.cr2");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, summary);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read("n.cr2"), nude);
+    r = run("convert-morphs --to business --from nude n.cr2 b2.cr2");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, summary);
+    EXPECT_EQ(read("b2.cr2"), business);
+
+    // Compressed in, compressed out; converting back and forth again gives
+    // the same bytes.
+    write("b.crz", gzipped(business));
+    ASSERT_EQ(run("convert-morphs --to nude --from business b.crz n.crz").status, 0);
+    EXPECT_EQ(gunzipped(read("n.crz")), nude);
+    ASSERT_EQ(run("convert-morphs --to business --from nude n.crz b2.crz").status, 0);
+    EXPECT_EQ(gunzipped(read("b2.crz")), business);
+    ASSERT_EQ(run("convert-morphs --to nude --from business b2.crz n2.crz").status, 0);
+    ASSERT_EQ(run("convert-morphs --to business --from nude n2.crz b3.crz").status, 0);
+    EXPECT_EQ(read("n2.crz"), read("n.crz"));
+    EXPECT_EQ(read("b3.crz"), read("b2.crz"));
+
+    // The same order both sides: the file as it was.
+    r = run("convert-morphs --to nude --from nude n.cr2 same.cr2");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "0 head morphs renumbered, 5 channels left as they were\n");
+    EXPECT_EQ(read("same.cr2"), nude);
+}
+
+TEST_F(ConvertMorphs, SeveralFilesIntoAFolder) {
+    fs::create_directory(dir / "out");
+    write("c.pz2", business);
+    write("broken.pz2", slurp(data / "broken" / "indexes-4-for-3.cr2"));
+    write("out/broken.pz2", "keep me\n");
+    Result r = run("convert-morphs --to nude --from business --out-dir out b.cr2 broken.pz2 c.pz2");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, std::string("b.cr2: ") + summary + "c.pz2: " + summary);
+    EXPECT_EQ(r.err, "line 8 is bad: indexes 4, but 3 d lines follow\n   indexes 4\n"
+                     "broken.pz2: error: out/broken.pz2 was not written\n");
+    EXPECT_EQ(read("out/b.cr2"), nude);
+    EXPECT_EQ(read("out/broken.pz2"), "keep me\n");
+    EXPECT_EQ(read("out/c.pz2"), nude);
+}
+
+TEST_F(ConvertMorphs, ExitStatuses) {
+    write("out.cr2", "keep me\n");
+    struct Case {
+        const char* args;
+        int status;
+        const char* err;  // the start of standard error
+    } cases[] = {
+        {"convert-morphs --to nude b.cr2 out.cr2", 2, "zembrako-cli: convert-morphs needs --from business or --from nude\n"},
+        {"convert-morphs --from nude b.cr2 out.cr2", 2, "zembrako-cli: convert-morphs needs --to business or --to nude\n"},
+        {"convert-morphs --to nude --from bald b.cr2 out.cr2", 2, "zembrako-cli: bad value: --from\n"},
+        {"convert-morphs --to nude --from business --morph-target b.cr2 out.cr2", 2,
+         "zembrako-cli: unknown option: --morph-target\n"},
+        {"convert-morphs --to nude --from business b.cr2", 2,
+         "zembrako-cli: convert-morphs takes IN and OUT, or --out-dir DIR and IN...\n"},
+        {"convert-morphs --to nude --from business --out-dir . b.cr2 ./b.cr2", 2,
+         "zembrako-cli: two inputs would be written to one file: ./b.cr2\n"},
+        {"convert-morphs --to nude --from business missing.cr2 out.cr2", 1,
+         "I can't open this file\nmissing.cr2\nmissing.cr2: error: out.cr2 was not written\n"},
+        {"convert-morphs --to nude --from business b.cr2 nowhere/out.cr2", 1,
+         "I can't write this file\nnowhere/out.cr2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Result r = run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+        EXPECT_EQ(read("out.cr2"), "keep me\n");
+    }
+    for (const char* name : {"brace-never-closed.cr2", "d-three-numbers.cr2", "vertex-3502.cr2"}) {
+        SCOPED_TRACE(name);
+        fs::copy_file(data / "broken" / name, dir / name);
+        Result r = run(std::string("convert-morphs --to nude --from business ") + name + " out.cr2");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("line ", 0), 0u) << r.err;
+        EXPECT_EQ(read("out.cr2"), "keep me\n");
+    }
+    Result r = run("--help");
+    EXPECT_NE(r.out.find("  convert-morphs --to business|nude --from business|nude IN OUT\n"), std::string::npos);
+}
+
+}  // namespace
