@@ -2,6 +2,7 @@
 // the hand-made character file both ways, every message on a broken file,
 // and the compressed forms.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <filesystem>

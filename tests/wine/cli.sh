@@ -3,18 +3,21 @@
 # every command on the samples gives the same report, messages and exit
 # status, and writes the same bytes.
 #
-#   cli.sh zembrako-cli.exe zembrako-cli SAMPLES WORKDIR
+#   cli.sh zembrako-cli.exe zembrako-cli SAMPLES WORKDIR MORPHS
 #
+# MORPHS is the folder of Poser files made for the morph tests.
 # Both run from folders at the same depth on copies of the samples, with
 # the same relative names, so that what they print can be compared as is.
 set -euo pipefail
-exe=$(realpath "$1") cli=$(realpath "$2") samples=$(realpath "$3") work=$4
+exe=$(realpath "$1") cli=$(realpath "$2") samples=$(realpath "$3") work=$4 morphs=$(realpath "$5")
 export WINEDEBUG=-all
 
 rm -rf "$work"
 mkdir -p "$work/samples" "$work/linux" "$work/windows"
 work=$(cd "$work" && pwd)
 cp "$samples"/* "$work/samples/"
+cp "$morphs"/business.cr2 "$morphs"/broken/vertex-3502.cr2 "$work/samples/"
+gzip -n <"$morphs"/business.cr2 >"$work/samples/business.crz"
 
 # The Windows program's text output has CR LF line ends; its files must not.
 onwindows() { timeout 120 wine "$exe" "$@" 2>&1 | tr -d '\r'; }
@@ -58,6 +61,9 @@ same convert --to business --from nude --morph-target "$s"/nude-morph.obj out.ob
 same convert --to nude --out-dir . "$s"/business-head.obj "$s"/business-model.obj
 same rewrite "$s"/nude-model.obj out.obj
 same render --mode n --view z --size 400x300 "$s"/business-model.obj head.svg
+same convert-morphs --to nude --from business "$s"/business.cr2 out.cr2
+same convert-morphs --to nude --from business "$s"/business.crz out.crz
+same convert-morphs --to business --from nude --out-dir . "$s"/business.cr2 "$s"/vertex-3502.cr2
 same convert --to nude "$s"/missing.obj out.obj
 same convert --to sideways "$s"/business-model.obj out.obj
 
