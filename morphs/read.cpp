@@ -1,5 +1,6 @@
 // Reading a morph file whole: plain text, or a gzip stream of it.
 #include <cstdio>
+#include <filesystem>
 #include <new>
 
 #include "morphs/gzip.h"
@@ -28,6 +29,9 @@ static int slurp(const char* file, std::string& data) {
     char buf[1 << 16];
     size_t n;
     try {
+        std::error_code ec;
+        auto size = std::filesystem::file_size(file, ec);
+        if (!ec) data.reserve(size_t(size));  // one block, where the size is known
         while ((n = fread(buf, 1, sizeof buf, fp)) > 0) data.append(buf, n);
     } catch (const std::bad_alloc&) {
         fclose(fp);
