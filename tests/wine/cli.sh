@@ -63,7 +63,7 @@ same rewrite "$s"/nude-model.obj out.obj
 same render --mode n --view z --size 400x300 "$s"/business-model.obj head.svg
 same convert-morphs --to nude --from business "$s"/business.cr2 out.cr2
 same convert-morphs --to nude --from business "$s"/business.crz out.crz
-same convert-morphs --to business --from nude --out-dir . "$s"/business.cr2 "$s"/vertex-3502.cr2
+same convert-morphs --to business --from nude --out-dir ./ "$s"/business.cr2 "$s"/vertex-3502.cr2
 same convert --to nude "$s"/missing.obj out.obj
 same convert --to sideways "$s"/business-model.obj out.obj
 
