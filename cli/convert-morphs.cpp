@@ -12,16 +12,18 @@
 // line, after "IN: " when named. Returns false when out was not written.
 static bool convertmorphsone(const Options& o, const char* in, const char* out, bool named) {
     Morphs f;
-    std::string text, bytes;
+    std::string text;
     MorphCounts c;
     // note: between equal orders nothing is renumbered and the file is
     // written as it was read.
     const int16_t* T = o.to == o.from ? nullptr : o.to == 'n' ? b2n : n2b;
-    if (!readmorphs(f, in) || !renumbermorphs(f, T, text, c) || !packmorphs(f, text, bytes)) {
+    bool ok = readmorphs(f, in) && renumbermorphs(f, T, text, c);
+    f.text = std::string(), f.deltas = std::vector<Delta>();  // done with; the memory is the result's
+    if (!ok || !packmorphs(f, text)) {
         fprintf(stderr, "%s: error: %s was not written\n", in, out);
         return false;
     }
-    if (!writewhole(out, bytes.data(), bytes.size())) {
+    if (!writewhole(out, text.data(), text.size())) {
         cantwrite(out);
         return false;
     }

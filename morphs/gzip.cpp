@@ -128,17 +128,13 @@ int gzip(const std::string& text, const GzipHeader& h, std::string& out) {
     return ok;
 }
 
-int packmorphs(const Morphs& f, const std::string& text, std::string& out) {
-    if (!f.compressed) {
-        try {
-            out = text;
-            return 1;
-        } catch (const std::bad_alloc&) {
-        }
-    } else if (gzip(text, f.gz, out)) {
+int packmorphs(const Morphs& f, std::string& text) {
+    if (!f.compressed) return 1;
+    std::string out;
+    if (gzip(text, f.gz, out)) {
+        text.swap(out);
         return 1;
     }
-    out.clear();
     plat::MsgBox(nullptr, "I can't get enough memory", "morphs", plat::boxOK | plat::boxExclamation);
     return 0;
 }

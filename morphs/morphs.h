@@ -73,6 +73,7 @@ struct MorphCounts {
 // shows why) when memory runs out.
 int renumbermorphs(const Morphs& f, const int16_t* T, std::string& out, MorphCounts& counts);
 
-// The bytes to write for text: text itself, or its gzip stream with f's
-// header when f was read compressed. Returns 0 (and shows why) on failure.
-int packmorphs(const Morphs& f, const std::string& text, std::string& out);
+// Makes text the bytes to write: left as it is, or replaced by its gzip
+// stream with f's header when f was read compressed. Returns 0 (and shows
+// why) when memory runs out.
+int packmorphs(const Morphs& f, std::string& text);

@@ -238,10 +238,10 @@ TEST_F(Morph, CompressedFilesComeBackCompressedAlike) {
     EXPECT_FALSE(f.gz.hascomment);
 
     // Renumbered, packed, read again: the Nude text, the same header.
-    std::string text, packed;
+    std::string packed;
     MorphCounts c;
-    ASSERT_EQ(renumbermorphs(f, b2n, text, c), 1);
-    ASSERT_EQ(packmorphs(f, text, packed), 1);
+    ASSERT_EQ(renumbermorphs(f, b2n, packed, c), 1);
+    ASSERT_EQ(packmorphs(f, packed), 1);
     ASSERT_TRUE(isgzip(packed));
     Morphs g;
     ASSERT_EQ(readmorphs(g, scratch("n.crz", packed).string().c_str()), 1);
@@ -249,10 +249,11 @@ TEST_F(Morph, CompressedFilesComeBackCompressedAlike) {
     EXPECT_EQ(g.gz.mtime, 1234567890u);
     EXPECT_EQ(g.gz.name, "business.cr2");
     // And back: the same bytes as packing the Business text.
-    std::string back, backpacked, direct;
+    std::string back, backpacked, direct = business;
     ASSERT_EQ(renumbermorphs(g, n2b, back, c), 1);
-    ASSERT_EQ(packmorphs(g, back, backpacked), 1);
-    ASSERT_EQ(packmorphs(f, business, direct), 1);
+    backpacked = back;
+    ASSERT_EQ(packmorphs(g, backpacked), 1);
+    ASSERT_EQ(packmorphs(f, direct), 1);
     EXPECT_EQ(back, business);
     EXPECT_EQ(backpacked, direct);
 
@@ -260,7 +261,8 @@ TEST_F(Morph, CompressedFilesComeBackCompressedAlike) {
     Morphs p;
     ASSERT_EQ(readmorphs(p, (data / "business.cr2").string().c_str()), 1);
     EXPECT_FALSE(p.compressed);
-    ASSERT_EQ(packmorphs(p, business, packed), 1);
+    packed = business;
+    ASSERT_EQ(packmorphs(p, packed), 1);
     EXPECT_EQ(packed, business);
     EXPECT_TRUE(rec::boxes.empty());
 }
