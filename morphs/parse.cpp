@@ -2,6 +2,7 @@
 // open and close blocks, and the channels and d lines inside them, checked
 // as they are met.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -107,7 +108,7 @@ struct Parser {
         std::string shown = text.substr(b, e - b < 1023 ? e - b : 1023);
         for (char& c : shown)
             if (static_cast<unsigned char>(c) < 32) c = ' ';
-        char caption[128];
+        char caption[256];
         snprintf(caption, sizeof caption, "line %lld is bad: %s", line, why);
         plat::MsgBox(nullptr, shown.c_str(), caption, plat::boxOK | plat::boxExclamation);
         bad = true;
@@ -237,11 +238,26 @@ struct Parser {
     }
 };
 
+// The lines whose first word is "d": the d lines a file can have, but for
+// any that share a line with a brace.
+size_t dlines(const std::string& text) {
+    size_t n = 0;
+    for (size_t i = 0, e = text.size(); i < e;) {
+        while (i < e && (text[i] == ' ' || text[i] == '\t')) i++;
+        if (i + 1 < e && text[i] == 'd' && issep(static_cast<unsigned char>(text[i + 1]))) n++;
+        const void* eol = memchr(text.data() + i, '\n', e - i);
+        // note: a file with CR line ends is one line here and reserves nothing
+        i = eol ? size_t(static_cast<const char*>(eol) - text.data()) + 1 : e;
+    }
+    return n;
+}
+
 }  // namespace
 
 int parsemorphs(Morphs& f) {
     f.channels.clear();
     f.deltas.clear();
+    f.deltas.reserve(dlines(f.text));
     Parser p(f);
     return p.run() ? 1 : 0;
 }

@@ -1,0 +1,97 @@
+// Reading and renumbering a large Poser character file in memory: 300 head
+// morphs of 3502 d lines each (about 41 MB), against a memchr line count
+// over the same bytes. Also compressing the result as a .crz is written.
+//
+//   build/bench/morphs_bench
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "head/head.h"
+#include "morphs/morphs.h"
+
+// The file, made once: every morph moves every head vertex a little.
+static const std::string& text() {
+    static std::string t = [] {
+        std::string s = "{\nactor head:1\n\t{\n\tchannels\n\t\t{\n";
+        unsigned seed = 12345;
+        auto rnd = [&seed] { seed = seed * 1103515245u + 12345u; return ((seed >> 8) % 20001) / 1e6 - 0.01; };
+        char line[128];
+        for (int m = 0; m < 300; m++) {
+            snprintf(line, sizeof line,
+                     "\t\ttargetGeom M%d\n\t\t\t{\n\t\t\tname M%d\n\t\t\tindexes 3502\n\t\t\tnumbDeltas 3502\n"
+                     "\t\t\tdeltas\n\t\t\t\t{\n", m, m);
+            s += line;
+            for (int v = 0; v < HEADSIZE; v++) {
+                snprintf(line, sizeof line, "\t\t\t\td %d %.6f %.6f %.6f\n", v, rnd(), rnd(), rnd());
+                s += line;
+            }
+            s += "\t\t\t\t}\n\t\t\t}\n";
+        }
+        return s + "\t\t}\n\t}\n}\n";
+    }();
+    return t;
+}
+
+static void LineCount(benchmark::State& state) {
+    const std::string& t = text();
+    for (auto _ : state) {
+        size_t n = 0;
+        for (const char *p = t.data(), *e = p + t.size(); (p = static_cast<const char*>(memchr(p, '\n', size_t(e - p))));
+             p++)
+            n++;
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * t.size()));
+}
+
+// Into a new record each time, as the program reads a file.
+static void Parse(benchmark::State& state) {
+    size_t d = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Morphs f;
+        f.text = text();
+        state.ResumeTiming();
+        if (!parsemorphs(f)) state.SkipWithError("the file does not parse");
+        d = f.deltas.size();
+        state.PauseTiming();
+        f = Morphs{};
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * text().size()));
+    state.counters["d_lines"] = double(d);
+    state.counters["record_bytes_per_d"] = double(sizeof(Delta));
+}
+
+static void Renumber(benchmark::State& state) {
+    Morphs f;
+    f.text = text();
+    parsemorphs(f);
+    std::string out;
+    MorphCounts c;
+    for (auto _ : state) {
+        if (!renumbermorphs(f, b2n, out, c)) state.SkipWithError("renumbering failed");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * f.text.size()));
+}
+
+static void Compress(benchmark::State& state) {
+    Morphs f;
+    f.compressed = true;
+    std::string out;
+    for (auto _ : state) {
+        out = text();
+        if (!packmorphs(f, out)) state.SkipWithError("compressing failed");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * text().size()));
+    state.counters["ratio"] = double(text().size()) / double(out.size());
+}
+
+BENCHMARK(LineCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(Parse)->Unit(benchmark::kMillisecond);
+BENCHMARK(Renumber)->Unit(benchmark::kMillisecond);
+BENCHMARK(Compress)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_MAIN();
