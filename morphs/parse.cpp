@@ -96,8 +96,6 @@ struct Parser {
     long long nameline = 0;
     bool named = false;
 
-    bool bad = false;
-
     Parser(Morphs& f_) : f(f_), text(f_.text) {}
 
     // Shows the fault on the line around text position at.
@@ -111,7 +109,6 @@ struct Parser {
         char caption[256];
         snprintf(caption, sizeof caption, "line %lld is bad: %s", line, why);
         plat::MsgBox(nullptr, shown.c_str(), caption, plat::boxOK | plat::boxExclamation);
-        bad = true;
         return false;
     }
 
