@@ -1,5 +1,7 @@
 // convert-morphs: the head's morphs in Poser's character, pose and injection
 // files (.cr2, .pz2, .crz, .pzz) renumbered from one head order to the other.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -7,6 +9,17 @@
 #include "cli/cli.h"
 #include "head/head.h"
 #include "morphs/morphs.h"
+
+// Whether out is where standard output goes (/dev/stdout, say).
+static bool isstdout(const char* out) {
+#ifdef _WIN32
+    (void)out;
+    return false;  // no such names there, and no inode numbers to compare
+#else
+    struct stat a, b;
+    return fstat(1, &a) == 0 && stat(out, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+#endif
+}
 
 // Converts in to out, written whole or not at all, and prints the summary
 // line, after "IN: " when named. Returns false when out was not written.
@@ -23,13 +36,15 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
         fprintf(stderr, "%s: error: %s was not written\n", in, out);
         return false;
     }
+    // note: the summary must not land in the file when the file is the output
+    FILE* say = isstdout(out) ? stderr : stdout;
     if (!writewhole(out, text.data(), text.size())) {
         cantwrite(out);
         return false;
     }
-    printf("%s%s%d head morphs renumbered, %d channels left as they were\n", named ? in : "", named ? ": " : "",
-           c.renumbered, c.left);
-    fflush(stdout);
+    fprintf(say, "%s%s%d head morphs renumbered, %d channels left as they were\n", named ? in : "",
+            named ? ": " : "", c.renumbered, c.left);
+    fflush(say);
     return true;
 }
 

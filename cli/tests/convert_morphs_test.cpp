@@ -137,6 +137,17 @@ TEST_F(ConvertMorphs, SeveralFilesIntoAFolder) {
     EXPECT_EQ(read("out/c.pz2"), nude);
 }
 
+// Into a pipe through /dev/stdout: the file alone there, the summary on
+// standard error.
+TEST_F(ConvertMorphs, WritesIntoAPipe) {
+    std::string cmd = "cd '" + dir.string() + "' && { '" CLI_PATH
+                      "' convert-morphs --to nude --from business b.cr2 /dev/stdout 2>err; echo $? >status; } | cat >got";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(read("status"), "0\n");
+    EXPECT_EQ(read("got"), nude);
+    EXPECT_EQ(read("err"), summary);
+}
+
 TEST_F(ConvertMorphs, ExitStatuses) {
     write("out.cr2", "keep me\n");
     struct Case {
