@@ -1,6 +1,7 @@
 // The block structure of Poser's files: statements, the "{" and "}" that
 // open and close blocks, and the channels and d lines inside them, checked
 // as they are met.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -176,9 +177,12 @@ struct Parser {
         bool miscount = c.indexes >= 0 && c.indexes != c.ndeltas;
         char why[128];
         if (out && !(miscount && c.indexesline < out->line)) {
-            if (out->v < 0) snprintf(why, sizeof why, "vertex %lld is below 0", out->v);
+            // note: the number as written, which may be longer than any count
+            int n = int(std::min<size_t>(out->numend - out->num, 40));
+            const char* v = text.data() + out->num;
+            if (out->v < 0) snprintf(why, sizeof why, "vertex %.*s is below 0", n, v);
             else
-                snprintf(why, sizeof why, "vertex %lld is outside 0..%lld (numbDeltas %lld)", out->v,
+                snprintf(why, sizeof why, "vertex %.*s is outside 0..%lld (numbDeltas %lld)", n, v,
                          c.numbdeltas - 1, c.numbdeltas);
             return fail(out->at, out->line, why);
         }

@@ -162,6 +162,8 @@ TEST_F(Morph, BrokenFilesNameTheLine) {
         {"actor neck { channels { a { numbDeltas 10\ndeltas { d 10 0 0 0 } } } }",
          "line 2 is bad: vertex 10 is outside 0..9 (numbDeltas 10)"},
         {"{ channels { a {\nindexes 1\n} } }", "line 2 is bad: indexes 1, but 0 d lines follow"},
+        {"{ channels { a {\nnumbDeltas 3502\ndeltas {\nd 0 0 0 0\nd 123456789012345678901234567890 0 0 0 } } } }",
+         "line 5 is bad: vertex 123456789012345678901234567890 is outside 0..3501 (numbDeltas 3502)"},
         {"{ channels { a {\nindexes 2\nnumbDeltas 3\ndeltas { d 3 0 0 0 } } } }",
          "line 2 is bad: indexes 2, but 1 d lines follow"},
         {"{ channels { a {\nnumbDeltas 3\ndeltas { d 3 0 0 0 } }\nindexes 2\n } }",
