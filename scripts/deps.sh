@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing ZEMBRAKO needs on Debian 12, when missing.
 set -euo pipefail
-pkgs=(build-essential cmake pkg-config libgtest-dev googletest libbenchmark-dev
+pkgs=(build-essential cmake pkg-config libgtest-dev googletest libbenchmark-dev libtinyobjloader-dev
       libfltk1.3-dev zlib1g-dev xvfb xdotool imagemagick openbox x11-utils
       g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64)
 missing=()
