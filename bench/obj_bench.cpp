@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/grid.h"
 #include "mesh/mesh.h"
 
 namespace fs = std::filesystem;
@@ -19,38 +20,6 @@ namespace fs = std::filesystem;
 static fs::path dir;
 static fs::path input;
 static size_t inputsize;
-
-// A grid of 1000 x 1000 vertexes with a texture coordinate and a normal
-// each; cells as quads or as two triangles, about 1.3 million faces, in
-// groups of 100000 faces cycling through four materials.
-static void makefile(const fs::path& p) {
-    FILE* f = fopen(p.string().c_str(), "wb");
-    const int N = 1000;
-    fprintf(f, "# benchmark grid\nmtllib grid.mtl\n");
-    unsigned seed = 12345;
-    auto rnd = [&seed] { seed = seed * 1103515245u + 12345u; return (seed >> 8) % 1000000 / 1e6; };
-    for (int i = 0; i < N * N; i++)
-        fprintf(f, "v %.6f %.6f %.6f\n", (i % N) / 100.0 + rnd() / 100, (i / N) / 100.0, rnd() - 0.5);
-    for (int i = 0; i < N * N; i++) fprintf(f, "vt %.6f %.6f\n", (i % N) / double(N), (i / N) / double(N));
-    for (int i = 0; i < N * N; i++) fprintf(f, "vn %.6f %.6f %.6f\n", rnd() * 0.1, rnd() * 0.1, 0.99);
-    long faces = 0;
-    for (int y = 0; y + 1 < N; y++)
-        for (int x = 0; x + 1 < N; x++) {
-            if (faces % 100000 < 2) {
-                fprintf(f, "g part%ld\nusemtl m%ld\n", faces / 100000, faces / 100000 % 4);
-            }
-            int a = y * N + x + 1, b = a + 1, c = a + N + 1, d = a + N;
-            if ((x + y) % 10 < 7) {
-                fprintf(f, "f %d/%d/%d %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, c, c, c, d, d, d);
-                faces++;
-            } else {
-                fprintf(f, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, c, c, c);
-                fprintf(f, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, c, c, c, d, d, d);
-                faces += 2;
-            }
-        }
-    fclose(f);
-}
 
 // The heap in use, and its highest value seen at any of the mesh's
 // allocations.
@@ -166,7 +135,7 @@ int main(int argc, char** argv) {
     dir = fs::temp_directory_path() / "zembrako-bench";
     fs::create_directories(dir);
     input = dir / "grid.obj";
-    if (!fs::exists(input)) makefile(input);
+    if (!fs::exists(input) && !makegrid(input.string().c_str(), 1000)) return 1;
     inputsize = fs::file_size(input);
     printf("input: %s, %.1f MB\n", input.string().c_str(), inputsize / 1e6);
 

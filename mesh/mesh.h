@@ -146,8 +146,11 @@ extern void* (*MemRealloc)(void* p, size_t n);
 int countOBJ(const char* file, int32_t& NF, int32_t& NQ, int32_t& NP, int32_t& NT, int32_t& ND,
              int32_t& NG, int32_t& NMAT);
 
-// Bytes the reader takes from the file at a time (tests vary it).
+// The reader splits a file into blocks of about this many bytes, cut at
+// line ends, and reads up to OBJWorkers blocks at once (0: as many as the
+// machine has cores). Tests vary both; the mesh does not depend on them.
 extern size_t OBJBlockSize;
+extern int OBJWorkers;
 
 // The window whose title shows the reader's progress; always null.
 extern plat::Window Wn;

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "mesh/mesh.h"
 
@@ -51,49 +50,13 @@ inline Keyword keyword(const char* p, const char* e) {
     return kwOther;
 }
 
-// Calls line(b, e) for every line of the open file, whatever its length; a
-// line ends at LF or CR, and a last line without either is a line too.
-// The byte at e is always readable and is never a digit (the line end, a
-// NUL after the block, or a string's terminator), so number scanners may
-// stop at the first non-digit without checking for e.
-// line returns false to stop. Returns 1 after the last line, 0 when line
-// stopped it, -1 when the block could not be had (after the memory warning).
-template <class F>
-int eachline(FILE* fp, F&& line) {
-    size_t bs = OBJBlockSize ? OBJBlockSize : 1;
-    char* buf = static_cast<char*>(Farrealloc(nullptr, bs + 1, "file"));
-    if (!buf) return -1;
-    std::string carry;      // the start of a line that runs over a block
-    bool ok = true;
-    size_t n;
-    while (ok && (n = fread(buf, 1, bs, fp)) > 0) {
-        buf[n] = 0;
-        const char* p = buf;
-        const char* e = buf + n;
-        bool cr = memchr(buf, '\r', n) != nullptr;
-        while (p < e) {
-            const char* nl = static_cast<const char*>(memchr(p, '\n', size_t(e - p)));
-            const char* lim = nl ? nl : e;
-            if (cr) {
-                const char* c = static_cast<const char*>(memchr(p, '\r', size_t(lim - p)));
-                if (c) nl = lim = c;
-            }
-            if (!nl) {  // no line end in this block
-                carry.append(p, e);
-                break;
-            }
-            if (carry.empty()) {
-                ok = line(p, lim);
-            } else {
-                carry.append(p, lim);
-                ok = line(carry.data(), carry.data() + carry.size());
-                carry.clear();
-            }
-            if (!ok) break;
-            p = nl + 1;
-        }
+// A line ends at LF or CR; cr says whether [p, e) may hold a CR at all.
+// Returns the line end, or null when there is none before e.
+inline const char* lineend(const char* p, const char* e, bool cr) {
+    const char* nl = static_cast<const char*>(memchr(p, '\n', size_t(e - p)));
+    if (cr) {
+        const char* c = static_cast<const char*>(memchr(p, '\r', size_t((nl ? nl : e) - p)));
+        if (c) nl = c;
     }
-    if (ok && !carry.empty()) ok = line(carry.data(), carry.data() + carry.size());
-    free(buf);
-    return ok ? 1 : 0;
+    return nl;
 }

@@ -1,17 +1,28 @@
 // The OBJ reader: a counting pass that sizes every array once, then the
-// reading pass that builds the mesh line by line.
-#include <cfloat>
+// reading pass that fills the arrays in place. Both passes split the file
+// into blocks cut at line ends and read several blocks at once: the counts
+// of the blocks before a block give the index of its first record of every
+// kind, so each block writes its own stretch of every array; groups and
+// materials are named in file order once all blocks are read.
+#include <algorithm>
 #include <bit>
+#include <cassert>
+#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "mesh/mesh.h"
+#include "mesh/objblocks.h"
 #include "mesh/objlines.h"
 
 size_t OBJBlockSize = size_t(1) << 20;
+int OBJWorkers = 0;
 
 static const unsigned warn = plat::boxOK | plat::boxExclamation;
 
@@ -148,171 +159,336 @@ static inline long long tokens(const char* p, const char* e) {
     return m;
 }
 
-static void add(int32_t& c, long long n) { c = n > INT32_MAX - c ? INT32_MAX : static_cast<int32_t>(c + n); }
+namespace {
+
+// Records of each kind in a stretch of the file, and its lines that are not
+// blank; ng and nmat count "g" and "usemtl" lines.
+struct Counts {
+    int64_t lines, np, nt, nd, nf, nq, ng, nmat;
+};
+
+// A group's or material's name where a block first meets it.
+struct Name {
+    std::string text;
+    bool mat;        // a material's name, else a group's
+    int64_t line;    // its line's number in the file
+    int64_t offset;  // where its line starts in the file
+    Counts before;   // the block's records before its line
+};
+
+// One block of the file, and what the passes made of it.
+struct Block {
+    int64_t from, to;                   // the lines that start in [from, to)
+    Counts n{};                         // counted
+    Counts first{};                     // the index of its first record of each kind
+    Counts got{};                       // read, up to a bad line
+    const char* bad = nullptr;          // the bad line's reason; null when none
+    bool changed = false;               // the file no longer holds what was counted
+    std::string shown;                  // the bad line as its box shows it
+    std::vector<Name> names;            // names first met in the block, in order
+    size_t namesbeforeface = SIZE_MAX;  // names met before its first face
+    bool hasmtllib = false;
+    std::string mtllib;  // its first "mtllib" name
+    int64_t mtlline = 0;
+};
+
+// The line as the bad-line box shows it: every separator a space, cut to
+// 1023 characters (e is after its last non-separator).
+std::string shownline(const char* b, const char* e) {
+    std::string s(b, size_t(e - b) < 1023 ? size_t(e - b) : 1023);
+    for (char& c : s)
+        if (issep(static_cast<unsigned char>(c))) c = ' ';
+    return s;
+}
+
+// One pass over the blocks of a file, one stream per worker.
+struct Pass {
+    const char* file = nullptr;
+    int workers = 1;
+    size_t chunk = 1;  // the nominal block size
+    std::unique_ptr<BlockFile[]> f;
+    std::atomic<int> fault{0};  // 1: a worker could not open the file; 2: no memory
+
+    // Opens the file for the calling thread (worker 0); false after the box.
+    bool open(const char* name, int n, size_t bs) {
+        file = name;
+        workers = n;
+        chunk = bs;
+        f.reset(new BlockFile[size_t(n)]);
+        f[0].fp = openfile(file);
+        return f[0].fp != nullptr;
+    }
+
+    // Calls line(b, e, offset) for each line of block k on worker w.
+    template <class F>
+    int lines(int w, const Block& k, F&& line) {
+        BlockFile& bf = f[w];
+        if (!bf.fp && !(bf.fp = fopen(file, "rb"))) {
+            fault = 1;
+            return -1;
+        }
+        int r = bf.lines(k.from, k.to, chunk, line);
+        if (r < 0) fault = 2;
+        return r;
+    }
+
+    // Shows the box of a worker's fault, on the calling thread; false when
+    // there was one.
+    bool report() {
+        if (fault == 1) plat::MsgBox(nullptr, file, "I can't open this file", warn);
+        if (fault == 2) plat::MsgBox(nullptr, "I can't get enough memory", "file", warn);
+        return fault == 0;
+    }
+};
+
+int64_t filesize(FILE* fp) {
+#ifdef _WIN32
+    if (_fseeki64(fp, 0, SEEK_END)) return -1;
+    int64_t n = _ftelli64(fp);
+    return _fseeki64(fp, 0, SEEK_SET) ? -1 : n;
+#else
+    if (fseeko(fp, 0, SEEK_END)) return -1;
+    int64_t n = ftello(fp);
+    return fseeko(fp, 0, SEEK_SET) ? -1 : n;
+#endif
+}
+
+int workersnow() {
+    if (OBJWorkers > 0) return OBJWorkers;
+    unsigned n = std::thread::hardware_concurrency();
+    return n ? int(n) : 1;
+}
+
+// The counting pass over every block of the file. False after a box.
+bool countblocks(const char* file, std::vector<Block>& blocks, size_t& chunk) {
+    Pass pass;
+    size_t bs = OBJBlockSize ? OBJBlockSize : 1;
+    if (!pass.open(file, workersnow(), bs)) return false;
+    int64_t size = filesize(pass.f[0].fp);
+    // note: a stream that cannot tell its size is read as one block
+    int64_t nb = size < 0 ? 1 : std::max<int64_t>(1, (size + int64_t(bs) - 1) / int64_t(bs));
+    const int64_t most = int64_t(1) << 20;
+    if (nb > most) {
+        bs = size_t((size + most - 1) / most);
+        nb = (size + int64_t(bs) - 1) / int64_t(bs);
+    }
+    pass.chunk = chunk = bs;
+    blocks = std::vector<Block>(size_t(nb));
+    for (int64_t i = 0; i < nb; i++) {
+        blocks[size_t(i)].from = i * int64_t(bs);
+        blocks[size_t(i)].to = i + 1 < nb ? (i + 1) * int64_t(bs) : INT64_MAX;
+    }
+    parallel(pass.workers, int(nb), [&](int w, int b) {
+        Counts& c = blocks[size_t(b)].n;
+        pass.lines(w, blocks[size_t(b)], [&c](const char* l, const char* e, int64_t) {
+            const char* k = skipsep(l, e);
+            if (k == e) return true;  // blank: not counted
+            c.lines++;
+            const char* ke = skiptoken(k, e);
+            const char* a = skipsep(ke, e);
+            if (a == e) return true;  // a keyword alone
+            switch (keyword(k, ke)) {
+                case kwV: c.np++; break;
+                case kwVT: c.nt++; break;
+                case kwVN: c.nd++; break;
+                case kwG: c.ng++; break;
+                case kwUsemtl: c.nmat++; break;
+                case kwF:
+                    c.nf++;
+                    c.nq += tokens(a, e);
+                    break;
+                default: break;
+            }
+            return true;
+        });
+    });
+    return pass.report();
+}
+
+void add(int32_t& c, int64_t n) { c = n > INT32_MAX - c ? INT32_MAX : static_cast<int32_t>(c + n); }
+
+}  // namespace
 
 int countOBJ(const char* file, int32_t& NF, int32_t& NQ, int32_t& NP, int32_t& NT, int32_t& ND,
              int32_t& NG, int32_t& NMAT) {
-    FILE* fp = openfile(file);
-    if (!fp) return 0;
-    int r = eachline(fp, [&](const char* b, const char* e) {
-        const char* k = skipsep(b, e);
-        const char* ke = skiptoken(k, e);
-        const char* a = skipsep(ke, e);
-        if (a == e) return true;  // blank, or a keyword alone
-        switch (keyword(k, ke)) {
-            case kwV: add(NP, 1); break;
-            case kwVT: add(NT, 1); break;
-            case kwVN: add(ND, 1); break;
-            case kwG: add(NG, 1); break;
-            case kwUsemtl: add(NMAT, 1); break;
-            case kwF: {
-                long long m = tokens(a, e);
-                add(NF, 1);
-                add(NQ, m);
-                break;
-            }
-            default: break;
-        }
-        return true;
-    });
-    fclose(fp);
-    return r < 0 ? 0 : 1;
+    std::vector<Block> blocks;
+    size_t chunk;
+    if (!countblocks(file, blocks, chunk)) return 0;
+    for (const Block& k : blocks) {
+        add(NF, k.n.nf);
+        add(NQ, k.n.nq);
+        add(NP, k.n.np);
+        add(NT, k.n.nt);
+        add(ND, k.n.nd);
+        add(NG, k.n.ng);
+        add(NMAT, k.n.nmat);
+    }
+    return 1;
 }
 
 namespace {
 
-// The state of one reading pass over one file.
-struct Reader {
+// The reading pass over one block at a time: records go straight to their
+// places in the reserved arrays. Faces take block-local group and material
+// numbers (-1: the one current where the block starts) until the names are
+// known in file order.
+struct Parser {
     mesh& m;
-    long long lineno = 0;
-    const char* bad = nullptr;  // reason of the bad line, when there is one
-    std::string shown;          // the bad line, as its box shows it
+    Block* k = nullptr;
+    Counts c{};            // the block's records so far
+    int16_t g = -1, mt = -1;  // the current group and material, block-local
+    std::unordered_map<std::string, int> ids[2];  // block-local numbers of group and material names
     std::string name;
 
-    explicit Reader(mesh& m_) : m(m_) {}
+    explicit Parser(mesh& m_) : m(m_) {}
+
+    void start(Block& b) {
+        k = &b;
+        c = Counts{};
+        g = mt = -1;
+        ids[0].clear();
+        ids[1].clear();
+    }
+
+    // Ends the block: what it read must be what was counted.
+    void finish() {
+        k->got = c;
+        const Counts& n = k->n;
+        if (!k->bad && (c.lines != n.lines || c.np != n.np || c.nt != n.nt || c.nd != n.nd || c.nf != n.nf ||
+                        c.nq != n.nq))
+            changed();
+    }
 
     bool fail(const char* why, const char* b, const char* e) {
-        bad = why;
-        size_t n = size_t(e - b) < 1023 ? size_t(e - b) : 1023;
-        shown.assign(b, n);
-        for (char& c : shown)
-            if (issep(static_cast<unsigned char>(c))) c = ' ';
+        k->bad = why;
+        k->shown = shownline(b, e);
+        return false;
+    }
+    bool changed() {
+        k->bad = "changed";
+        k->changed = true;
         return false;
     }
 
     // Reads up to 'want' numbers from the arguments at a; false when fewer.
     static int numbers(const char* a, const char* e, double* v, int want) {
-        int k = 0;
-        for (; a < e && k < want; a = skipsep(a, e), k++) {
-            v[k] = number(a, e, &a);
+        int n = 0;
+        for (; a < e && n < want; a = skipsep(a, e), n++) {
+            v[n] = number(a, e, &a);
             a = skiptoken(a, e);
         }
-        return k;
+        return n;
     }
 
     // The name of a "g", "usemtl" or "mtllib" line: from its first argument
     // to the last byte that is not a space, every separator a space.
-    const char* nameat(const char* a, const char* nameend) {
+    const std::string& nameat(const char* a, const char* nameend) {
         name.assign(a, nameend);
-        for (char& c : name)
-            if (issep(static_cast<unsigned char>(c))) c = ' ';
-        return name.c_str();
+        for (char& ch : name)
+            if (issep(static_cast<unsigned char>(ch))) ch = ' ';
+        return name;
     }
-
-    // Index of the group or material named s, or -1.
-    template <class R>
-    static int findname(const R* a, int n, const char* s) {
-        for (int i = 0; i < n; i++)
-            if (!strcmp(nameof(a[i].name), s)) return i;
-        return -1;
-    }
-
-    // Corners of the face line being read.
-    long long (*corners)[3] = nullptr;
-    long long ncorners = 0;
-
-    ~Reader() { free(corners); }
 
     bool face(const char* b, const char* a, const char* e) {
-        // Parse the corners first, so that each token is scanned once.
-        long long M = 0;
+        if (c.nf == k->n.nf) return changed();
+        const int64_t np = k->first.np + c.np, nt = k->first.nt + c.nt, nd = k->first.nd + c.nd;
+        const int64_t room = k->n.nq - c.nq;
+        fcinfo* q = m.pts + (k->first.nq + c.nq);
+        const char* why = nullptr;
+        int64_t M = 0, good = 0;  // corners, and those before a bad one
         for (; a < e; a = skipsep(a, e), M++) {
             if (M == 32767) return fail("too many corners", b, e);
-            if (M == ncorners) {
-                long long grown = ncorners ? ncorners * 2 : 64;
-                void* c = Farrealloc(corners, size_t(grown) * sizeof *corners, "q");
-                if (!c) return true;  // no memory: the line is passed over, like a face that can't be added
-                corners = static_cast<long long(*)[3]>(c);
-                ncorners = grown;
+            if (M == room) return changed();
+            if (why) {  // only counted now: too many corners comes first
+                a = skiptoken(a, e);
+                continue;
             }
-            a = corner(a, e, corners[M]);
-        }
-        Face* f = m.addface(static_cast<int>(M));
-        if (!f) return true;  // no memory: the line is passed over
-        for (long long i = 0; i < M; i++) {
-            long long v = corners[i][0], t = corners[i][1], n = corners[i][2];
-            if (v < 0) v = m.np + 1 + v;
-            if (v < 1 || v > m.np) return fail("no such vertex", b, e);
-            if (t < 0) t = m.nt + 1 + t;
-            if (t < 0 || t > m.nt) t = 1;
-            if (n < 0) n = m.nd + 1 + n;
-            if (n < 0 || n > m.nd) return fail("no such normal", b, e);
-            fcinfo& c = f->q[i];
-            c.p = &m.point[v - 1];
+            long long cv[3];
+            a = corner(a, e, cv);
+            long long v = cv[0], t = cv[1], n = cv[2];
+            if (v < 0) v = np + 1 + v;
+            if (v < 1 || v > np) {
+                why = "no such vertex";
+                continue;
+            }
+            if (t < 0) t = nt + 1 + t;
+            if (t < 0 || t > nt) t = 1;
+            if (n < 0) n = nd + 1 + n;
+            if (n < 0 || n > nd) {
+                why = "no such normal";
+                continue;
+            }
             // note: texture 1 before any "vt" line points at the first one to
             // come; without one in the file there is none to point at.
-            c.t = t && t <= m.nt_ ? &m.t[t - 1] : nullptr;
-            c.d = n ? &m.d[n - 1] : nullptr;
+            q[M] = fcinfo{&m.point[v - 1], n ? &m.d[n - 1] : nullptr, t && t <= m.nt_ ? &m.t[t - 1] : nullptr,
+                          0, 0};
+            good++;
         }
+        for (int64_t i = good; i < M; i++) q[i] = fcinfo{nullptr, nullptr, nullptr, 0, 0};
+        if (k->namesbeforeface == SIZE_MAX) k->namesbeforeface = k->names.size();
+        m.fac[k->first.nf + c.nf] = Face{q, static_cast<int16_t>(M), mt, g, 2, 1};
+        c.nf++;
+        c.nq += M;
+        return why ? fail(why, b, e) : true;
+    }
+
+    // A "g" or "usemtl" line: the name's block-local number becomes current.
+    bool named(bool mat, const char* b, const char* e, const char* a, const char* nameend, int64_t offset) {
+        const std::string& s = nameat(a, nameend);
+        auto& known = ids[mat];
+        auto i = known.find(s);
+        int id;
+        if (i != known.end()) {
+            id = i->second;
+        } else {
+            // note: 32767 names new to the block are more than the mesh can take
+            if (known.size() == 32767) return fail(mat ? "too many materials" : "too many groups", b, e);
+            id = int(known.size());
+            known.emplace(s, id);
+            k->names.push_back(Name{s, mat, k->first.lines + c.lines, offset, c});
+        }
+        (mat ? mt : g) = static_cast<int16_t>(id);
         return true;
     }
 
-    bool line(const char* b, const char* e) {
+    bool line(const char* b, const char* e, int64_t offset) {
         const char* nameend = e;
         while (nameend > b && nameend[-1] == ' ') --nameend;
         while (e > b && issep(static_cast<unsigned char>(e[-1]))) --e;
-        const char* k = skipsep(b, e);
-        if (k == e) return true;  // blank: not counted
-        lineno++;
-        const char* ke = skiptoken(k, e);
+        const char* kw = skipsep(b, e);
+        if (kw == e) return true;  // blank: not counted
+        c.lines++;
+        const char* ke = skiptoken(kw, e);
         const char* a = skipsep(ke, e);
         if (a == e) return true;
         double v[3];
-        switch (keyword(k, ke)) {
+        switch (keyword(kw, ke)) {
             case kwV:
                 if (numbers(a, e, v, 3) < 3) return fail("<3 args", b, e);
-                m.addpoint(xyz(v[0], v[1], v[2]));
+                if (c.np == k->n.np) return changed();
+                m.point[k->first.np + c.np++] = Point{xyz(v[0], v[1], v[2]), 0, 0, 0, 0};
                 return true;
             case kwVN:
                 if (numbers(a, e, v, 3) < 3) return fail("<3 args", b, e);
-                m.addd(xyz(v[0], v[1], v[2]));
+                if (c.nd == k->n.nd) return changed();
+                m.d[k->first.nd + c.nd++] = xyz(v[0], v[1], v[2]);
                 return true;
             case kwVT:
                 if (numbers(a, e, v, 2) < 2) return fail("<2 args", b, e);
-                m.addt(xy{static_cast<float>(v[0]), static_cast<float>(v[1])});
+                if (c.nt == k->n.nt) return changed();
+                m.t[k->first.nt + c.nt++] = xy{static_cast<float>(v[0]), static_cast<float>(v[1])};
                 return true;
             case kwF:
                 return face(b, a, e);
-            case kwG: {
-                const char* s = nameat(a, nameend);
-                int i = findname(m.group, m.ng, s);
-                if (i < 0 && m.ng >= 32767) return fail("too many groups", b, e);
-                m.currentgroup = static_cast<int16_t>(i >= 0 ? i : m.addgroup(s));
-                return true;
-            }
-            case kwUsemtl: {
-                const char* s = nameat(a, nameend);
-                int i = findname(m.mat, m.nmat, s);
-                if (i < 0 && m.nmat >= 32767) return fail("too many materials", b, e);
-                m.currentmat = static_cast<int16_t>(i >= 0 ? i : m.addmat(s));
-                return true;
-            }
+            case kwG:
+                return named(false, b, e, a, nameend, offset);
+            case kwUsemtl:
+                return named(true, b, e, a, nameend, offset);
             case kwMtllib:
-                if (!m.mtllib) {
-                    const char* s = nameat(a, nameend);
-                    size_t n = strlen(s);
-                    m.mtllib = static_cast<char*>(Farrealloc(nullptr, n + 1, "mtllib"));
-                    if (m.mtllib) memcpy(m.mtllib, s, n + 1);
+                if (!k->hasmtllib) {
+                    k->hasmtllib = true;
+                    k->mtllib = nameat(a, nameend);
+                    k->mtlline = k->first.lines + c.lines;
                 }
                 return true;
             default:
@@ -321,42 +497,191 @@ struct Reader {
     }
 };
 
+// The line that starts at offset, as the bad-line box shows it.
+std::string lineat(const char* file, int64_t offset) {
+    Pass pass;
+    std::string s;
+    if (!pass.open(file, 1, 4096)) return s;
+    Block k;
+    k.from = offset;
+    k.to = offset + 1;
+    pass.lines(0, k, [&s](const char* b, const char* e, int64_t) {
+        while (e > b && issep(static_cast<unsigned char>(e[-1]))) --e;
+        s = shownline(b, e);
+        return false;
+    });
+    return s;
+}
+
+// Block-local name numbers to the mesh's, for one block's faces: entry 0
+// for -1, the name current where the block starts.
+struct Names {
+    std::unordered_map<std::string, int> index[2];  // the mesh's groups and materials by name
+    int16_t current[2] = {0, 0};
+
+    // The mesh's index for name s of the given kind, appended when new.
+    // -1 when the mesh has as many as it can take.
+    int find(mesh& m, bool mat, const std::string& s) {
+        auto i = index[mat].find(s);
+        if (i != index[mat].end()) return i->second;
+        int n = mat ? m.nmat : m.ng;
+        if (n >= 32767) return -1;
+        int r = mat ? m.addmat(s.c_str()) : m.addgroup(s.c_str());
+        if ((mat ? m.nmat : m.ng) > n) index[mat].emplace(s, r);
+        return r;
+    }
+    // The "default" group and material a face makes when the mesh has none.
+    void defaults(mesh& m) {
+        if (m.ng == 0 && m.addgroup("default") == 0 && m.ng) index[0].emplace("default", 0);
+        if (m.nmat == 0 && m.addmat("default") == 0 && m.nmat) index[1].emplace("default", 0);
+    }
+};
+
 }  // namespace
 
 int mesh::readOBJ(const char* file, int append) {
     (void)append;  // only ever 0: the mesh is emptied first
     initialize(1);
-    int32_t NF = nf, NQ = nq, NP = np, NT = nt, ND = nd, NG = ng, NMAT = nmat;
-    int counted;
+    std::vector<Block> blocks;
+    size_t chunk;
     {
         TempTitle tt(Wn, "I am counting the vertexes etc in the file");
-        counted = countOBJ(file, NF, NQ, NP, NT, ND, NG, NMAT);
+        if (!countblocks(file, blocks, chunk)) return 0;
     }
-    if (!counted) return 0;
-    FILE* fp = openfile(file);
-    if (!fp) return 0;
-    if (!setnf_(NF, 0) || !setnq_(NQ, 0) || !setnp_(NP, 0) || !setnt_(NT, 0) || !setnd_(ND, 0) ||
-        !setng_(NG, 0) || !setnmat_(NMAT, 0)) {
-        fclose(fp);
+
+    // Each block's first record of every kind follows from the counts before it.
+    Counts all{};
+    for (Block& k : blocks) {
+        k.first = all;
+        all.lines += k.n.lines;
+        all.np += k.n.np;
+        all.nt += k.n.nt;
+        all.nd += k.n.nd;
+        all.nf += k.n.nf;
+        all.nq += k.n.nq;
+        all.ng += k.n.ng;
+        all.nmat += k.n.nmat;
+    }
+    struct {
+        int64_t n;
+        const char* label;
+    } sizes[] = {{all.nf, "fac"}, {all.nq, "q"}, {all.np, "point"}, {all.nt, "t"},
+                 {all.nd, "d"},   {all.ng, "group"}, {all.nmat, "mat"}};
+    for (auto& s : sizes)
+        if (s.n > INT32_MAX) {
+            plat::MsgBox(nullptr, "I can't get enough memory", s.label, warn);
+            return 0;
+        }
+    if (!setnf_(int(all.nf), 0) || !setnq_(int(all.nq), 0) || !setnp_(int(all.np), 0) || !setnt_(int(all.nt), 0) ||
+        !setnd_(int(all.nd), 0) || !setng_(int(all.ng), 0) || !setnmat_(int(all.nmat), 0))
+        return 0;
+
+    // Every array to exactly its count, whatever the result.
+    auto trim = [this] {
+        setnf_(nf, 1);
+        setnq_(nq, 1);
+        setnp_(np, 1);
+        setnt_(nt, 1);
+        setnd_(nd, 1);
+        setng_(ng, 1);
+        setnmat_(nmat, 1);
+    };
+
+    // The reading pass. A block after one with a bad line is passed over:
+    // nothing past the first bad line is kept.
+    Pass pass;
+    if (!pass.open(file, workersnow(), chunk)) return 0;
+    std::vector<std::unique_ptr<Parser>> parsers;
+    for (int w = 0; w < pass.workers; w++) parsers.emplace_back(new Parser(*this));
+    std::atomic<int> firstbad{int(blocks.size())};
+    parallel(pass.workers, int(blocks.size()), [&](int w, int b) {
+        if (b > firstbad.load(std::memory_order_relaxed)) return;
+        Parser& p = *parsers[size_t(w)];
+        Block& k = blocks[size_t(b)];
+        p.start(k);
+        if (pass.lines(w, k, [&p](const char* l, const char* e, int64_t off) { return p.line(l, e, off); }) < 0)
+            return;
+        p.finish();
+        if (k.bad) {
+            int was = firstbad.load();
+            while (b < was && !firstbad.compare_exchange_weak(was, b)) {
+            }
+        }
+    });
+    if (!pass.report()) {
+        trim();
         return 0;
     }
-    Reader r(*this);
-    int done = eachline(fp, [&r](const char* b, const char* e) { return r.line(b, e); });
-    fclose(fp);
-    if (r.bad) {
+
+    // Names in file order, up to the first bad line; then the faces take
+    // the mesh's numbers.
+    Names names;
+    Counts kept{};        // records kept of the last block
+    size_t last = blocks.size() - 1;
+    const char* bad = nullptr;
+    bool changed = false;
+    int64_t badline = 0;
+    std::string shown;
+    for (size_t b = 0; b < blocks.size() && !bad; b++) {
+        Block& k = blocks[b];
+        std::vector<int16_t> map[2] = {{names.current[0]}, {names.current[1]}};
+        kept = k.got;
+        for (size_t j = 0; j <= k.names.size(); j++) {
+            if (j == k.namesbeforeface) names.defaults(*this);
+            if (j == k.names.size()) break;
+            const Name& nm = k.names[j];
+            int i = names.find(*this, nm.mat, nm.text);
+            if (i < 0) {
+                bad = nm.mat ? "too many materials" : "too many groups";
+                badline = nm.line;
+                shown = lineat(file, nm.offset);
+                kept = nm.before;
+                break;
+            }
+            names.current[nm.mat] = static_cast<int16_t>(i);
+            map[nm.mat].push_back(static_cast<int16_t>(i));
+        }
+        Face* f = fac + k.first.nf;
+        for (int64_t i = 0; i < kept.nf; i++) {
+            f[i].g = map[0][size_t(f[i].g + 1)];
+            f[i].mat = map[1][size_t(f[i].mat + 1)];
+        }
+        if (!bad && k.bad) {
+            bad = k.bad;
+            changed = k.changed;
+            badline = k.first.lines + k.got.lines;
+            shown = k.shown;
+        }
+        last = b;
+    }
+    for (size_t b = 0; b <= last; b++) {
+        const Block& k = blocks[b];
+        if (k.hasmtllib && (!bad || b < last || k.mtlline < badline)) {
+            size_t n = k.mtllib.size();
+            mtllib = static_cast<char*>(Farrealloc(nullptr, n + 1, "mtllib"));
+            if (mtllib) memcpy(mtllib, k.mtllib.c_str(), n + 1);
+            break;
+        }
+    }
+    const Counts& at = blocks[last].first;
+    np = int(at.np + kept.np);
+    nt = int(at.nt + kept.nt);
+    nd = int(at.nd + kept.nd);
+    nf = int(at.nf + kept.nf);
+    nq = int(at.nq + kept.nq);
+    assert(np <= np_ && nt <= nt_ && nd <= nd_ && nf <= nf_ && nq <= nq_);
+    currentgroup = names.current[0];
+    currentmat = names.current[1];
+
+    if (changed) plat::MsgBox(nullptr, file, "the file changed while I read it", warn);
+    else if (bad) {
         char caption[64];
-        snprintf(caption, sizeof caption, "line %lld is bad: %s", r.lineno, r.bad);
-        plat::MsgBox(nullptr, r.shown.c_str(), caption, warn);
+        snprintf(caption, sizeof caption, "line %lld is bad: %s", static_cast<long long>(badline), bad);
+        plat::MsgBox(nullptr, shown.c_str(), caption, warn);
     }
     // A fallback texture 1 that no "vt" line filled must not point anywhere.
     if (nt == 0)
         for (int i = 0; i < nq; i++) pts[i].t = nullptr;
-    setnf_(nf, 1);
-    setnq_(nq, 1);
-    setnp_(np, 1);
-    setnt_(nt, 1);
-    setnd_(nd, 1);
-    setng_(ng, 1);
-    setnmat_(nmat, 1);
-    return done == 1 ? 1 : 0;
+    trim();
+    return bad ? 0 : 1;
 }

@@ -1,0 +1,127 @@
+// Reading an OBJ file as blocks cut at line ends, several blocks at once.
+// A line starts at offset 0 and after every LF or CR; a block of the
+// nominal range [from, to) holds the lines that start in that range, so
+// every line belongs to exactly one block, however long it is.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "mesh/objlines.h"
+
+// One worker's stream of the file and its buffer.
+struct BlockFile {
+    FILE* fp = nullptr;
+    char* buf = nullptr;
+    size_t cap = 0;
+
+    BlockFile() = default;
+    BlockFile(const BlockFile&) = delete;
+    BlockFile& operator=(const BlockFile&) = delete;
+    ~BlockFile() {
+        if (fp) fclose(fp);
+        free(buf);
+    }
+
+    // Calls line(b, e, offset) for every line that starts in [from, to), b
+    // being at the file's byte offset. The byte at e is always readable and
+    // is never a digit (the line end, or a NUL after the file's last byte),
+    // so number scanners may stop at the first non-digit without checking
+    // for e. chunk is the most read at a time within the range. line
+    // returns false to stop. Returns 1 after the block's last line, 0 when
+    // line stopped it, -1 when the buffer could not be had.
+    template <class F>
+    int lines(int64_t from, int64_t to, size_t chunk, F&& line);
+
+private:
+    // note: plain realloc, no box: workers must not show messages
+    bool room(size_t n) {
+        if (n <= cap) return true;
+        size_t c = cap * 2 > n ? cap * 2 : n;
+        char* b = static_cast<char*>(realloc(buf, c));
+        if (!b) return false;
+        buf = b;
+        cap = c;
+        return true;
+    }
+    bool seek(int64_t off) {
+#ifdef _WIN32
+        return _fseeki64(fp, off, SEEK_SET) == 0;
+#else
+        return fseeko(fp, off_t(off), SEEK_SET) == 0;
+#endif
+    }
+};
+
+template <class F>
+int BlockFile::lines(int64_t from, int64_t to, size_t chunk, F&& line) {
+    int64_t pos = from ? from - 1 : 0;  // the file offset of buf[0]
+    if (from && !seek(pos)) return 1;  // note: only a stream that cannot seek, read as one block
+    size_t have = 0, p = 0;             // bytes in buf; the next line's start
+    bool first = from != 0;             // still looking for the block's first line
+    bool eof = false, cr = false;
+    for (;;) {
+        if (p) {  // keep only the line that runs on
+            memmove(buf, buf + p, have - p);
+            pos += int64_t(p);
+            have -= p;
+            p = 0;
+        }
+        int64_t left = to - (pos + int64_t(have));
+        // past the range only the last line's rest is read, in growing pieces
+        size_t want = left > 0 ? (uint64_t(left) < chunk ? size_t(left) : chunk) : (have > 4096 ? have : 4096);
+        if (!room(have + want + 1)) return -1;
+        size_t n = fread(buf + have, 1, want, fp);
+        if (!cr && memchr(buf + have, '\r', n)) cr = true;
+        have += n;
+        eof = n < want;
+        buf[have] = 0;
+        if (first) {
+            const char* le = lineend(buf, buf + have, cr);
+            if (!le) {
+                if (eof || pos + int64_t(have) >= to) return 1;
+                p = have;
+                continue;
+            }
+            p = size_t(le - buf) + 1;
+            first = false;
+        }
+        while (pos + int64_t(p) < to) {
+            const char* le = lineend(buf + p, buf + have, cr);
+            if (!le) {
+                if (!eof) break;
+                if (p < have && !line(buf + p, buf + have, pos + int64_t(p))) return 0;
+                return 1;
+            }
+            if (!line(buf + p, le, pos + int64_t(p))) return 0;
+            p = size_t(le - buf) + 1;
+        }
+        if (pos + int64_t(p) >= to) return 1;
+    }
+}
+
+// Runs work(worker, block) for every block in [0, blocks), each once, on up
+// to `workers` threads (the calling one among them), blocks taken in order.
+// Fewer threads run when no more can be started.
+template <class F>
+void parallel(int workers, int blocks, F&& work) {
+    std::atomic<int> next{0};
+    auto run = [&](int w) {
+        for (int b; (b = next.fetch_add(1, std::memory_order_relaxed)) < blocks;) work(w, b);
+    };
+    std::vector<std::thread> threads;
+    for (int w = 1; w < workers && w < blocks; w++) {
+        try {
+            threads.emplace_back(run, w);
+        } catch (...) {
+            break;
+        }
+    }
+    run(0);
+    for (std::thread& t : threads) t.join();
+}
