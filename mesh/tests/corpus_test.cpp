@@ -1,5 +1,6 @@
 // Real-world OBJ files: each reads to its expected outcome without fault,
-// and every file that reads is written and read back to the same mesh.
+// the same when split among workers, and every file that reads is written
+// and read back to the same mesh.
 #include "mesh/tests/meshtest.h"
 
 namespace {
@@ -31,9 +32,25 @@ TEST_P(CorpusFile, ReadsAndRoundTrips) {
     int got[] = {m.np, m.nt, m.nd, m.nf, m.nq, m.ng, m.nmat};
     int want[] = {e.np, e.nt, e.nd, e.nf, e.nq, e.ng, e.nmat};
     for (int i = 0; i < 7; i++) EXPECT_EQ(got[i], want[i]) << "count " << i;
+    std::string once = objtext(m, dir);
+
+    // Split among workers in small blocks, the file reads the same.
+    for (Split s : {Split{2, 4096}, Split{7, 333}}) {
+        SCOPED_TRACE(str(s));
+        SplitAs as(s);
+        std::vector<rec::Box> before = rec::boxes;
+        rec::reset();
+        OwnedMesh split;
+        EXPECT_EQ(split.readOBJ((fs::path(CORPUS_DIR) / e.file).string().c_str(), 0), e.result);
+        ASSERT_EQ(rec::boxes.size(), before.size());
+        for (size_t i = 0; i < before.size(); i++) {
+            EXPECT_EQ(rec::boxes[i].caption, before[i].caption);
+            EXPECT_EQ(rec::boxes[i].text, before[i].text);
+        }
+        EXPECT_EQ(objtext(split, dir), once);
+    }
     if (e.result != 1) return;
 
-    std::string once = objtext(m, dir);
     OwnedMesh back;
     ASSERT_EQ(back.readOBJ((dir / "out.obj").string().c_str(), 0), 1);
     fs::rename(dir / "out.obj", dir / "first.obj");

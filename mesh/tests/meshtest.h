@@ -51,6 +51,30 @@ inline std::string objtext(mesh& m, const fs::path& dir) {
     return slurp(p);
 }
 
+// How the reader splits a file: workers at once and the block size.
+struct Split {
+    int workers;
+    size_t block;
+};
+// One worker on whole blocks, and several on blocks so small that lines,
+// bad lines and names straddle them.
+inline const Split splits[] = {{1, size_t(1) << 20}, {1, 5}, {2, 1}, {2, 7}, {2, 64}, {7, 3}, {7, 16}};
+
+// Reads with split s for its lifetime.
+struct SplitAs {
+    int workers = OBJWorkers;
+    size_t block = OBJBlockSize;
+    explicit SplitAs(Split s) {
+        OBJWorkers = s.workers;
+        OBJBlockSize = s.block;
+    }
+    ~SplitAs() {
+        OBJWorkers = workers;
+        OBJBlockSize = block;
+    }
+};
+inline std::string str(Split s) { return std::to_string(s.workers) + " workers, blocks of " + std::to_string(s.block); }
+
 // Records boxes from a clean slate, and fails the test when a question went
 // unanswered.
 struct RecordingTest : testing::Test {

@@ -94,29 +94,35 @@ const std::vector<Case> cases = {
 
 class ReaderCase : public RecordingTest, public testing::WithParamInterface<Case> {};
 
+// Each case reads alike however the file is split among workers.
 TEST_P(ReaderCase, Reads) {
     const Case& c = GetParam();
     fs::path dir = scratch();
-    OwnedMesh m;
-    EXPECT_EQ(readtext(m, dir, c.text), c.result);
-    if (c.caption.empty()) {
-        EXPECT_TRUE(rec::boxes.empty()) << rec::boxes[0].caption;
-    } else {
-        ASSERT_EQ(rec::boxes.size(), 1u);
-        EXPECT_EQ(rec::boxes[0].caption, c.caption);
-        EXPECT_EQ(rec::boxes[0].text, c.shown);
-        EXPECT_EQ(rec::boxes[0].style, 0x30u);
-        EXPECT_EQ(rec::boxes[0].owner, nullptr);
+    for (Split s : splits) {
+        SCOPED_TRACE(str(s));
+        SplitAs as(s);
+        rec::reset();
+        OwnedMesh m;
+        EXPECT_EQ(readtext(m, dir, c.text), c.result);
+        if (c.caption.empty()) {
+            EXPECT_TRUE(rec::boxes.empty()) << rec::boxes[0].caption;
+        } else {
+            ASSERT_EQ(rec::boxes.size(), 1u);
+            EXPECT_EQ(rec::boxes[0].caption, c.caption);
+            EXPECT_EQ(rec::boxes[0].text, c.shown);
+            EXPECT_EQ(rec::boxes[0].style, 0x30u);
+            EXPECT_EQ(rec::boxes[0].owner, nullptr);
+        }
+        // Every array is trimmed to its count, whatever the result.
+        EXPECT_EQ(m.np_, m.np);
+        EXPECT_EQ(m.nq_, m.nq);
+        EXPECT_EQ(m.nf_, m.nf);
+        EXPECT_EQ(m.nt_, m.nt);
+        EXPECT_EQ(m.nd_, m.nd);
+        EXPECT_EQ(m.ng_, m.ng);
+        EXPECT_EQ(m.nmat_, m.nmat);
+        EXPECT_EQ(objtext(m, dir), c.out);
     }
-    // Every array is trimmed to its count, whatever the result.
-    EXPECT_EQ(m.np_, m.np);
-    EXPECT_EQ(m.nq_, m.nq);
-    EXPECT_EQ(m.nf_, m.nf);
-    EXPECT_EQ(m.nt_, m.nt);
-    EXPECT_EQ(m.nd_, m.nd);
-    EXPECT_EQ(m.ng_, m.ng);
-    EXPECT_EQ(m.nmat_, m.nmat);
-    EXPECT_EQ(objtext(m, dir), c.out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ReaderCase, testing::ValuesIn(cases),
@@ -128,6 +134,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, ReaderCase, testing::ValuesIn(cases),
                          });
 
 struct ReaderTest : RecordingTest {};
+
+void sixteenbitlimits();
 
 TEST_F(ReaderTest, UnopenableFileGivesOneBox) {
     fs::path dir = scratch();
@@ -145,15 +153,19 @@ TEST_F(ReaderTest, CountsAreExact) {
     fs::path dir = scratch();
     std::string text = tri + "vt 0 0\nvn 0 0 1\ng a\nusemtl m\nf 1 2 3\ng a\nf 1 2 3 1 2 3\nusemtl m\nf 3 2 1";
     putfile(dir / "c.obj", text);
-    int32_t nf = 0, nq = 0, np = 0, nt = 0, nd = 0, ng = 0, nmat = 0;
-    EXPECT_EQ(countOBJ((dir / "c.obj").string().c_str(), nf, nq, np, nt, nd, ng, nmat), 1);
-    EXPECT_EQ(nf, 3);
-    EXPECT_EQ(nq, 12);  // corners, the last line's included
-    EXPECT_EQ(np, 3);
-    EXPECT_EQ(nt, 1);
-    EXPECT_EQ(nd, 1);
-    EXPECT_EQ(ng, 2);  // lines, not names
-    EXPECT_EQ(nmat, 2);
+    for (Split s : splits) {
+        SCOPED_TRACE(str(s));
+        SplitAs as(s);
+        int32_t nf = 0, nq = 0, np = 0, nt = 0, nd = 0, ng = 0, nmat = 0;
+        EXPECT_EQ(countOBJ((dir / "c.obj").string().c_str(), nf, nq, np, nt, nd, ng, nmat), 1);
+        EXPECT_EQ(nf, 3);
+        EXPECT_EQ(nq, 12);  // corners, the last line's included
+        EXPECT_EQ(np, 3);
+        EXPECT_EQ(nt, 1);
+        EXPECT_EQ(nd, 1);
+        EXPECT_EQ(ng, 2);  // lines, not names
+        EXPECT_EQ(nmat, 2);
+    }
 }
 
 // The counting pass counts a face's corners eight bytes at a time; face
@@ -176,9 +188,12 @@ TEST_F(ReaderTest, CornerCountsMatchPlainTokens) {
         text += "f" + args + "\n";
     }
     putfile(dir / "c.obj", text);
-    int32_t nf = 0, nq = 0, np = 0, nt = 0, nd = 0, ng = 0, nmat = 0;
-    ASSERT_EQ(countOBJ((dir / "c.obj").string().c_str(), nf, nq, np, nt, nd, ng, nmat), 1);
-    EXPECT_EQ(nq, want);
+    for (Split s : splits) {
+        SplitAs as(s);
+        int32_t nf = 0, nq = 0, np = 0, nt = 0, nd = 0, ng = 0, nmat = 0;
+        ASSERT_EQ(countOBJ((dir / "c.obj").string().c_str(), nf, nq, np, nt, nd, ng, nmat), 1);
+        EXPECT_EQ(nq, want) << str(s);
+    }
 }
 
 TEST_F(ReaderTest, LongLinesAreReadWhole) {
@@ -190,21 +205,37 @@ TEST_F(ReaderTest, LongLinesAreReadWhole) {
         out += V(i, 0, 0);
         face += " " + std::to_string(401 - i);
     }
-    OwnedMesh m;
-    EXPECT_EQ(readtext(m, dir, text + face + "\n"), 1);
-    ASSERT_EQ(m.nf, 1);
-    EXPECT_EQ(m.fac[0].n, 400);
-    EXPECT_EQ(objtext(m, dir), out + defaults + L(face));
+    for (Split s : splits) {
+        SCOPED_TRACE(str(s));
+        SplitAs as(s);
+        rec::reset();
+        OwnedMesh m;
+        EXPECT_EQ(readtext(m, dir, text + face + "\n"), 1);
+        ASSERT_EQ(m.nf, 1);
+        EXPECT_EQ(m.fac[0].n, 400);
+        EXPECT_EQ(objtext(m, dir), out + defaults + L(face));
 
-    // A bad line longer than 1023 characters is shown cut to 1023.
-    OwnedMesh bad;
-    EXPECT_EQ(readtext(bad, dir, text + face + " 401\n"), 0);
-    ASSERT_EQ(rec::boxes.size(), 1u);
-    EXPECT_EQ(rec::boxes[0].caption, "line 401 is bad: no such vertex");
-    EXPECT_EQ(rec::boxes[0].text, (face + " 401").substr(0, 1023));
+        // A bad line longer than 1023 characters is shown cut to 1023.
+        OwnedMesh bad;
+        EXPECT_EQ(readtext(bad, dir, text + face + " 401\n"), 0);
+        ASSERT_EQ(rec::boxes.size(), 1u);
+        EXPECT_EQ(rec::boxes[0].caption, "line 401 is bad: no such vertex");
+        EXPECT_EQ(rec::boxes[0].text, (face + " 401").substr(0, 1023));
+    }
 }
 
+// The limits hold however the names and corners fall into blocks: names
+// new to the mesh are counted across blocks, in file order.
 TEST_F(ReaderTest, SixteenBitLimits) {
+    for (Split s : {splits[0], Split{2, 4096}, Split{7, 999}}) {
+        SCOPED_TRACE(str(s));
+        SplitAs as(s);
+        rec::reset();
+        sixteenbitlimits();
+    }
+}
+
+void sixteenbitlimits() {
     fs::path dir = scratch();
     std::string face = "f";
     for (int i = 0; i < 32767; i++) face += " 1";
@@ -238,10 +269,13 @@ TEST_F(ReaderTest, BadFaceLeavesAMeshSafeToWrite) {
     fs::path dir = scratch();
     // The counting pass saw a "vt" line, so the corners take texture 1
     // before it is read; the bad corner stops the reading before it is.
-    OwnedMesh m;
-    EXPECT_EQ(readtext(m, dir, tri + "f 1/1 2/1 3/1 9/1\nvt 0.5 0.5\n"), 0);
-    EXPECT_EQ(m.nt, 0);
-    EXPECT_EQ(objtext(m, dir), triout + defaults + L("f 1 2 3"));
+    for (Split s : splits) {
+        SplitAs as(s);
+        OwnedMesh m;
+        EXPECT_EQ(readtext(m, dir, tri + "f 1/1 2/1 3/1 9/1\nvt 0.5 0.5\n"), 0);
+        EXPECT_EQ(m.nt, 0);
+        EXPECT_EQ(objtext(m, dir), triout + defaults + L("f 1 2 3")) << str(s);
+    }
 }
 
 // Every block size splits lines in other places; the mesh must not change.
@@ -253,33 +287,54 @@ TEST_F(ReaderTest, BlockSizesDoNotMatter) {
     OwnedMesh ref;
     ASSERT_EQ(readtext(ref, dir, text), 1);
     std::string want = objtext(ref, dir);
-    size_t keep = OBJBlockSize;
-    for (size_t bs = 1; bs <= 48; bs++) {
-        OBJBlockSize = bs;
-        OwnedMesh m;
-        EXPECT_EQ(readtext(m, dir, text), 1) << bs;
-        EXPECT_EQ(objtext(m, dir), want) << bs;
-    }
-    OBJBlockSize = keep;
+    for (int workers : {1, 2, 7})
+        for (size_t bs = 1; bs <= 48; bs++) {
+            SplitAs as({workers, bs});
+            OwnedMesh m;
+            EXPECT_EQ(readtext(m, dir, text), 1) << str({workers, bs});
+            EXPECT_EQ(objtext(m, dir), want) << str({workers, bs});
+        }
 }
 
-// Every prefix of a file reads without fault (the sanitizers watch), and
-// what is read agrees with the counting pass.
+// Every prefix of a file reads without fault (the sanitizers watch), what
+// is read agrees with the counting pass, and every split of it among
+// workers reads the same: the mesh, the result and the box. The file has
+// names before and after a bad line, and a bad face.
 TEST_F(ReaderTest, EveryPrefixReads) {
     fs::path dir = scratch();
     std::string text = "mtllib x.mtl\n" + tri + "vt 0 1\nvn 1 0 0\ng g1\nusemtl m1\nf 1/1/1 2/1/1 -1/-1/-1\n" +
-                       "f 3//1 2//1 1//1\ng g2\nf 1 2 3 1\n";
+                       "f 3//1 2//1 1//1\ng g2\nf 1 2 3 1\r\nusemtl m2\nv 1 2\ng g3\nusemtl m3\nf 1 2 3\n" +
+                       "mtllib y.mtl\nf 1 2 4\n";
     for (size_t n = 0; n <= text.size(); n++) {
-        rec::reset();
-        OwnedMesh m;
-        int r = readtext(m, dir, text.substr(0, n));
-        EXPECT_LE(rec::boxes.size(), 1u) << n;
-        EXPECT_EQ(r == 1, rec::boxes.empty()) << n;
-        for (int i = 0; i < m.nq; i++) {
-            EXPECT_TRUE(m.pts[i].p == nullptr || (m.pts[i].p >= m.point && m.pts[i].p < m.point + m.np));
-            EXPECT_TRUE(m.pts[i].t == nullptr || (m.pts[i].t >= m.t && m.pts[i].t < m.t + m.nt));
+        std::string want, got;
+        int wantr = 0;
+        std::vector<rec::Box> wantboxes;
+        for (Split s : splits) {
+            SplitAs as(s);
+            rec::reset();
+            OwnedMesh m;
+            int r = readtext(m, dir, text.substr(0, n));
+            EXPECT_LE(rec::boxes.size(), 1u) << n;
+            EXPECT_EQ(r == 1, rec::boxes.empty()) << n;
+            for (int i = 0; i < m.nq; i++) {
+                EXPECT_TRUE(m.pts[i].p == nullptr || (m.pts[i].p >= m.point && m.pts[i].p < m.point + m.np));
+                EXPECT_TRUE(m.pts[i].t == nullptr || (m.pts[i].t >= m.t && m.pts[i].t < m.t + m.nt));
+            }
+            std::string out = objtext(m, dir);
+            if (s.workers == splits[0].workers && s.block == splits[0].block) {
+                want = out;
+                wantr = r;
+                wantboxes = rec::boxes;
+                continue;
+            }
+            EXPECT_EQ(r, wantr) << n << ", " << str(s);
+            EXPECT_EQ(out, want) << n << ", " << str(s);
+            ASSERT_EQ(rec::boxes.size(), wantboxes.size()) << n << ", " << str(s) << (rec::boxes.empty() ? "" : rec::boxes[0].caption);
+            for (size_t i = 0; i < wantboxes.size(); i++) {
+                EXPECT_EQ(rec::boxes[i].caption, wantboxes[i].caption) << n << ", " << str(s);
+                EXPECT_EQ(rec::boxes[i].text, wantboxes[i].text) << n << ", " << str(s);
+            }
         }
-        objtext(m, dir);
     }
 }
 
