@@ -1,11 +1,18 @@
-// Reading and writing a large OBJ file, against two baselines over the same
-// bytes: a memchr line count and an fprintf writer of the same lines. Also
+// Reading and writing a large OBJ file, against baselines over the same
+// bytes: a memchr line count, tinyobjloader reading the same file (a peer),
+// and an fprintf writer of the same lines. The reader runs with one worker
+// and with one per core; a summary at the end gives, for each, its speed,
+// how many times faster than the peer and than the memchr count it is, and
 // the heap's peak during a read against the size of the mesh's records.
 //
-//   build/bench/obj_bench [--keep FILE]
+//   build/bench/obj_bench
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <tiny_obj_loader.h>
 
+#include <thread>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,8 +51,16 @@ static size_t recordbytes(const mesh& m) {
            size_t(m.nmat_) * sizeof(Mat) + names;
 }
 
+// Seconds per read of each reader, for the summary.
+static double memchrsecs, peersecs, readsecs[2], peakratio[2];
+
+static double secs(benchmark::State& st, std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / double(st.iterations());
+}
+
 static void BM_memchr_line_count(benchmark::State& st) {
     static char buf[1 << 20];
+    auto t0 = std::chrono::steady_clock::now();
     for (auto _ : st) {
         FILE* f = fopen(input.string().c_str(), "rb");
         size_t lines = 0, n;
@@ -56,18 +71,40 @@ static void BM_memchr_line_count(benchmark::State& st) {
         fclose(f);
         benchmark::DoNotOptimize(lines);
     }
+    memchrsecs = secs(st, t0);
     st.SetBytesProcessed(int64_t(st.iterations() * inputsize));
 }
 
+// The peer: tinyobjloader, keeping polygons as they are.
+static void BM_tinyobjloader(benchmark::State& st) {
+    auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : st) {
+        tinyobj::attrib_t attrib;
+        std::vector<tinyobj::shape_t> shapes;
+        std::vector<tinyobj::material_t> materials;
+        std::string warn, err;
+        if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, input.string().c_str(), nullptr, false))
+            st.SkipWithError("tinyobjloader failed");
+        benchmark::DoNotOptimize(attrib.vertices.data());
+    }
+    peersecs = secs(st, t0);
+    st.SetBytesProcessed(int64_t(st.iterations() * inputsize));
+}
+
+// Argument: the workers (0: one per core).
 static void BM_readOBJ(benchmark::State& st) {
     double ratio = 0;
+    OBJWorkers = int(st.range(0));
+    std::chrono::steady_clock::duration t{};
     for (auto _ : st) {
         mesh m;
         m.initialize(0);
         size_t before = heapnow();
         peak = before;
         MemRealloc = tracking;
+        auto t0 = std::chrono::steady_clock::now();
         int r = m.readOBJ(input.string().c_str(), 0);
+        t += std::chrono::steady_clock::now() - t0;
         MemRealloc = realloc;
         if (r != 1) st.SkipWithError("read failed");
         ratio = double(peak - before) / double(recordbytes(m));
@@ -77,6 +114,10 @@ static void BM_readOBJ(benchmark::State& st) {
     }
     st.counters["peak_over_records"] = ratio;
     st.SetBytesProcessed(int64_t(st.iterations() * inputsize));
+    int k = st.range(0) == 1 ? 0 : 1;
+    readsecs[k] = std::chrono::duration<double>(t).count() / double(st.iterations());
+    peakratio[k] = ratio;
+    OBJWorkers = 0;
 }
 
 static mesh* loaded;
@@ -127,7 +168,8 @@ static void BM_fprintf_writer(benchmark::State& st) {
 }
 
 BENCHMARK(BM_memchr_line_count)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_readOBJ)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_tinyobjloader)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_readOBJ)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(1)->Arg(0)->ArgName("workers");
 BENCHMARK(BM_writeOBJ)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_fprintf_writer)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -146,6 +188,15 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (peersecs > 0 && memchrsecs > 0)
+        for (int k = 0; k < 2; k++) {
+            if (readsecs[k] <= 0) continue;
+            unsigned cores = std::thread::hardware_concurrency();
+            printf("reader, %u worker%s: %.0f MB/s, %.2fx tinyobjloader's speed, %.2fx the memchr count's time, "
+                   "peak %.2fx the records\n",
+                   k ? cores : 1, k && cores != 1 ? "s" : "", double(inputsize) / readsecs[k] / 1e6,
+                   peersecs / readsecs[k], readsecs[k] / memchrsecs, peakratio[k]);
+        }
     fs::path w = dir / "written.obj", p = dir / "fprintf.obj";
     bool same = fs::exists(w) && fs::exists(p) && fs::file_size(w) == fs::file_size(p);
     if (same) {

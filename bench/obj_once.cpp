@@ -6,8 +6,9 @@
 //   obj_once peer FILE            tinyobjloader, polygons kept
 //   obj_once memchr FILE          counting lines with memchr
 //
-// Prints: what, milliseconds, MB/s, peak resident growth in MB, and for the
-// program's reader the size of the mesh's records in MB.
+// Prints: what, milliseconds, MB/s, peak resident growth in MB, for the
+// program's reader the size of the mesh's records in MB (else 0), and the
+// processor time in milliseconds (all threads).
 #include <sys/resource.h>
 #include <tiny_obj_loader.h>
 
@@ -20,6 +21,12 @@
 
 #include "bench/grid.h"
 #include "mesh/mesh.h"
+
+static double cpums() {
+    struct rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
 
 static double maxrssMB() {
     struct rusage u;
@@ -47,9 +54,12 @@ int main(int argc, char** argv) {
     double mb = double(std::filesystem::file_size(file)) / 1e6;
     double rss0 = maxrssMB(), records = 0;
     auto t0 = std::chrono::steady_clock::now();
-    double ms = 0;
-    // the clock stops before anything is released
-    auto stop = [&] { ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(); };
+    double ms = 0, cpu0 = cpums(), cpu = 0;
+    // the clocks stop before anything is released
+    auto stop = [&] {
+        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        cpu = cpums() - cpu0;
+    };
     if (what == "read") {
         if (argc > 3) OBJWorkers = atoi(argv[3]);
         mesh m;
@@ -79,6 +89,6 @@ int main(int argc, char** argv) {
     } else {
         return 2;
     }
-    printf("%s %.1f %.0f %.1f %.1f\n", what.c_str(), ms, mb / ms * 1e3, maxrssMB() - rss0, records);
+    printf("%s %.1f %.0f %.1f %.1f %.1f\n", what.c_str(), ms, mb / ms * 1e3, maxrssMB() - rss0, records, cpu);
     return 0;
 }

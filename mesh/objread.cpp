@@ -146,7 +146,9 @@ static inline long long tokens(const char* p, const char* e) {
             // bit 7 of each byte set when the byte is above 32 (a token byte)
             uint64_t tok = ((((x & low7) + 0x5F5F5F5F5F5F5F5FULL) | x) & hi);
             uint64_t before = (tok << 8) | carry;
-            m += std::popcount(tok & ~before);
+            // note: the starts are bits 7 of bytes; one multiply adds them up
+            // without std::popcount, a library call where POPCNT is not allowed
+            m += (((tok & ~before) >> 7) * 0x0101010101010101ULL) >> 56;
             carry = (tok >> 56) & 0x80;
         }
     }
