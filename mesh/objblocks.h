@@ -32,7 +32,7 @@ struct BlockFile {
     // being at the file's byte offset. The byte at e is always readable and
     // is never a digit (the line end, or a NUL after the file's last byte),
     // so number scanners may stop at the first non-digit without checking
-    // for e. chunk is the most read at a time within the range. line
+    // for e; so are the eight bytes from any byte up to e. chunk is the most read at a time within the range. line
     // returns false to stop. Returns 1 after the block's last line, 0 when
     // line stopped it, -1 when the buffer could not be had.
     template <class F>
@@ -75,12 +75,12 @@ int BlockFile::lines(int64_t from, int64_t to, size_t chunk, F&& line) {
         int64_t left = to - (pos + int64_t(have));
         // past the range only the last line's rest is read, in growing pieces
         size_t want = left > 0 ? (uint64_t(left) < chunk ? size_t(left) : chunk) : (have > 4096 ? have : 4096);
-        if (!room(have + want + 1)) return -1;
+        if (!room(have + want + 8)) return -1;
         size_t n = fread(buf + have, 1, want, fp);
         if (!cr && memchr(buf + have, '\r', n)) cr = true;
         have += n;
         eof = n < want;
-        buf[have] = 0;
+        memset(buf + have, 0, 8);
         if (first) {
             const char* le = lineend(buf, buf + have, cr);
             if (!le) {

@@ -49,7 +49,7 @@ static inline double number(const char* p, const char* e, const char** end) {
     // rounds correctly, as from_chars would.
     static const double pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    // The digit loops stop at the non-digit after the line (see eachline);
+    // The digit loops stop at the non-digit after the line (see BlockFile::lines);
     // mant may wrap on long numbers, which then take the slow path.
     const char* q = p;
     uint64_t mant = 0;
@@ -103,8 +103,28 @@ static inline long long integer(const char*& pos, const char* e) {
     bool neg = false;
     if (p < e && (*p == '+' || *p == '-')) neg = *p++ == '-';
     long long v = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // note: up to seven digits at once, without a branch per digit (the
+        // digit counts of corner numbers are too mixed to predict); the eight
+        // bytes at p are readable (see BlockFile::lines)
+        uint64_t x;
+        memcpy(&x, p, 8);
+        uint64_t other = ((x + 0x4646464646464646ULL) | (x - 0x3030303030303030ULL)) & 0x8080808080808080ULL;
+        if (other) {
+            int n = std::countr_zero(other) >> 3;  // the digits before the first other byte
+            if (n) {
+                uint64_t d = (x & 0x0F0F0F0F0F0F0F0FULL) << (8 * (8 - n));
+                d = (d * 2561) >> 8;
+                d = ((d & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+                d = ((d & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
+                v = static_cast<long long>(d);
+            }
+            pos = p + n;
+            return neg ? -v : v;
+        }
+    }
     // note: 18 digits cannot overflow; only longer numbers need the checks.
-    // The loop stops at the non-digit after the line (see eachline).
+    // The loop stops at the non-digit after the line (see BlockFile::lines).
     for (int n = 0; n < 18 && unsigned(*p - '0') < 10; ++p, ++n) v = v * 10 + (*p - '0');
     if (neg) v = -v;
     for (; p < e && unsigned(*p - '0') < 10; ++p) {

@@ -62,6 +62,8 @@ const std::vector<Case> cases = {
      defaults + L("f 7/2/3 1 2")},
     {"corner forms", tri + "vt 0 0\nvn 0 0 1\nf 1/1 2//1 3/1/1\nf 1/ 2// 3\n", 1, "", "",
      triout + VT(0, 0) + V(0, 0, 1, "vn") + defaults + L("f 1/1 2//1 3/1/1") + L("f 1 2 3")},
+    {"corner numbers of seven, eight and more digits", tri + "f 0000001 +00000002 000000003/ -0000001//\n", 1, "", "",
+     triout + defaults + L("f 1 2 3 3")},
     {"huge corner numbers saturate", tri + "f 1 2 200000000000000000000000\n", 0, "line 4 is bad: no such vertex",
      "f 1 2 200000000000000000000000", triout + defaults + L("f 1 2")},
     {"blank lines are not counted", "\n\n  \nv 1 2\n", 0, "line 1 is bad: <3 args", "v 1 2", ""},
