@@ -32,6 +32,39 @@ static FILE* openfile(const char* file) {
     return fp;
 }
 
+// Up to eight digits at once, without a branch per digit: digit counts
+// vary too much from number to number to predict. Little-endian only.
+//
+// The count of digits that the eight bytes x (in memory order) begin with.
+static inline int leadingdigits(uint64_t x) {
+    uint64_t other = ((x + 0x4646464646464646ULL) | (x - 0x3030303030303030ULL)) & 0x8080808080808080ULL;
+    return other ? std::countr_zero(other) >> 3 : 8;
+}
+// The value of the first n (1 to 8) digits of x.
+static inline uint64_t digitsvalue(uint64_t x, int n) {
+    uint64_t d = (x & 0x0F0F0F0F0F0F0F0FULL) << (8 * (8 - n));
+    d = (d * 2561) >> 8;
+    d = ((d & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+    return ((d & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
+}
+// Reads the digits at q into mant (wrapping on long runs), moving q past
+// them. The eight bytes from q are readable (see BlockFile::lines).
+static inline void digitsinto(const char*& q, uint64_t& mant) {
+    static const uint64_t scale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    if constexpr (std::endian::native == std::endian::little) {
+        for (;;) {
+            uint64_t x;
+            memcpy(&x, q, 8);
+            int n = leadingdigits(x);
+            if (n) mant = mant * scale[n] + digitsvalue(x, n);
+            q += n;
+            if (n < 8) return;
+        }
+    } else {
+        for (; unsigned(*q - '0') < 10; ++q) mant = mant * 10 + unsigned(*q - '0');
+    }
+}
+
 // The decimal number at the start of [p, e), as atof reads it but for
 // decimal text only and whatever the locale: "inf", "nan", hex and text that
 // does not begin with a number give 0; a value too large for a float gives
@@ -53,11 +86,11 @@ static inline double number(const char* p, const char* e, const char** end) {
     // mant may wrap on long numbers, which then take the slow path.
     const char* q = p;
     uint64_t mant = 0;
-    for (; unsigned(*q - '0') < 10; ++q) mant = mant * 10 + unsigned(*q - '0');
+    digitsinto(q, mant);
     int digits = int(q - p), fraction = 0;
     if (q < e && *q == '.') {
         const char* f = ++q;
-        for (; unsigned(*q - '0') < 10; ++q) mant = mant * 10 + unsigned(*q - '0');
+        digitsinto(q, mant);
         fraction = int(q - f);
         digits += fraction;
     }
@@ -104,21 +137,13 @@ static inline long long integer(const char*& pos, const char* e) {
     if (p < e && (*p == '+' || *p == '-')) neg = *p++ == '-';
     long long v = 0;
     if constexpr (std::endian::native == std::endian::little) {
-        // note: up to seven digits at once, without a branch per digit (the
-        // digit counts of corner numbers are too mixed to predict); the eight
-        // bytes at p are readable (see BlockFile::lines)
+        // note: numbers of up to seven digits at once (the eight bytes at p
+        // are readable, see BlockFile::lines); longer ones below
         uint64_t x;
         memcpy(&x, p, 8);
-        uint64_t other = ((x + 0x4646464646464646ULL) | (x - 0x3030303030303030ULL)) & 0x8080808080808080ULL;
-        if (other) {
-            int n = std::countr_zero(other) >> 3;  // the digits before the first other byte
-            if (n) {
-                uint64_t d = (x & 0x0F0F0F0F0F0F0F0FULL) << (8 * (8 - n));
-                d = (d * 2561) >> 8;
-                d = ((d & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
-                d = ((d & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
-                v = static_cast<long long>(d);
-            }
+        int n = leadingdigits(x);
+        if (n < 8) {
+            if (n) v = static_cast<long long>(digitsvalue(x, n));
             pos = p + n;
             return neg ? -v : v;
         }
