@@ -248,20 +248,32 @@ std::string shownline(const char* b, const char* e) {
     return s;
 }
 
-// One pass over the blocks of a file, one stream per worker.
+// Passes over the blocks of a file, one stream and buffer per worker.
 struct Pass {
     const char* file = nullptr;
     int workers = 1;
-    size_t chunk = 1;  // the nominal block size
+    size_t chunk = 1;  // the most read at a time within a block
     std::unique_ptr<BlockFile[]> f;
     std::atomic<int> fault{0};  // 1: a worker could not open the file; 2: no memory
 
-    // Opens the file for the calling thread (worker 0); false after the box.
-    bool open(const char* name, int n, size_t bs) {
+    // Opens the file for n workers, on the calling thread (worker 0); false
+    // after the box.
+    bool open(const char* name, int n) {
         file = name;
         workers = n;
-        chunk = bs;
         f.reset(new BlockFile[size_t(n)]);
+        f[0].fp = openfile(file);
+        return f[0].fp != nullptr;
+    }
+
+    // Opens the file again for the next pass, keeping the buffers; false
+    // after the box.
+    bool again() {
+        for (int w = 0; w < workers; w++)
+            if (f[w].fp) {
+                fclose(f[w].fp);
+                f[w].fp = nullptr;
+            }
         f[0].fp = openfile(file);
         return f[0].fp != nullptr;
     }
@@ -300,18 +312,15 @@ int64_t filesize(FILE* fp) {
 #endif
 }
 
-int workersnow() {
-    if (OBJWorkers > 0) return OBJWorkers;
-    unsigned n = std::thread::hardware_concurrency();
-    return n ? int(n) : 1;
-}
-
-// The counting pass over every block of the file. False after a box.
-bool countblocks(const char* file, std::vector<Block>& blocks, size_t& chunk) {
-    Pass pass;
+// The counting pass over every block of the file, opened by pass. False
+// after a box.
+bool countblocks(Pass& pass, const char* file, std::vector<Block>& blocks) {
     size_t bs = OBJBlockSize ? OBJBlockSize : 1;
-    if (!pass.open(file, workersnow(), bs)) return false;
+    unsigned cores = std::thread::hardware_concurrency();
+    if (!pass.open(file, OBJWorkers > 0 ? OBJWorkers : cores ? int(cores) : 1)) return false;
     int64_t size = filesize(pass.f[0].fp);
+    // note: measured, a second thread costs more than it saves below a few MB
+    if (OBJWorkers <= 0 && size < (int64_t(4) << 20)) pass.workers = 1;
     // note: a stream that cannot tell its size is read as one block
     int64_t nb = size < 0 ? 1 : std::max<int64_t>(1, (size + int64_t(bs) - 1) / int64_t(bs));
     const int64_t most = int64_t(1) << 20;
@@ -319,7 +328,8 @@ bool countblocks(const char* file, std::vector<Block>& blocks, size_t& chunk) {
         bs = size_t((size + most - 1) / most);
         nb = (size + int64_t(bs) - 1) / int64_t(bs);
     }
-    pass.chunk = chunk = bs;
+    // note: reading a block in pieces keeps the buffer in the cache
+    pass.chunk = bs < (size_t(256) << 10) ? bs : size_t(256) << 10;
     blocks = std::vector<Block>(size_t(nb));
     for (int64_t i = 0; i < nb; i++) {
         blocks[size_t(i)].from = i * int64_t(bs);
@@ -359,8 +369,8 @@ void add(int32_t& c, int64_t n) { c = n > INT32_MAX - c ? INT32_MAX : static_cas
 int countOBJ(const char* file, int32_t& NF, int32_t& NQ, int32_t& NP, int32_t& NT, int32_t& ND,
              int32_t& NG, int32_t& NMAT) {
     std::vector<Block> blocks;
-    size_t chunk;
-    if (!countblocks(file, blocks, chunk)) return 0;
+    Pass pass;
+    if (!countblocks(pass, file, blocks)) return 0;
     for (const Block& k : blocks) {
         add(NF, k.n.nf);
         add(NQ, k.n.nq);
@@ -548,7 +558,8 @@ struct Parser {
 std::string lineat(const char* file, int64_t offset) {
     Pass pass;
     std::string s;
-    if (!pass.open(file, 1, 4096)) return s;
+    if (!pass.open(file, 1)) return s;
+    pass.chunk = 4096;
     Block k;
     k.from = offset;
     k.to = offset + 1;
@@ -590,10 +601,10 @@ int mesh::readOBJ(const char* file, int append) {
     (void)append;  // only ever 0: the mesh is emptied first
     initialize(1);
     std::vector<Block> blocks;
-    size_t chunk;
+    Pass pass;
     {
         TempTitle tt(Wn, "I am counting the vertexes etc in the file");
-        if (!countblocks(file, blocks, chunk)) return 0;
+        if (!countblocks(pass, file, blocks)) return 0;
     }
 
     // Each block's first record of every kind follows from the counts before it.
@@ -636,8 +647,7 @@ int mesh::readOBJ(const char* file, int append) {
 
     // The reading pass. A block after one with a bad line is passed over:
     // nothing past the first bad line is kept.
-    Pass pass;
-    if (!pass.open(file, workersnow(), chunk)) return 0;
+    if (!pass.again()) return 0;
     std::vector<std::unique_ptr<Parser>> parsers;
     for (int w = 0; w < pass.workers; w++) parsers.emplace_back(new Parser(*this));
     std::atomic<int> firstbad{int(blocks.size())};
