@@ -280,6 +280,51 @@ TEST_F(ReaderTest, BadFaceLeavesAMeshSafeToWrite) {
     }
 }
 
+// A file that changes between the counting pass and the reading pass (the
+// first allocation of the mesh comes between them) no longer fits the
+// arrays reserved for it: the reading stops with a box, and nothing is
+// written outside the arrays (the sanitizers watch).
+static std::string changedpath, changedtext;
+static void* changing(void* p, size_t n) {
+    if (!changedpath.empty()) {
+        putfile(changedpath, changedtext);
+        changedpath.clear();
+    }
+    return realloc(p, n);
+}
+
+TEST_F(ReaderTest, FileChangedBetweenPassesStops) {
+    fs::path dir = scratch();
+    std::string text = tri + "vt 0 0\nvn 0 0 1\nf 1/1/1 2/1/1 3/1/1\n";
+    struct {
+        const char* what;
+        std::string then;
+    } changes[] = {{"grown", text + tri + "f 4 5 6 1 2 3\n"},
+                   {"cut short", tri},
+                   {"other lines", "vn 0 0 1\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1//1 2//1 3//1 1 2 3 1\nvt 0 0\n"},
+                   {"emptied", ""}};
+    for (auto& c : changes)
+        for (Split s : {splits[0], splits[3], splits[6]}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + str(s));
+            SplitAs as(s);
+            rec::reset();
+            fs::path p = putfile(dir / "in.obj", text);
+            changedpath = p.string();
+            changedtext = c.then;
+            auto was = MemRealloc;
+            MemRealloc = changing;
+            OwnedMesh m;
+            int r = m.readOBJ(p.string().c_str(), 0);
+            MemRealloc = was;
+            EXPECT_EQ(r, 0);
+            ASSERT_EQ(rec::boxes.size(), 1u);
+            EXPECT_EQ(rec::boxes[0].caption, "the file changed while I read it");
+            EXPECT_EQ(rec::boxes[0].text, p.string());
+            EXPECT_EQ(rec::boxes[0].style, 0x30u);
+            objtext(m, dir);  // what is kept is safe to write
+        }
+}
+
 // Every block size splits lines in other places; the mesh must not change.
 TEST_F(ReaderTest, BlockSizesDoNotMatter) {
     fs::path dir = scratch();
