@@ -108,16 +108,16 @@ static inline double number(const char* p, const char* e, const char** end) {
         // decimal exponent of the first significant digit.
         long long mag = 0;
         bool seen = false, frac = false;
-        const char* q = p;
-        for (; q < e && ((*q >= '0' && *q <= '9') || *q == '.'); ++q) {
-            if (*q == '.') { frac = true; continue; }
-            if (!seen && *q == '0') { if (frac) mag--; continue; }
+        const char* t = p;
+        for (; t < e && ((*t >= '0' && *t <= '9') || *t == '.'); ++t) {
+            if (*t == '.') { frac = true; continue; }
+            if (!seen && *t == '0') { if (frac) mag--; continue; }
             if (!seen) { seen = true; if (frac) mag--; }
             else if (!frac) mag++;
         }
         long long ex = 0;
-        if (q < e && (*q == 'e' || *q == 'E')) {
-            const char* s = q + 1;
+        if (t < e && (*t == 'e' || *t == 'E')) {
+            const char* s = t + 1;
             bool eneg = s < e && *s == '-';
             if (s < e && (*s == '+' || *s == '-')) ++s;
             for (; s < e && *s >= '0' && *s <= '9'; ++s) ex = ex < 100000000 ? ex * 10 + (*s - '0') : ex;

@@ -120,3 +120,15 @@ TEST(Identify, ReorderWorkedExample) {
         ASSERT_EQ(m.pts[c].p->a.z, pp[before[c]].a.z);
     }
 }
+
+#if !defined(NDEBUG) && !defined(_WIN32)
+// Maps are built only over exactly HEADSIZE marks; anything else is a fault
+// of the caller, stopped where it happens.
+TEST(IdentifyDeathTest, BuildmapsNeedsHeadsizeMarks) {
+    Loaded L(modelObj('b', 2, 0).text());
+    markhead(L.m, -1);
+    Maps* M = nullptr;
+    EXPECT_DEATH(M = new Maps(L.m), "HEADSIZE");
+    delete M;
+}
+#endif
