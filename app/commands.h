@@ -17,3 +17,11 @@ int OutputCmd(plat::Window wn, int cmd);
 intptr_t KeyRule(plat::Window wn, unsigned msg, uintptr_t S, intptr_t L);
 // Releases the current mesh and PH, if any.
 void ReleaseMesh();
+// For a head the reference in use does not recognise: when it is the Poser 4
+// man's own (every published fact holds, in either order) and not the
+// built-in head, asks whether to use it as the reference from now on and,
+// on Yes, keeps it and returns its order. 0 otherwise.
+char AdoptReference(plat::Window wn);
+// After the verdict "neither": with the stand-in as the reference, says that
+// a real Poser head seems neither until the user's own has been read.
+void StandinNotice();

@@ -1,6 +1,10 @@
 // The help screen.
 #include "app/paint.h"
 
+#include <cstdio>
+
+#include "head/reference.h"
+
 const char HelpText[] =
     " CONVERTING POSER MAN'S HEADS BETWEEN BUSINESS AND NUDE VERTEX-ORDER\n"
     " The Poser male head comes in two varieties. The difference is the order of the vertexes;  the internal pointers to the vertexes were changed to match.\n"
@@ -25,3 +29,7 @@ const char HelpText[] =
     " b  display the head with the Poser 4 Business Man's head's vertexes\n"
     " n  display the head with the Poser 4 Nude Man's head's vertexes\n"
     ;
+
+char HelpScreen[4096];
+
+void ComposeHelp() { std::snprintf(HelpScreen, sizeof HelpScreen, "%s\n%s", HelpText, referencehelp().c_str()); }

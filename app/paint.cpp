@@ -105,7 +105,7 @@ int PaintPicture(const PaintView& P, const plat::Rect& R, int rectok, plat::Surf
     if (!P.OB) LL[8] = 0;  // the help screen with nothing loaded: the program name alone
 
     if (P.mode == 'h') {
-        if (s && rectok && R.right - R.left > 0 && R.bottom - R.top > 0) s->text(s->ctx, HelpText, R);
+        if (s && rectok && R.right - R.left > 0 && R.bottom - R.top > 0) s->text(s->ctx, HelpScreen, R);
         return 1;
     }
     // note: a client area narrower than 10 pixels still draws, wherever the scale puts it

@@ -33,3 +33,7 @@ void Paint(plat::Window wn);
 
 // The help screen: 22 lines, each ended by a line feed.
 extern const char HelpText[];
+// What the help screen shows: HelpText, then a block on the reference head
+// in use; composed again whenever that changes.
+extern char HelpScreen[4096];
+void ComposeHelp();

@@ -98,8 +98,10 @@ void ReadCmd(Window wn) {
 
     if (model) {
         headtype = classify(*OB, HP);
+        if (!headtype) headtype = AdoptReference(wn);
         int v = headtype == 'b' ? 0 : headtype == 'n' ? 1 : 2;
         MsgBox(nullptr, verdict[v], file, v == 2 ? boxOK | boxExclamation : boxOK);
+        if (v == 2) StandinNotice();
     }
     RequestRepaint(wn);
 }

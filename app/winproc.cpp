@@ -51,6 +51,7 @@ intptr_t MainWinProc(Window wn, unsigned msg, uintptr_t S, intptr_t L) {
         ShowMaximized(wn);
         mode = 'h';
         makenv();
+        ComposeHelp();
         return DefaultProc(wn, msg, S, L);
     case msgDestroy:
         ReleaseMesh();

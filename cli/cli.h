@@ -49,6 +49,7 @@ struct Options {
     char to = 0, from = 0;           // --to, --from: 'b' or 'n'
     char mode = 'v', view = 'x';     // --mode, --view
     int width = 800, height = 600;   // --size
+    const char* reference = nullptr; // --reference
 };
 
 // Exit statuses.
@@ -71,3 +72,10 @@ int identify(const Options& o);  // FILE...
 int convert(const Options& o);   // IN OUT, or IN... with --out-dir
 int render(const Options& o);    // IN OUT.svg
 int convertmorphs(const Options& o);  // IN OUT, or IN... with --out-dir
+int referencecmd(const Options& o);  // nothing, use FILE, or forget
+
+// Takes the head in file (as the read command finds it, or a 3502-point
+// object) and checks it against the published facts in either order. On
+// success fills pos with its Business positions and returns its order ('b'
+// or 'n'); else writes why to standard error and returns 0.
+char takereference(Loaded& L, const char* file, std::vector<XYZ>& pos);

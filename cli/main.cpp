@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/cli.h"
+#include "head/reference.h"
 
 static const char usage[] =
     "usage: zembrako-cli COMMAND [OPTIONS] FILE...\n"
@@ -14,7 +15,7 @@ static const char usage[] =
     "Commands:\n"
     "  rewrite IN OUT\n"
     "      read IN and write it back to OUT as ZEMBRAKO writes OBJ files\n"
-    "  identify [--morph-target] [--verbose] FILE...\n"
+    "  identify [--morph-target] [--verbose] [--reference FILE] FILE...\n"
     "      print \"FILE: business\", \"FILE: nude\" or \"FILE: neither\" for each file\n"
     "  convert --to business|nude [--from business|nude] [--morph-target] IN OUT\n"
     "  convert --to business|nude [--from business|nude] [--morph-target] --out-dir DIR IN...\n"
@@ -28,6 +29,14 @@ static const char usage[] =
     "      renumber the head's morphs in Poser character and pose files (.cr2, .pz2,\n"
     "      and the compressed .crz, .pzz) from the --from order to the --to order;\n"
     "      every other line is kept as it was\n"
+    "  reference\n"
+    "      say which head the orders are told by: the built-in one, or your own\n"
+    "  reference use FILE\n"
+    "      take your own Poser 4 Business Man's or Nude Man's head (the group\n"
+    "      \"head\" of FILE, or a 3502-vertex object) as the reference from now on;\n"
+    "      it must meet every published fact about that head, in either order\n"
+    "  reference forget\n"
+    "      go back to the built-in head\n"
     "\n"
     "Options:\n"
     "  --morph-target  an object of 3502 vertexes without a group named \"head\"\n"
@@ -38,7 +47,12 @@ static const char usage[] =
     "  --out-dir DIR   write each IN to DIR under its own name\n"
     "  --mode          the head's own positions (v), Business (b) or Nude (n) ones\n"
     "  --view          the axis the head is seen along; --size the picture in pixels\n"
+    "  --reference FILE  identify, convert, render: tell the orders by the head in\n"
+    "                  FILE for this run (checked as by 'reference use'), keeping nothing\n"
     "  --help, --version\n"
+    "\n"
+    "The reference head is kept in $XDG_CONFIG_HOME/zembrako (else ~/.config/zembrako),\n"
+    "or in %APPDATA%\\ZEMBRAKO on Windows.\n"
     "\n"
     "Exit status: 0 success, 1 a file could not be read, identified or written,\n"
     "2 a usage error.\n";
@@ -97,10 +111,11 @@ int main(int argc, char** argv) {
     };
     static const Command commands[] = {
         {"rewrite", "", rewrite, 2, 2, "rewrite takes IN and OUT"},
-        {"identify", " morph-target verbose ", identify, 1, -1, "identify takes at least one FILE"},
-        {"convert", " to from morph-target out-dir ", convert, 0, -1, ""},
-        {"render", " mode view size from morph-target ", render, 2, 2, "render takes IN and OUT.svg"},
+        {"identify", " morph-target verbose reference ", identify, 1, -1, "identify takes at least one FILE"},
+        {"convert", " to from morph-target out-dir reference ", convert, 0, -1, ""},
+        {"render", " mode view size from morph-target reference ", render, 2, 2, "render takes IN and OUT.svg"},
         {"convert-morphs", " to from out-dir ", convertmorphs, 0, -1, ""},
+        {"reference", "", referencecmd, 0, 2, "reference takes nothing, use FILE, or forget"},
     };
     const Command* c = nullptr;
     for (const Command& k : commands)
@@ -148,6 +163,7 @@ int main(int argc, char** argv) {
         else if (name == "mode") ok = letter(value, "vbn", o.mode);
         else if (name == "view") ok = letter(value, "xyz", o.view);
         else if (name == "size") ok = size(value, o.width, o.height);
+        else if (name == "reference") ok = *(o.reference = value) != 0;
         else ok = *(o.outdir = value) != 0;
         if (!ok) return usageerror("bad value", a);
     }
@@ -155,6 +171,13 @@ int main(int argc, char** argv) {
     int n = int(o.files.size());
     if (n < c->least || (c->most >= 0 && n > c->most)) return usageerror(c->operands);
 
-    makenv();
+    std::string trouble = setupreference();
+    if (!trouble.empty()) fprintf(stderr, "zembrako-cli: %s\n", trouble.c_str());
+    if (o.reference) {
+        std::vector<XYZ> pos;
+        Loaded R;
+        if (!takereference(R, o.reference, pos)) return exitFile;
+        usereference(pos, refGiven, o.reference);
+    }
     return c->run(o);
 }

@@ -4,6 +4,7 @@
 
 #include "cli/cli.h"
 #include "cli/diagnose.h"
+#include "head/reference.h"
 
 static std::unique_ptr<HeadPositions> positions(const Loaded& L) {
     auto P = std::make_unique<HeadPositions>();
@@ -63,4 +64,8 @@ void printneither(FILE* out, const Loaded& L) {
             l.nude);
     if (l.probably) fprintf(out, ": probably %s", l.probably == 'b' ? "business" : "nude");
     fprintf(out, "\n");
+    if (reference.kind == refBuiltin && !builtinreal)
+        fprintf(out,
+                "  the reference head is the built-in stand-in, so a real Poser head is neither: "
+                "see 'zembrako-cli reference use'\n");
 }

@@ -9,8 +9,11 @@
 // Vertexes of the Poser male head.
 const int HEADSIZE = 3502;
 
-// Business vertex b (1-based) sits at bv[b - 1].
-extern const XYZ bv[HEADSIZE];
+// Business vertex b (1-based) sits at bv[b - 1] in the reference head in
+// use (see head/reference.h); the built-in head's until it is changed.
+extern XYZ bv[HEADSIZE];
+// The built-in head: the stand-in, or a real head compiled in.
+extern const XYZ builtinbv[HEADSIZE];
 // Business vertex b is Nude vertex b2n[b - 1]; Nude vertex n is Business
 // vertex n2b[n - 1]. Both 1-based.
 extern const int16_t b2n[HEADSIZE];

@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 
+#include "head/facts.h"
 #include "head/head.h"
 #include "head/renumber.h"
 #include "mesh/mesh.h"
@@ -17,16 +18,7 @@ namespace {
 // A coordinate in millionths.
 int64_t micro(double v) { return std::llround(v * 1e6); }
 
-std::string num(int64_t m) {
-    char buf[32];
-    int64_t a = m < 0 ? -m : m;
-    snprintf(buf, sizeof buf, "%s%lld.%06lld", m < 0 ? "-" : "", (long long)(a / 1000000),
-             (long long)(a % 1000000));
-    std::string s = buf;
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s;
-}
+std::string num(int64_t m) { return facts::decimal(m); }
 
 std::string at(const int64_t* p) { return "(" + num(p[0]) + ", " + num(p[1]) + ", " + num(p[2]) + ")"; }
 
@@ -37,31 +29,13 @@ std::string format(const char* f, A... a) {
     return buf;
 }
 
-struct Row {
-    int number;
-    int64_t p[3];
-};
-const Row ROWS[] = {
-    {1, {-20263, 704144, 32351}},   {120, {0, 670083, 23926}},     {121, {-2013, 670083, 23926}},
-    {514, {-754, 678742, 38516}},   {515, {0, 678744, 38291}},     {516, {0, 678578, 37572}},
-    {1754, {-22990, 662758, -13855}}, {1755, {-22960, 669718, -13784}},
-    {1756, {-22777, 670219, -15493}}, {1757, {-23175, 663672, -16423}},
-    {1973, {0, 653770, 14186}},     {2097, {0, 752517, -101}},     {3502, {29812, 686433, -1040}},
-};
-const int64_t LO[3] = {-38560, 653770, -41811}, HI[3] = {38560, 752517, 49581};
-const int ONPLANE = 108;
-
 }  // namespace
 
 std::vector<std::string> takehead(const char* file, std::vector<xyz>& a) {
     std::vector<std::string> why;
     a.clear();
-    mesh m;
-    m.initialize(0);
-    if (!m.readOBJ(file, 0)) {
-        m.delarrays();
-        return {"the reader could not read it"};
-    }
+    OwnedMesh m;
+    if (!m.readOBJ(file, 0)) return {"the reader could not read it"};
     int g = -1;
     for (int i = 0; i < m.ng && g < 0; i++)
         if (std::string(nameof(m.group[i].name)) == "head") g = i;
@@ -75,7 +49,6 @@ std::vector<std::string> takehead(const char* file, std::vector<xyz>& a) {
         why.push_back(g >= 0 ? format("the group \"head\" has %d vertexes, not %d", int(a.size()), HEADSIZE)
                              : format("no group is named \"head\", and the object has %d vertexes, not %d",
                                       int(a.size()), HEADSIZE));
-    m.delarrays();
     return why;
 }
 
@@ -118,17 +91,17 @@ std::vector<std::string> checkhead(const std::vector<xyz>& a, std::vector<XYZ>& 
     for (int i = 0; i < 3; i++) {
         int64_t lo = u[i], hi = u[i];
         for (int k = 1; k < HEADSIZE; k++) lo = std::min(lo, u[3 * k + i]), hi = std::max(hi, u[3 * k + i]);
-        if (lo != LO[i] || hi != HI[i])
+        if (lo != facts::LO[i] || hi != facts::HI[i])
             why.push_back(format("%c runs from %s to %s, not from %s to %s", 'x' + i, num(lo).c_str(),
-                                 num(hi).c_str(), num(LO[i]).c_str(), num(HI[i]).c_str()));
+                                 num(hi).c_str(), num(facts::LO[i]).c_str(), num(facts::HI[i]).c_str()));
     }
 
     int onplane = 0;
     for (int k = 0; k < HEADSIZE; k++) onplane += u[3 * k] == 0;
-    if (onplane != ONPLANE)
-        why.push_back(format("%d vertexes lie on the plane x = 0, not %d", onplane, ONPLANE));
+    if (onplane != facts::ONPLANE)
+        why.push_back(format("%d vertexes lie on the plane x = 0, not %d", onplane, facts::ONPLANE));
 
-    for (const Row& r : ROWS) {
+    for (const facts::Row& r : facts::ROWS) {
         const int64_t* p = &u[3 * (r.number - 1)];
         if (p[0] != r.p[0] || p[1] != r.p[1] || p[2] != r.p[2])
             why.push_back(format("vertex %d is at %s, not %s", r.number, at(p).c_str(), at(r.p).c_str()));
@@ -141,8 +114,8 @@ std::vector<std::string> checkhead(const std::vector<xyz>& a, std::vector<XYZ>& 
         XYZ b = pos[k], n = pos[R.n2b[k] - 1];
         w += (n.x - b.x) * (n.x - b.x) + (n.y - b.y) * (n.y - b.y) + (n.z - b.z) * (n.z - b.z);
     }
-    if (format("%.8g", w) != "0.0033358288")
-        why.push_back(format("the Business and Nude orders lie %.10f apart, not 0.0033358288", w));
+    if (format("%.8g", w) != facts::ORDERS_APART_TEXT)
+        why.push_back(format("the Business and Nude orders lie %.10f apart, not %s", w, facts::ORDERS_APART_TEXT));
     return why;
 }
 
@@ -154,7 +127,7 @@ std::string bvsource(const std::vector<XYZ>& pos, const std::string& from) {
         if (static_cast<unsigned char>(c) < 32 || c == '\\') c = '?';
     std::string s = "// The Business reference positions, taken from " + name +
                     "\n// by headcheck while building; do not edit.\n#include \"head/head.h\"\n\n"
-                    "const XYZ bv[HEADSIZE] = {\n";
+                    "const XYZ builtinbv[HEADSIZE] = {\n";
     for (const XYZ& p : pos) {
         int64_t m[3] = {micro(p.x), micro(p.y), micro(p.z)};
         s += "    {" + num(m[0]) + ", " + num(m[1]) + ", " + num(m[2]) + "},\n";

@@ -33,6 +33,8 @@
 #define M_PI 3.14159265358979323846
 #endif
 
+#include "head/check/check.h"
+#include "head/facts.h"
 #include "head/head.h"
 #include "head/renumber.h"
 
@@ -58,24 +60,20 @@ V cross(V a, V b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * 
 
 // ---- the published facts -------------------------------------------------
 
-const int64_t XMIN = -38560, XMAX = 38560, YMIN = 653770, YMAX = 752517, ZMIN = -41811,
-              ZMAX = 49581;  // micrometres
-const int64_t TARGET = 3335828800;  // the distance of the two orders, in 1e-12
-const int MIDLINE = 108;
+const int64_t XMIN = facts::LO[0], XMAX = facts::HI[0], YMIN = facts::LO[1], YMAX = facts::HI[1],
+              ZMIN = facts::LO[2], ZMAX = facts::HI[2];  // micrometres
+const int64_t TARGET = facts::ORDERS_APART;
 
+// The published vertexes, pinned where they belong.
 struct Pin {
     int number;
     V at;
 };
-const Pin PINS[] = {
-    {1, {-0.020263, 0.704144, 0.032351}},   {120, {0, 0.670083, 0.023926}},
-    {121, {-0.002013, 0.670083, 0.023926}}, {514, {-0.000754, 0.678742, 0.038516}},
-    {515, {0, 0.678744, 0.038291}},         {516, {0, 0.678578, 0.037572}},
-    {1754, {-0.02299, 0.662758, -0.013855}}, {1755, {-0.02296, 0.669718, -0.013784}},
-    {1756, {-0.022777, 0.670219, -0.015493}}, {1757, {-0.023175, 0.663672, -0.016423}},
-    {1973, {0, 0.65377, 0.014186}},         {2097, {0, 0.752517, -0.000101}},
-    {3502, {0.029812, 0.686433, -0.00104}},
-};
+const std::vector<Pin> PINS = [] {
+    std::vector<Pin> v;
+    for (const facts::Row& r : facts::ROWS) v.push_back({r.number, {r.p[0] * 1e-6, r.p[1] * 1e-6, r.p[2] * 1e-6}});
+    return v;
+}();
 V pin(int number) {
     for (const Pin& p : PINS)
         if (p.number == number) return p.at;
@@ -698,7 +696,6 @@ void pinall(Head& h, double& worst) {
 struct I3 {
     int64_t x, y, z;
 };
-bool operator==(I3 a, I3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 bool operator<(I3 a, I3 b) {
     return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
 }
@@ -858,30 +855,10 @@ std::vector<I3> finish(Head& h, Report& rep) {
 
 // ---- checks --------------------------------------------------------------
 
-struct Measure {
-    int64_t lo[3], hi[3];
-    int onplane, shared, pinsmissed;
-    int64_t dist;
-    int groupsapart;  // members of a moved group more than two edges apart, in pairs
-};
-
-Measure measure(const std::vector<I3>& u, const Head& h) {
-    Measure m{};
-    const Renumbering R = makerenumbering();
-    for (int c = 0; c < 3; c++) m.lo[c] = INT64_MAX, m.hi[c] = INT64_MIN;
-    for (const I3& p : u) {
-        int64_t v[3] = {p.x, p.y, p.z};
-        for (int c = 0; c < 3; c++) m.lo[c] = std::min(m.lo[c], v[c]), m.hi[c] = std::max(m.hi[c], v[c]);
-        if (p.x == 0) m.onplane++;
-    }
-    std::vector<I3> s = u;
-    std::sort(s.begin(), s.end());
-    for (size_t i = 1; i < s.size(); i++)
-        if (s[i] == s[i - 1]) m.shared++;
-    for (const Pin& p : PINS)
-        if (!(u[p.number - 1] == micro(p.at))) m.pinsmissed++;
-    m.dist = distance(u, R);
-    // Near neighbours: every two members of a group within two edges.
+// Members of a moved group more than two edges apart, in pairs: the two
+// orders should differ only between near neighbours.
+int groupsapart(const Head& h) {
+    int apart = 0;
     std::vector<std::vector<int>> nb = neighbours(h);
     auto near = [&](int a, int b) {
         for (int c : nb[a]) {
@@ -894,22 +871,21 @@ Measure measure(const std::vector<I3>& u, const Head& h) {
     std::vector<int> gid = groupof();
     for (int b = 1; b <= HEADSIZE; b++)
         for (int c = b + 1; c <= b + 3 && c <= HEADSIZE && gid[b] >= 0; c++)
-            if (gid[c] == gid[b] && !near(b - 1, c - 1)) m.groupsapart++;
-    return m;
+            if (gid[c] == gid[b] && !near(b - 1, c - 1)) apart++;
+    return apart;
+}
+
+// The checker's verdict on positions, as the program reads them.
+std::vector<std::string> checkfacts(const std::vector<I3>& u) {
+    std::vector<xyz> a;
+    for (const I3& p : u) a.push_back(xyz(p.x * 1e-6, p.y * 1e-6, p.z * 1e-6));
+    std::vector<XYZ> pos;
+    return checkhead(a, pos);
 }
 
 // ---- writing -------------------------------------------------------------
 
-std::string num6(int64_t v) {  // micrometres as a decimal with at most six places
-    char buf[32];
-    int64_t a = std::llabs(v);
-    std::snprintf(buf, sizeof buf, "%s%lld.%06lld", v < 0 ? "-" : "", (long long)(a / 1000000),
-                  (long long)(a % 1000000));
-    std::string s = buf;
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s == "-0" ? "0" : s;
-}
+std::string num6(int64_t v) { return facts::decimal(v); }
 
 std::string num4(double v) {
     char buf[32];
@@ -1109,11 +1085,45 @@ std::vector<I3> morph(const std::vector<I3>& u, const std::vector<std::vector<in
     return out;
 }
 
+// Another head that meets every published fact, for tests that need a
+// user's real head the stand-in does not recognise: the stand-in with each
+// vertex that no fact ties down moved by up to about a millimetre (0.0004).
+// Published vertexes, extremes and the groups the two orders number
+// differently stay, so the distance between the orders stays; vertexes on
+// x = 0 stay on it and no other reaches it.
+std::vector<I3> otherhead(const std::vector<I3>& u) {
+    const Renumbering R = makerenumbering();
+    std::vector<bool> tied(HEADSIZE, false);
+    for (const Pin& p : PINS) tied[p.number - 1] = true;
+    for (int k = 0; k < HEADSIZE; k++) {
+        const int64_t c[3] = {u[k].x, u[k].y, u[k].z};
+        for (int i = 0; i < 3; i++)
+            if (c[i] == facts::LO[i] || c[i] == facts::HI[i]) tied[k] = true;
+        if (R.b2n[k] != k + 1) tied[k] = true;
+    }
+    std::vector<I3> v = u;
+    std::vector<I3> taken = u;
+    std::sort(taken.begin(), taken.end());
+    for (int k = 0; k < HEADSIZE; k++) {
+        if (tied[k]) continue;
+        I3 p = u[k];
+        I3 q{p.x + std::llround(230 * std::sin(0.37 * k + 1)), p.y + std::llround(230 * std::cos(0.61 * k + 2)),
+             p.z + std::llround(230 * std::sin(0.83 * k + 3))};
+        if (p.x == 0 || q.x == 0 || (q.x < 0) != (p.x < 0)) q.x = p.x;
+        auto inside = [](int64_t c, int i) { return c > facts::LO[i] && c < facts::HI[i]; };
+        if (!inside(q.x, 0) || !inside(q.y, 1) || !inside(q.z, 2)) continue;
+        if (std::binary_search(taken.begin(), taken.end(), q)) continue;
+        taken.insert(std::lower_bound(taken.begin(), taken.end(), q), q);
+        v[k] = q;
+    }
+    return v;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: standin HEAD.obj SAMPLEDIR\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: standin HEAD.obj SAMPLEDIR [OTHERHEADDIR]\n");
         return 2;
     }
     const std::string headfile = argv[1], dir = argv[2];
@@ -1126,7 +1136,8 @@ int main(int argc, char** argv) {
     Report rep{};
     pinall(h, rep.pinworst);
     std::vector<I3> u = finish(h, rep);
-    Measure m = measure(u, h);
+    int apart = groupsapart(h);
+    std::vector<std::string> why = checkfacts(u);
 
     std::fprintf(stderr, "rings: top %d, pairs", g.M[0]);
     for (int q = 0; q < NPAIRS; q++) std::fprintf(stderr, " %d", g.M[2 * q + 1]);
@@ -1137,17 +1148,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tuned swaps %d %d %d %d by %lld %lld %lld %lld um in y; %d coordinates clamped\n",
                  rep.tuned[0], rep.tuned[1], rep.tuned[2], rep.tuned[3], (long long)rep.tune[0],
                  (long long)rep.tune[1], (long long)rep.tune[2], (long long)rep.tune[3], rep.clamped);
-    std::fprintf(stderr, "x %s..%s  y %s..%s  z %s..%s\n", num6(m.lo[0]).c_str(), num6(m.hi[0]).c_str(),
-                 num6(m.lo[1]).c_str(), num6(m.hi[1]).c_str(), num6(m.lo[2]).c_str(),
-                 num6(m.hi[2]).c_str());
-    std::fprintf(stderr, "on x = 0: %d; shared positions: %d; pins missed: %d; group members apart: %d\n",
-                 m.onplane, m.shared, m.pinsmissed, m.groupsapart);
-    std::fprintf(stderr, "distance of the two orders: %lld e-12 = %.10f\n", (long long)m.dist,
-                 m.dist * 1e-12);
-    bool ok = m.lo[0] == XMIN && m.hi[0] == XMAX && m.lo[1] == YMIN && m.hi[1] == YMAX &&
-              m.lo[2] == ZMIN && m.hi[2] == ZMAX && m.onplane == MIDLINE && m.shared == 0 &&
-              m.pinsmissed == 0 && m.dist == TARGET && m.groupsapart == 0;
-    if (!ok) fail("the head does not meet the published facts");
+    std::fprintf(stderr, "group members apart: %d\n", apart);
+    for (const std::string& w : why) std::fprintf(stderr, "checker: %s\n", w.c_str());
+    if (!why.empty() || apart) fail("the head does not meet the published facts");
 
     const Renumbering R = makerenumbering();
     const std::vector<std::vector<int>> nudefaces = tonude(h.faces, R);
@@ -1190,5 +1193,26 @@ int main(int argc, char** argv) {
               {"A head morph target, in Nude order: " + what + ",",
                "its left cheek puffed out by up to 0.0015 (about 4 mm). No group is named head."},
               tonude(mu, R), nudefaces, nullptr);
+
+    if (argc == 4) {
+        const std::string odir = argv[3];
+        std::vector<I3> v = otherhead(u);
+        std::vector<std::string> vwhy = checkfacts(v);
+        for (const std::string& w : vwhy) std::fprintf(stderr, "checker, other head: %s\n", w.c_str());
+        if (!vwhy.empty()) fail("the other head does not meet the published facts");
+        const std::string other = "a head that is neither the stand-in nor the Poser head, but meets every "
+                                  "published fact";
+        writehead(odir + "/other-business-head.obj", {"For the tests: " + other + "; Business order."}, v,
+                  h.faces, "head");
+        writehead(odir + "/other-nude-head.obj", {"For the tests: " + other + "; Nude order."}, tonude(v, R),
+                  nudefaces, "head");
+        Model mv = makemodel(v);
+        writemodel(odir + "/other-business-model.obj",
+                   {"For the tests: a model whose head is " + other + ";", "Business order."}, v, h.faces, mv,
+                   same);
+        writemodel(odir + "/other-nude-model.obj",
+                   {"For the tests: a model whose head is " + other + ";", "Nude order."}, tonude(v, R),
+                   h.faces, mv, nude);
+    }
     return 0;
 }

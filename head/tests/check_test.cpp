@@ -61,7 +61,7 @@ TEST_F(Checker, PassesTheStandInGivenAsAUsersHead) {
     std::vector<XYZ> pos;
     EXPECT_EQ(check(f, "standin", &pos), std::vector<std::string>{});
     std::string src = bvsource(pos, "head.obj");
-    EXPECT_NE(src.find("const XYZ bv[HEADSIZE] = {\n    {-0.020263, 0.704144, 0.032351},\n"),
+    EXPECT_NE(src.find("const XYZ builtinbv[HEADSIZE] = {\n    {-0.020263, 0.704144, 0.032351},\n"),
               std::string::npos);
     EXPECT_NE(src.find("\n    {0.029812, 0.686433, -0.00104},\n};\n"), std::string::npos);
 

@@ -1,0 +1,47 @@
+// Taking a user's own Poser 4 head as the reference, when the read command
+// meets one that the reference in use does not recognise.
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/paint.h"
+#include "app/state.h"
+#include "head/identify.h"
+#include "head/reference.h"
+
+using namespace plat;
+
+char AdoptReference(Window wn) {
+    if (isbuiltinhead(*OB, HP)) return 0;
+    std::vector<XYZ> pos;
+    std::vector<std::string> why;
+    char order = realhead(*OB, HP, pos, why);
+    if (!order) return 0;
+    const char* ask =
+        order == 'b'
+            ? "This head is not like my reference head, but it has every published feature of the Poser 4 male "
+              "head, in Business order: it seems to be the Poser Business Man's own head. Shall I use it as my "
+              "reference head from now on?"
+            : "This head is not like my reference head, but it has every published feature of the Poser 4 male "
+              "head, in Nude order: it seems to be the Poser Nude Man's own head. Shall I use it as my reference "
+              "head from now on?";
+    if (MsgBox(wn, ask, file, boxYesNo) != idYes) return 0;
+    std::string err = keephead(*OB, PH, head, order, pos);
+    if (!err.empty()) {
+        std::string t = "I can't keep this head as my reference head: " + err;
+        MsgBox(wn, t.c_str(), file, boxOK | boxExclamation);
+        return 0;
+    }
+    usereference(pos, refKept, keptheadfile());
+    ComposeHelp();
+    return classify(*OB, HP);
+}
+
+void StandinNotice() {
+    if (reference.kind != refBuiltin || builtinreal) return;
+    MsgBox(nullptr,
+           "My reference head is a stand-in, not the Poser head, so a real Poser head seems to me neither. "
+           "Read your own Poser 4 Business Man's or Nude Man's head once (exported from Poser as an OBJ file), "
+           "answer Yes, and I will know the real heads from then on.",
+           "", boxOK);
+}

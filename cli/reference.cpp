@@ -1,0 +1,65 @@
+// The reference command: which head identifying compares with, taking the
+// user's own Poser 4 head as the reference, and going back to the built-in.
+#include <cstring>
+
+#include "cli/cli.h"
+#include "head/reference.h"
+
+char takereference(Loaded& L, const char* file, std::vector<XYZ>& pos) {
+    HeadResult r = loadhead(L, file, true);
+    if (r != headFound) {
+        fprintf(stderr, "%s: error: %s\n", file, headmessage(r));
+        printfailure(stderr, L, r);
+        return 0;
+    }
+    std::vector<std::string> why;
+    char order = realhead(L.m, L.HP.data(), pos, why);
+    if (!order) {
+        fprintf(stderr, "%s: error: this head is not the Poser 4 male head:\n", file);
+        for (const std::string& w : why) fprintf(stderr, "  %s\n", w.c_str());
+    }
+    return order;
+}
+
+int referencecmd(const Options& o) {
+    size_t n = o.files.size();
+    if (n == 0) {
+        printf("reference head: %s\n", referenceline().c_str());
+        return exitOK;
+    }
+    const char* what = o.files[0];
+    if (strcmp(what, "forget") == 0 && n == 1) {
+        std::string err = forgethead();
+        if (!err.empty()) {
+            fprintf(stderr, "error: %s\n", err.c_str());
+            return exitFile;
+        }
+        usebuiltin();
+        printf("reference head: %s\n", referenceline().c_str());
+        return exitOK;
+    }
+    if (strcmp(what, "use") != 0 || n != 2) return usageerror("reference takes nothing, use FILE, or forget");
+
+    const char* file = o.files[1];
+    std::vector<XYZ> pos;
+    Loaded L;
+    char order = takereference(L, file, pos);
+    if (order && isbuiltinhead(L.m, L.HP.data())) {
+        fprintf(stderr, "%s: error: this is the built-in head; to use it, say 'zembrako-cli reference forget'\n",
+                file);
+        order = 0;
+    }
+    if (!order) {
+        fprintf(stderr, "error: nothing was kept; the reference head stays %s\n", referenceline().c_str());
+        return exitFile;
+    }
+    std::string err = keephead(L.m, L.PH.data(), L.head, order, pos);
+    if (!err.empty()) {
+        fprintf(stderr, "error: %s; the reference head stays %s\n", err.c_str(), referenceline().c_str());
+        return exitFile;
+    }
+    usereference(pos, refKept, keptheadfile());
+    printf("%s: given in %s order, kept as the reference head\n", file, orderword(order));
+    printf("reference head: %s\n", referenceline().c_str());
+    return exitOK;
+}

@@ -1,0 +1,241 @@
+// The reference head in use, the user's kept head, and telling the Poser 4
+// man's own head from any other.
+#include "head/reference.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "head/check/check.h"
+#include "head/facts.h"
+#include "head/identify.h"
+
+ReferenceInUse reference;
+
+#ifdef ZEMBRAKO_BUILTIN_REAL
+const int builtinreal = 1;
+#else
+const int builtinreal = 0;
+#endif
+
+void usereference(const std::vector<XYZ>& pos, ReferenceKind kind, const std::string& file) {
+    for (int k = 0; k < HEADSIZE; k++) bv[k] = pos[size_t(k)];
+    makenv();
+    reference.kind = kind;
+    reference.file = file;
+}
+
+void usebuiltin() {
+    usereference(std::vector<XYZ>(builtinbv, builtinbv + HEADSIZE), refBuiltin, "");
+}
+
+std::string keptheadfile() {
+#ifdef _WIN32
+    const char* a = std::getenv("APPDATA");
+    if (!a || !*a) return "";
+    return std::string(a) + "\\ZEMBRAKO\\reference-head.obj";
+#else
+    // note: a relative XDG_CONFIG_HOME is to be ignored
+    const char* x = std::getenv("XDG_CONFIG_HOME");
+    if (x && x[0] == '/') return std::string(x) + "/zembrako/reference-head.obj";
+    const char* h = std::getenv("HOME");
+    if (!h || !*h) return "";
+    return std::string(h) + "/.config/zembrako/reference-head.obj";
+#endif
+}
+
+namespace {
+
+std::string join(const std::vector<std::string>& why) {
+    std::string s;
+    for (const std::string& w : why) s += (s.empty() ? "" : "; ") + w;
+    return s;
+}
+
+// The numbers of a line after its keyword; false when one is not a number.
+template <class T>
+bool numbers(const char* p, const char* e, std::vector<T>& out) {
+    out.clear();
+    while (true) {
+        while (p < e && (*p == ' ' || *p == '\t')) p++;
+        if (p == e) return true;
+        T v;
+        auto r = std::from_chars(p, e, v);
+        if (r.ec != std::errc() || (r.ptr < e && *r.ptr != ' ' && *r.ptr != '\t')) return false;
+        out.push_back(v);
+        p = r.ptr;
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> readkepthead(const std::string& file, std::vector<XYZ>& pos, bool& missing) {
+    missing = false;
+    FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) {
+        if (errno == ENOENT) {
+            missing = true;
+            return {};
+        }
+        return {std::string("it cannot be read (") + std::strerror(errno) + ")"};
+    }
+    std::string text;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    bool bad = std::ferror(f);
+    std::fclose(f);
+    if (bad) return {"it cannot be read"};
+
+    std::vector<xyz> a;
+    std::vector<double> d;
+    std::vector<long> c;
+    int line = 0;
+    for (size_t i = 0; i < text.size();) {
+        size_t j = text.find('\n', i);
+        if (j == std::string::npos) j = text.size();
+        const char* p = text.data() + i;
+        const char* e = text.data() + j;
+        if (e > p && e[-1] == '\r') e--;
+        i = j + 1;
+        line++;
+        if (p == e || *p == '#' || (e - p >= 2 && p[0] == 'g' && p[1] == ' ')) continue;
+        if (e - p >= 2 && p[0] == 'v' && p[1] == ' ') {
+            if (!numbers(p + 2, e, d) || d.size() != 3)
+                return {"line " + std::to_string(line) + " is not a position of three numbers"};
+            a.push_back(xyz(d[0], d[1], d[2]));
+        } else if (e - p >= 2 && p[0] == 'f' && p[1] == ' ') {
+            bool ok = numbers(p + 2, e, c) && c.size() >= 3;
+            for (long k : c) ok = ok && k >= 1 && k <= HEADSIZE;
+            if (!ok) return {"line " + std::to_string(line) + " is not a face of the head"};
+        } else {
+            return {"line " + std::to_string(line) + " is not part of a kept head"};
+        }
+    }
+    return checkhead(a, pos);
+}
+
+std::string setupreference() {
+    usebuiltin();
+    std::string file = keptheadfile();
+    if (file.empty()) return "";
+    std::vector<XYZ> pos;
+    bool missing;
+    std::vector<std::string> why = readkepthead(file, pos, missing);
+    if (missing) return "";
+    if (!why.empty())
+        return "I can't use the reference head kept in " + file + " (" + join(why) +
+               "), so I use my built-in head instead";
+    usereference(pos, refKept, file);
+    return "";
+}
+
+char realhead(const mesh& m, const int* HP, std::vector<XYZ>& pos, std::vector<std::string>& why) {
+    std::vector<xyz> a(HEADSIZE);
+    for (int k = 0; k < HEADSIZE; k++) a[size_t(k)] = m.point[HP[k]].a;
+    why = checkhead(a, pos);
+    if (why.empty()) return 'b';
+    // Business vertex b sits at the head's Nude vertex b2n[b - 1].
+    for (int k = 0; k < HEADSIZE; k++) a[size_t(k)] = m.point[HP[b2n[k] - 1]].a;
+    std::vector<std::string> nude = checkhead(a, pos);
+    if (nude.empty()) {
+        why.clear();
+        return 'n';
+    }
+    for (std::string& w : why) w = "in Business order: " + w;
+    for (const std::string& w : nude) why.push_back("in Nude order: " + w);
+    return 0;
+}
+
+bool isbuiltinhead(const mesh& m, const int* HP) {
+    double b = 0, n = 0;
+    for (int h = 0; h < HEADSIZE; h++) {
+        XYZ P = xyzzy(m.point[HP[h]].a);
+        const XYZ& B = builtinbv[h];
+        const XYZ& N = builtinbv[n2b[h] - 1];
+        b += (P.x - B.x) * (P.x - B.x) + (P.y - B.y) * (P.y - B.y) + (P.z - B.z) * (P.z - B.z);
+        n += (P.x - N.x) * (P.x - N.x) + (P.y - N.y) * (P.y - N.y) + (P.z - N.z) * (P.z - N.z);
+    }
+    return b < sameheaddist || n < sameheaddist;
+}
+
+std::string keephead(const mesh& m, const int* PH, int g, char have, const std::vector<XYZ>& pos) {
+    std::string file = keptheadfile();
+    if (file.empty()) return "there is no folder for settings (HOME is not set)";
+    std::string text =
+        "# The reference head of ZEMBRAKO: the user's own Poser 4 male head, in Business order.\n"
+        "# Kept by ZEMBRAKO and checked at every start; delete this file to go back to the built-in head.\n";
+    for (const XYZ& p : pos) {
+        text += "v " + facts::decimal(std::llround(p.x * 1e6)) + " " + facts::decimal(std::llround(p.y * 1e6)) +
+                " " + facts::decimal(std::llround(p.z * 1e6)) + "\n";
+    }
+    text += "g head\n";
+    for (int f = 0; f < m.nf; f++) {
+        const Face& F = m.fac[f];
+        if ((g != -1 && F.g != g) || !F.q || F.n < 3) continue;
+        std::string l = "f";
+        bool whole = true;
+        for (int c = 0; c < F.n && whole; c++) {
+            int h = F.q[c].p ? PH[F.q[c].p - m.point] : -1;
+            whole = h >= 0;
+            if (whole) l += " " + std::to_string(have == 'n' ? n2b[h] : h + 1);
+        }
+        if (whole) text += l + "\n";
+    }
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path target(file);
+    fs::create_directories(target.parent_path(), ec);
+    if (ec) return "I can't make the folder " + target.parent_path().string() + " (" + ec.message() + ")";
+    std::string tmp = file + ".new";
+    FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) return "I can't write " + tmp + " (" + std::strerror(errno) + ")";
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (ok) fs::rename(tmp, target, ec);
+    if (!ok || ec) {
+        fs::remove(tmp, ec);
+        return "I can't write " + file;
+    }
+    return "";
+}
+
+std::string forgethead() {
+    std::string file = keptheadfile();
+    std::error_code ec;
+    if (!file.empty()) std::filesystem::remove(file, ec);
+    if (ec) return "I can't remove " + file + " (" + ec.message() + ")";
+    return "";
+}
+
+std::string referenceline() {
+    switch (reference.kind) {
+    case refKept: return "your own head, kept in " + reference.file;
+    case refGiven: return "the head in " + reference.file + ", for this run";
+    default:
+        return builtinreal ? "the built-in Poser 4 Business Man head"
+                           : "the built-in stand-in head, which is not the Poser head: a real Poser head is "
+                             "reported as neither";
+    }
+}
+
+std::string referencehelp() {
+    switch (reference.kind) {
+    case refKept:
+        return " Reference head: your own, kept in " + reference.file +
+               "\n To go back to the built-in head, delete that file.\n";
+    case refGiven: return " Reference head: the head in " + reference.file + "\n";
+    default:
+        if (builtinreal)
+            return " Reference head: the Poser 4 Business Man's, built into this program.\n"
+                   " To use another, read your Poser 4 Business Man's or Nude Man's head and answer Yes.\n";
+        return " Reference head: a stand-in built into this program, not the Poser head, so a real Poser head "
+               "seems to me neither.\n"
+               " To use your own, read your Poser 4 Business Man's or Nude Man's head (exported from Poser as an "
+               "OBJ file) once and answer Yes.\n";
+    }
+}
