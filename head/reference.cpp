@@ -3,6 +3,7 @@
 #include "head/reference.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -50,6 +51,22 @@ std::string keptheadfile() {
 
 namespace {
 
+// A check sum of the position lines (FNV-1a, 64 bits), kept with them so
+// that any later change to the file shows, even one the facts cannot see.
+struct Sum {
+    uint64_t h = 1469598103934665603ull;
+    void add(const char* p, const char* e) {
+        for (; p < e; p++) h = (h ^ static_cast<unsigned char>(*p)) * 1099511628211ull;
+        h = (h ^ '\n') * 1099511628211ull;
+    }
+    std::string hex() const {
+        char b[17];
+        std::snprintf(b, sizeof b, "%016llx", static_cast<unsigned long long>(h));
+        return b;
+    }
+};
+const char sumtag[] = "# sum ";
+
 std::string join(const std::vector<std::string>& why) {
     std::string s;
     for (const std::string& w : why) s += (s.empty() ? "" : "; ") + w;
@@ -92,6 +109,8 @@ std::vector<std::string> readkepthead(const std::string& file, std::vector<XYZ>&
     if (bad) return {"it cannot be read"};
 
     std::vector<xyz> a;
+    Sum sum;
+    std::string said;
     std::vector<double> d;
     std::vector<long> c;
     int line = 0;
@@ -103,11 +122,16 @@ std::vector<std::string> readkepthead(const std::string& file, std::vector<XYZ>&
         if (e > p && e[-1] == '\r') e--;
         i = j + 1;
         line++;
+        if (size_t(e - p) > sizeof sumtag - 1 && std::memcmp(p, sumtag, sizeof sumtag - 1) == 0) {
+            said.assign(p + sizeof sumtag - 1, e);
+            continue;
+        }
         if (p == e || *p == '#' || (e - p >= 2 && p[0] == 'g' && p[1] == ' ')) continue;
         if (e - p >= 2 && p[0] == 'v' && p[1] == ' ') {
             if (!numbers(p + 2, e, d) || d.size() != 3)
                 return {"line " + std::to_string(line) + " is not a position of three numbers"};
             a.push_back(xyz(d[0], d[1], d[2]));
+            sum.add(p, e);
         } else if (e - p >= 2 && p[0] == 'f' && p[1] == ' ') {
             bool ok = numbers(p + 2, e, c) && c.size() >= 3;
             for (long k : c) ok = ok && k >= 1 && k <= HEADSIZE;
@@ -116,7 +140,9 @@ std::vector<std::string> readkepthead(const std::string& file, std::vector<XYZ>&
             return {"line " + std::to_string(line) + " is not part of a kept head"};
         }
     }
-    return checkhead(a, pos);
+    std::vector<std::string> why = checkhead(a, pos);
+    if (said != sum.hex()) why.insert(why.begin(), "it has been changed since it was kept (its check sum differs)");
+    return why;
 }
 
 std::string setupreference() {
@@ -169,11 +195,14 @@ std::string keephead(const mesh& m, const int* PH, int g, char have, const std::
     std::string text =
         "# The reference head of ZEMBRAKO: the user's own Poser 4 male head, in Business order.\n"
         "# Kept by ZEMBRAKO and checked at every start; delete this file to go back to the built-in head.\n";
+    Sum sum;
     for (const XYZ& p : pos) {
-        text += "v " + facts::decimal(std::llround(p.x * 1e6)) + " " + facts::decimal(std::llround(p.y * 1e6)) +
-                " " + facts::decimal(std::llround(p.z * 1e6)) + "\n";
+        std::string v = "v " + facts::decimal(std::llround(p.x * 1e6)) + " " +
+                        facts::decimal(std::llround(p.y * 1e6)) + " " + facts::decimal(std::llround(p.z * 1e6));
+        sum.add(v.data(), v.data() + v.size());
+        text += v + "\n";
     }
-    text += "g head\n";
+    text += sumtag + sum.hex() + "\ng head\n";
     for (int f = 0; f < m.nf; f++) {
         const Face& F = m.fac[f];
         if ((g != -1 && F.g != g) || !F.q || F.n < 3) continue;

@@ -27,6 +27,7 @@ void read(const std::string& file, std::vector<int> ans) {
 
 void App::SetUp() {
     ResetState();
+    headfix::freshsettings();
     rec::reset();
     ASSERT_TRUE(plat::RegisterMainClass(progname, MainWinProc));
     w = plat::NewWindow(progname, progname, 1);

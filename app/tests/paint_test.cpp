@@ -204,7 +204,8 @@ TEST_F(Paint, HelpScreen) {
     std::vector<std::string> lines;
     std::istringstream s(d.s);
     for (std::string l; std::getline(s, l);) lines.push_back(l);
-    ASSERT_EQ(lines.size(), 22u);
+    // the design's 22 lines, a blank one, the block on the reference head
+    ASSERT_EQ(lines.size(), 25u);
     EXPECT_EQ(d.s.back(), '\n');
     const char* const want[22] = {
         " CONVERTING POSER MAN'S HEADS BETWEEN BUSINESS AND NUDE VERTEX-ORDER",
@@ -234,6 +235,9 @@ TEST_F(Paint, HelpScreen) {
         " n  display the head with the Poser 4 Nude Man's head's vertexes",
     };
     for (int i = 0; i < 22; i++) EXPECT_EQ(lines[i], want[i]) << "line " << i + 1;
+    EXPECT_EQ(lines[22], "");
+    EXPECT_EQ(lines[23].rfind(" Reference head: a stand-in built into this program, not the Poser head", 0), 0u);
+    EXPECT_EQ(lines[24].rfind(" To use your own, read your Poser 4 Business Man's or Nude Man's head", 0), 0u);
 }
 
 // No rectangle, an empty one, or no surface: the help is left out, the

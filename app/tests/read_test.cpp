@@ -21,6 +21,10 @@ const char* neither =
     "This model's head seems to me neither Poser Business Man's nor Poser Nude Man's, although it may have been "
     "derived from either";
 const char* badMesh = "bad mesh, or this file ain't a mesh file";
+const char* standin =
+    "My reference head is a stand-in, not the Poser head, so a real Poser head seems to me neither. Read your own "
+    "Poser 4 Business Man's or Nude Man's head once (exported from Poser as an OBJ file), answer Yes, and I will "
+    "know the real heads from then on.";
 
 struct ExpBox {
     bool owned;  // owned by the main window, else no owner
@@ -77,7 +81,8 @@ std::vector<ExpBox> expected(const ReadCase& c, const std::string& shown) {
 const ReadCase cases[] = {
     {"business model", "business-model.obj", {}, {{true, otherParts, "$", boxOK}, {false, isB, "$", boxOK}}, true, 'b', 1, 0},
     {"nude model", "nude-model.obj", {}, {{true, otherParts, "$", boxOK}, {false, isN, "$", boxOK}}, true, 'n', 1, 0},
-    {"shifted head", "shifted-model.obj", {}, {{true, otherParts, "$", boxOK}, {false, neither, "$", warn}}, true, 0, 1, 0},
+    {"shifted head", "shifted-model.obj", {}, {{true, otherParts, "$", boxOK}, {false, neither, "$", warn}, {false, standin, "", boxOK}},
+     true, 0, 1, 0},
     {"head alone, a model", "business-head.obj", {idYes}, {{true, onlyQ, "$", boxYesNo}, {false, isB, "$", boxOK}}, true, 'b', 1, 0},
     {"head alone, a morph target", "business-head.obj", {idNo}, {{true, onlyQ, "$", boxYesNo}}, true, 0, 0, 0},
     {"Head, morph target, model", "capital-head.obj", {idYes, idYes},

@@ -124,6 +124,10 @@ std::string strip(int n) {
     return s;
 }
 
+// The line under a head of neither order while the stand-in is the reference.
+const std::string standinline =
+    "  the reference head is the built-in stand-in, so a real Poser head is neither: see 'zembrako-cli reference use'";
+
 class Cli : public ::testing::Test {
 protected:
     fs::path dir;
@@ -140,7 +144,9 @@ protected:
 
     // Runs the program in the test's folder; env is put before the command.
     Result run(const std::string& args, const std::string& env = "", const char* cli = CLI_PATH) {
-        std::string cmd = "cd '" + dir.string() + "' && " + env + " '" + cli + "' " + args +
+        // note: a settings folder of the test's own, so no kept head of the user's interferes
+        std::string cmd = "cd '" + dir.string() + "' && XDG_CONFIG_HOME='" + (dir / "config").string() + "' " +
+                          env + " '" + cli + "' " + args +
                           " >stdout.txt 2>stderr.txt";
         int r = std::system(cmd.c_str());
         Result o{WIFEXITED(r) ? WEXITSTATUS(r) : -1, slurp(dir / "stdout.txt"), slurp(dir / "stderr.txt")};
@@ -325,10 +331,11 @@ TEST_F(Cli, DiagnosesMirroredScaledAndShiftedHeads) {
         Result r = run("identify copy.obj");
         EXPECT_EQ(r.status, 0);
         std::vector<std::string> out = lines(r.out);
-        ASSERT_EQ(out.size(), 3u) << r.out;
+        ASSERT_EQ(out.size(), 4u) << r.out;
         EXPECT_EQ(out[0], "copy.obj: neither");
         EXPECT_EQ(out[1], std::string("  looks like ") + c.says);
         EXPECT_EQ(out[2].rfind("  of 389 moved vertexes: ", 0), 0u) << out[2];
+        EXPECT_EQ(out[3], standinline);
     }
     write("long.obj", strip(3503));
     Result r = run("identify long.obj");
@@ -346,7 +353,8 @@ TEST_F(Cli, SuggestsAnOrderForHeadsInNeither) {
         Result r = run(args);
         EXPECT_EQ(r.status, 0);
         std::vector<std::string> out = lines(r.out);
-        EXPECT_EQ(out.size(), 2u) << r.out;
+        EXPECT_EQ(out.size(), 3u) << r.out;
+        EXPECT_TRUE(out.size() > 2 && out[2] == standinline) << r.out;
         text = out.size() > 1 ? out[1] : "";
         EXPECT_TRUE(out.size() > 0 && out[0].size() > 9 && out[0].substr(out[0].size() - 9) == ": neither")
             << r.out;
@@ -448,10 +456,11 @@ TEST_F(Cli, ConvertRefusesAHeadOfUnknownOrder) {
     Result r = run("convert --to nude --out-dir out bh.obj shifted.obj");
     EXPECT_EQ(r.status, 1);
     std::vector<std::string> err = lines(r.err);
-    ASSERT_EQ(err.size(), 4u) << r.err;
+    ASSERT_EQ(err.size(), 5u) << r.err;
     EXPECT_EQ(err[0], "shifted.obj: neither");
     EXPECT_EQ(err[1], "  looks like the Business head shifted by (0.5, 0, 0)");
-    EXPECT_EQ(err[3], "error: you haven't told me what sort of head it is");
+    EXPECT_EQ(err[3], standinline);
+    EXPECT_EQ(err[4], "error: you haven't told me what sort of head it is");
     EXPECT_TRUE(exists("out/bh.obj"));
     EXPECT_FALSE(exists("out/shifted.obj"));
 
@@ -581,3 +590,88 @@ TEST_F(Cli, WritesThroughLinksAndIntoPipes) {
 }
 
 }  // namespace
+
+// The reference command and --reference, with another head that meets every
+// published fact (a user's own Poser head, as far as the program can tell).
+TEST_F(Cli, ReferenceUseForgetAndForOneRun) {
+    for (const char* f : {"other-business-model.obj", "other-nude-model.obj", "other-nude-head.obj"})
+        fs::copy_file(fs::path(OTHERHEAD_DIR) / f, dir / f);
+    const std::string standin =
+        "reference head: the built-in stand-in head, which is not the Poser head: a real Poser head is reported "
+        "as neither\n";
+    const std::string kept = (dir / "config" / "zembrako" / "reference-head.obj").string();
+
+    Result r = run("reference");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, standin);
+
+    // For one run: the other head tells the orders, and nothing is kept.
+    r = run("identify --reference other-nude-head.obj other-business-model.obj bm.obj");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> out = lines(r.out);
+    ASSERT_GE(out.size(), 2u) << r.out;
+    EXPECT_EQ(out[0], "other-business-model.obj: business");
+    EXPECT_EQ(out[1], "bm.obj: neither");
+    EXPECT_EQ(r.out.find(standinline), std::string::npos);
+    EXPECT_FALSE(fs::exists(kept));
+
+    // Refused: the stand-in itself, a moved head, a head of the wrong size.
+    write("moved.obj", mapv(read("bh.obj"), [](int, double& x, double&, double&) { x += 0.001; }));
+    struct {
+        const char* args;
+        const char* says;
+    } refused[] = {
+        {"reference use bh.obj", "bh.obj: error: this is the built-in head; to use it, say 'zembrako-cli reference forget'"},
+        {"reference use moved.obj", "moved.obj: error: this head is not the Poser 4 male head:"},
+        {"identify --reference moved.obj bm.obj", "moved.obj: error: this head is not the Poser 4 male head:"},
+    };
+    for (auto& c : refused) {
+        SCOPED_TRACE(c.args);
+        r = run(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(lines(r.err).at(0), c.says) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(fs::exists(kept));
+    }
+    EXPECT_NE(run("reference use moved.obj").err.find("\n  in Business order: x runs from -0.03756 to 0.03956"),
+              std::string::npos);
+
+    // Kept: given in Nude order, kept in Business order, used from then on.
+    r = run("reference use other-nude-model.obj");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "other-nude-model.obj: given in nude order, kept as the reference head\n"
+                     "reference head: your own head, kept in " + kept + "\n");
+    EXPECT_TRUE(fs::exists(kept));
+    r = run("identify other-business-model.obj other-nude-model.obj bm.obj");
+    EXPECT_EQ(r.out, "other-business-model.obj: business\nother-nude-model.obj: nude\nbm.obj: neither\n"
+                     "  of 389 moved vertexes: 389 nearer business, 0 nearer nude: probably business\n");
+    r = run("convert --to nude other-business-model.obj made.obj");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(run("identify made.obj").out, "made.obj: nude\n");
+    // A refusal keeps the earlier choice.
+    r = run("reference use moved.obj");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lines(r.err).back(), "error: nothing was kept; the reference head stays your own head, kept in " + kept);
+
+    // Damaged: said on standard error, and the built-in head answers.
+    std::string good = slurp(kept);
+    spit(kept, good.substr(0, good.size() / 3));
+    r = run("identify nm.obj");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "nm.obj: nude\n");
+    EXPECT_EQ(r.err.rfind("zembrako-cli: I can't use the reference head kept in " + kept + " (", 0), 0u) << r.err;
+    spit(kept, good);
+
+    r = run("reference forget");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, standin);
+    EXPECT_FALSE(fs::exists(kept));
+    EXPECT_EQ(run("identify bm.obj").out, "bm.obj: business\n");
+
+    for (const char* bad : {"reference use", "reference keep x.obj", "reference forget now"}) {
+        SCOPED_TRACE(bad);
+        r = run(bad);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(lines(r.err).at(0), "zembrako-cli: reference takes nothing, use FILE, or forget");
+    }
+}

@@ -1,12 +1,15 @@
 #include "head/tests/headfixture.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "head/reference.h"
 
 namespace headfix {
 
@@ -115,12 +118,28 @@ Obj headonly(const std::string& g) {
     return o;
 }
 
+void freshsettings() {
+    std::string d = path("settings");
+    std::error_code e;
+    std::filesystem::remove_all(d, e);
+    std::filesystem::create_directories(d, e);
+#ifdef _WIN32
+    _putenv_s("APPDATA", d.c_str());
+#else
+    setenv("XDG_CONFIG_HOME", d.c_str(), 1);
+#endif
+    usebuiltin();
+}
+
 }  // namespace headfix
 
 namespace {
 // The Nude positions, as the programs make them at start.
 struct NudePositions : testing::Environment {
-    void SetUp() override { makenv(); }
+    void SetUp() override {
+        headfix::freshsettings();
+        makenv();
+    }
 };
 const auto* nudepositions = testing::AddGlobalTestEnvironment(new NudePositions);
 }  // namespace

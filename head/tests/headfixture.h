@@ -44,4 +44,8 @@ Obj modelObj(char order, int before, int after, double shift = 0);
 // The head alone, 3502 points in Business order, in one group named g.
 Obj headonly(const std::string& g);
 
+// Points the folder for settings (XDG_CONFIG_HOME, and APPDATA on Windows)
+// at an empty folder of its own and makes the built-in head the reference.
+void freshsettings();
+
 }  // namespace headfix

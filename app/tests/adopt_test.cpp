@@ -1,0 +1,125 @@
+// The read command meeting the Poser man's own head: the offer to use it as
+// the reference, keeping it, and what reads say afterwards.
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/tests/apptest.h"
+#include "head/reference.h"
+
+using namespace apptest;
+using namespace plat;
+
+namespace {
+
+const char* otherParts = "This object has other parts as well as a head :: I assume that it is a model";
+const char* isB = "This model seems to have a Poser Business Man's head";
+const char* isN = "This model seems to have a Poser Nude Man's head";
+const char* neither =
+    "This model's head seems to me neither Poser Business Man's nor Poser Nude Man's, although it may have been "
+    "derived from either";
+const char* standin =
+    "My reference head is a stand-in, not the Poser head, so a real Poser head seems to me neither. Read your own "
+    "Poser 4 Business Man's or Nude Man's head once (exported from Poser as an OBJ file), answer Yes, and I will "
+    "know the real heads from then on.";
+std::string offer(const char* order, const char* man) {
+    return std::string("This head is not like my reference head, but it has every published feature of the Poser 4 "
+                       "male head, in ") +
+           order + " order: it seems to be the Poser " + man +
+           " Man's own head. Shall I use it as my reference head from now on?";
+}
+std::string other(const char* name) { return std::string(OTHERHEAD_DIR) + "/" + name; }
+std::string sample(const char* name) { return std::string(SAMPLES_DIR) + "/" + name; }
+
+std::vector<std::string> texts() {
+    std::vector<std::string> t;
+    for (const rec::Box& b : rec::boxes) t.push_back(b.text);
+    return t;
+}
+
+}  // namespace
+
+class Adopt : public App {
+protected:
+    void TearDown() override {
+        App::TearDown();
+        usebuiltin();
+    }
+};
+
+// Either order, answered Yes or No.
+TEST_F(Adopt, OffersTheRealHeadAndKeepsItOnYes) {
+    struct {
+        const char* file;
+        char order;
+        int answer;
+    } rows[] = {{"other-business-model.obj", 'b', idYes}, {"other-nude-model.obj", 'n', idYes},
+                {"other-business-model.obj", 'b', idNo}, {"other-nude-model.obj", 'n', idNo}};
+    for (auto& r : rows) {
+        SCOPED_TRACE(std::string(r.file) + (r.answer == idYes ? " yes" : " no"));
+        freshsettings();
+        forget();
+        std::string f = other(r.file);
+        read(f, {r.answer});
+        std::string o = r.order == 'b' ? offer("Business", "Business") : offer("Nude", "Nude");
+        std::vector<std::string> want = {otherParts, o};
+        if (r.answer == idYes) want.push_back(r.order == 'b' ? isB : isN);
+        else want.insert(want.end(), {neither, standin});
+        EXPECT_EQ(texts(), want);
+        ASSERT_GE(rec::boxes.size(), 2u);
+        EXPECT_EQ(rec::boxes[1].owner, w);
+        EXPECT_EQ(rec::boxes[1].caption, lower(f));
+        EXPECT_EQ(rec::boxes[1].style, unsigned(boxYesNo));
+        ASSERT_NE(OB, nullptr);
+        EXPECT_EQ(headtype, r.answer == idYes ? r.order : 0);
+        EXPECT_EQ(exists(keptheadfile()), r.answer == idYes);
+        EXPECT_EQ(reference.kind, r.answer == idYes ? refKept : refBuiltin);
+        EXPECT_EQ(std::string(HelpScreen).find(keptheadfile()) != std::string::npos, r.answer == idYes);
+        send(msgPaint);
+        EXPECT_EQ(rec::titles.back().text,
+                  "ZEMBRAKO: " + lower(f) + ": head " +
+                      (r.answer == idNo ? " type unknown"
+                                        : r.order == 'b' ? " is Business type" : " is Nude type") +
+                      ": shown with its own head vertexes");
+        ReleaseMesh();
+        usebuiltin();
+        ComposeHelp();
+    }
+}
+
+// Once kept: the other order of that head is identified without an offer,
+// and the stand-in's samples are neither, with no offer and no notice.
+TEST_F(Adopt, AfterwardsHeadsAreToldByTheKeptOne) {
+    read(other("other-business-model.obj"), {idYes});
+    ASSERT_EQ(reference.kind, refKept);
+    forget();
+    read(other("other-nude-model.obj"));
+    EXPECT_EQ(texts(), (std::vector<std::string>{otherParts, isN}));
+    EXPECT_EQ(headtype, 'n');
+    forget();
+    read(sample("business-model.obj"));
+    EXPECT_EQ(texts(), (std::vector<std::string>{otherParts, neither}));
+    EXPECT_EQ(headtype, 0);
+    EXPECT_NE(std::string(HelpScreen).find(" Reference head: your own, kept in " + keptheadfile()),
+              std::string::npos);
+}
+
+// A head that cannot be kept is said so, and reads as of neither order.
+TEST_F(Adopt, FailureToKeepIsSaid) {
+    std::string blocker = path("settings-blocker");
+    spit(blocker, "a file where the settings folder should be");
+#ifdef _WIN32
+    _putenv_s("APPDATA", (blocker + "\\sub").c_str());
+#else
+    setenv("XDG_CONFIG_HOME", (blocker + "/sub").c_str(), 1);
+#endif
+    std::string f = other("other-nude-model.obj");
+    read(f, {idYes});
+    std::vector<std::string> t = texts();
+    ASSERT_EQ(t.size(), 5u);
+    EXPECT_EQ(t[2].rfind("I can't keep this head as my reference head: I can't make the folder ", 0), 0u) << t[2];
+    EXPECT_EQ(rec::boxes[2].style, boxOK | boxExclamation);
+    EXPECT_EQ(t[3], neither);
+    EXPECT_EQ(t[4], standin);
+    EXPECT_EQ(headtype, 0);
+    EXPECT_EQ(reference.kind, refBuiltin);
+}

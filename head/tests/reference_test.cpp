@@ -1,0 +1,164 @@
+// The reference head in use: telling the Poser 4 man's own head, keeping a
+// user's head, and setting the reference up at start from what is kept.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "head/reference.h"
+#include "head/tests/headfixture.h"
+#include "head/workflow.h"
+#include "platform/recording/recording.h"
+
+using namespace headfix;
+
+namespace {
+
+std::string other(const char* name) { return std::string(OTHERHEAD_DIR) + "/" + name; }
+
+std::vector<std::string> flines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream s(text);
+    for (std::string l; std::getline(s, l);)
+        if (l.rfind("f ", 0) == 0) out.push_back(l);
+    return out;
+}
+
+struct ReferenceHead : testing::Test {
+    void SetUp() override {
+        freshsettings();
+        rec::reset();
+    }
+    void TearDown() override { usebuiltin(); }
+};
+
+}  // namespace
+
+// The Poser man's own head in either order is told by the facts alone; the
+// stand-in meets them too but is the built-in head; a moved head meets none.
+TEST_F(ReferenceHead, TellsTheRealHeadAndItsOrder) {
+    struct {
+        std::string file;
+        char order;
+        bool builtin;
+    } rows[] = {
+        {other("other-business-head.obj"), 'b', false}, {other("other-nude-model.obj"), 'n', false},
+        {std::string(SAMPLES_DIR) + "/nude-head.obj", 'n', true},
+        {std::string(SAMPLES_DIR) + "/business-model.obj", 'b', true},
+    };
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.file);
+        LoadedHead L;
+        ASSERT_EQ(loadhead(L, r.file.c_str(), false), headFound);
+        std::vector<XYZ> pos;
+        std::vector<std::string> why;
+        EXPECT_EQ(realhead(L.m, L.HP.data(), pos, why), r.order);
+        EXPECT_TRUE(why.empty());
+        EXPECT_EQ(isbuiltinhead(L.m, L.HP.data()), r.builtin);
+        EXPECT_EQ(L.type, r.builtin ? r.order : 0);  // the stand-in tells only itself
+    }
+    std::string shifted = path("shifted.obj");
+    spit(shifted, modelObj('b', 0, 0, 0.01).text());
+    LoadedHead S;
+    ASSERT_EQ(loadhead(S, shifted.c_str(), false), headFound);
+    std::vector<XYZ> pos;
+    std::vector<std::string> why;
+    EXPECT_EQ(realhead(S.m, S.HP.data(), pos, why), 0);
+    ASSERT_FALSE(why.empty());
+    EXPECT_EQ(why.front(), "in Business order: x runs from -0.02856 to 0.04856, not from -0.03856 to 0.03856");
+    EXPECT_EQ(why.back().rfind("in Nude order: ", 0), 0u);
+}
+
+// Kept from a head in Nude order: the Business positions with the file's
+// own digits, the faces renumbered to match, read back and used at start.
+TEST_F(ReferenceHead, KeptHeadIsBusinessOrderAndUsedAtStart) {
+    LoadedHead L;
+    ASSERT_EQ(loadhead(L, other("other-nude-model.obj").c_str(), false), headFound);
+    std::vector<XYZ> pos;
+    std::vector<std::string> why;
+    ASSERT_EQ(realhead(L.m, L.HP.data(), pos, why), 'n');
+    ASSERT_EQ(keephead(L.m, L.PH.data(), L.head, 'n', pos), "");
+
+    std::string kept = keptheadfile();
+    EXPECT_EQ(kept, path("settings") + "/zembrako/reference-head.obj");
+    std::string text = slurp(kept), business = slurp(other("other-business-head.obj"));
+    EXPECT_EQ(flines(text), flines(business));
+    EXPECT_NE(text.find("\nv -0.020263 0.704144 0.032351\n"), std::string::npos);
+
+    EXPECT_EQ(setupreference(), "");
+    EXPECT_EQ(reference.kind, refKept);
+    EXPECT_EQ(reference.file, kept);
+    LoadedHead B;
+    ASSERT_EQ(loadhead(B, other("other-business-model.obj").c_str(), false), headFound);
+    EXPECT_EQ(B.type, 'b');
+    LoadedHead S;
+    ASSERT_EQ(loadhead(S, (std::string(SAMPLES_DIR) + "/business-model.obj").c_str(), false), headFound);
+    EXPECT_EQ(S.type, 0);
+
+    EXPECT_EQ(forgethead(), "");
+    EXPECT_FALSE(exists(kept));
+    EXPECT_EQ(setupreference(), "");
+    EXPECT_EQ(reference.kind, refBuiltin);
+}
+
+// A damaged kept head is not used, and the message names the file and the
+// check that failed; a missing one is silently not used.
+TEST_F(ReferenceHead, DamagedKeptHeadFallsBack) {
+    LoadedHead L;
+    ASSERT_EQ(loadhead(L, other("other-business-head.obj").c_str(), false), headFound);
+    std::vector<XYZ> pos;
+    std::vector<std::string> why;
+    ASSERT_EQ(realhead(L.m, L.HP.data(), pos, why), 'b');
+    ASSERT_EQ(keephead(L.m, L.PH.data(), L.head, 'b', pos), "");
+    std::string kept = keptheadfile(), good = slurp(kept);
+    size_t v2 = good.find("\nv ", good.find("\nv ") + 1) + 1;  // vertex 2's line
+    std::string moved = good.substr(0, v2) + "v -0.020403 0.706367 0.032112" + good.substr(good.find('\n', v2));
+    struct {
+        const char* name;
+        std::string text;  // empty: a folder in the file's place
+        const char* says;
+    } rows[] = {
+        {"one position moved", moved, "it has been changed since it was kept"},
+        {"cut short", good.substr(0, good.size() / 2), "is not a position of three numbers"},
+        {"cut at a line end", good.substr(0, v2), "1 vertexes, not 3502"},
+        {"without its check sum", good.substr(0, good.find("# sum")), "its check sum differs"},
+        {"unreadable", "", "it cannot be read"},
+    };
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::filesystem::remove_all(kept);
+        if (r.text.empty()) std::filesystem::create_directory(kept);
+        else spit(kept, r.text);
+        std::string said = setupreference();
+        EXPECT_EQ(said.rfind("I can't use the reference head kept in " + kept + " (", 0), 0u) << said;
+        EXPECT_NE(said.find(r.says), std::string::npos) << said;
+        EXPECT_NE(said.find("), so I use my built-in head instead"), std::string::npos) << said;
+        EXPECT_EQ(reference.kind, refBuiltin);
+        EXPECT_EQ(bv[1].z, builtinbv[1].z);
+    }
+    std::filesystem::remove_all(kept);
+    EXPECT_EQ(setupreference(), "");
+    EXPECT_EQ(reference.kind, refBuiltin);
+}
+
+#ifndef _WIN32
+// The settings folder: XDG_CONFIG_HOME when absolute, else ~/.config; no
+// home at all leaves the built-in head in use without a word.
+TEST_F(ReferenceHead, WhereTheHeadIsKept) {
+    std::string xdg = getenv("XDG_CONFIG_HOME"), home = getenv("HOME") ? getenv("HOME") : "";
+    setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(keptheadfile(), xdg + "/zembrako/reference-head.obj");
+    setenv("XDG_CONFIG_HOME", "relative/config", 1);
+    EXPECT_EQ(keptheadfile(), "/home/someone/.config/zembrako/reference-head.obj");
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(keptheadfile(), "/home/someone/.config/zembrako/reference-head.obj");
+    unsetenv("HOME");
+    EXPECT_EQ(keptheadfile(), "");
+    EXPECT_EQ(setupreference(), "");
+    EXPECT_EQ(reference.kind, refBuiltin);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+}
+#endif
