@@ -1,12 +1,14 @@
 // Start-up: the class, the key table, the reference head, the maximised main
-// window, the loop.
+// window, the file named on the command line, the loop.
+#include <cstdio>
 #include <string>
 
+#include "app/commands.h"
 #include "app/state.h"
 #include "app/zembrako.h"
 #include "head/reference.h"
 
-int AppMain() {
+int AppMain(int nfiles, char* const* files) {
     if (!plat::RegisterMainClass(progname, MainWinProc)) return 0;
     ResetState();
     // note: before the window, whose creation builds nv and the help screen
@@ -14,5 +16,12 @@ int AppMain() {
     Main = plat::NewWindow(progname, progname, 1);
     if (!Main) return 0;
     if (!trouble.empty()) plat::MsgBox(Main, trouble.c_str(), "", plat::boxOK | plat::boxExclamation);
+    if (nfiles > 0 && files) {
+        for (int i = 1; i < nfiles; i++)
+            std::fprintf(stderr, "zembrako: one file at a time: %s ignored\n", files[i]);
+        busy++;
+        OpenCmd(Main, files[0]);
+        busy--;
+    }
     return plat::RunLoop();
 }

@@ -8,6 +8,10 @@
 // Menu command 256: asks for a file, reads it, finds and identifies the
 // head, and makes it current; a failure leaves no mesh loaded.
 void ReadCmd(plat::Window wn);
+// Opens a file named from outside (the command line, a drop on the window)
+// as the read command does once a name is chosen: the same boxes, titles and
+// state. A name too long to keep gets a box and changes nothing.
+void OpenCmd(plat::Window wn, const char* name);
 // Menu commands 257 (Business order) and 258 (Nude order): writes the
 // current mesh with its head in that order and leaves the mesh as it was.
 // Returns 0 when the user cancelled the file dialog, else 1.

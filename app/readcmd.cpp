@@ -1,4 +1,6 @@
-// The read command: read an OBJ file, find the head, map it, classify it.
+// The read command: read an OBJ file, find the head, map it, classify it;
+// and opening a file named from outside the same way.
+#include <cstdio>
 #include <cstring>
 
 #include "app/commands.h"
@@ -37,8 +39,8 @@ static const char* const verdict[3] = {
     "may have been derived from either",
 };
 
-void ReadCmd(Window wn) {
-    if (!GetFileName(wn, chosen, file, "file to read mesh from?", filterOBJ, 0)) return;
+// The read command once a name is in chosen (and, lower-cased, in file).
+static void ReadChosen(Window wn) {
     CheckOBJName(wn, file);
     SetTitle(wn, "reading .OBJ file");
     ReleaseMesh();
@@ -104,4 +106,23 @@ void ReadCmd(Window wn) {
         if (v == 2) StandinNotice();
     }
     RequestRepaint(wn);
+}
+
+void ReadCmd(Window wn) {
+    if (!GetFileName(wn, chosen, file, "file to read mesh from?", filterOBJ, 0)) return;
+    ReadChosen(wn);
+}
+
+void OpenCmd(Window wn, const char* name) {
+    if (!name) return;
+    if (std::strlen(name) >= sizeof chosen) {
+        // note: the current mesh stays, as after a cancelled dialog
+        MsgBox(wn, name, "this file name is too long for me", boxOK | boxExclamation);
+        return;
+    }
+    std::strcpy(chosen, name);
+    std::strcpy(file, name);
+    LC(file);
+    UseFolder(chosen);
+    ReadChosen(wn);
 }

@@ -13,8 +13,16 @@ extern const char filterOBJ[];
 // filter list f. name (256 chars) offers its contents first and, when the
 // user confirms, receives the path exactly as chosen (the dialog may use 128
 // chars of it). Either way shown (256 chars) then holds name lower-cased,
-// for titles and boxes. Returns 1 when a name was confirmed, else 0.
+// for titles and boxes. The dialog starts in the folder of name when name is
+// set, else in the folder last used (see UseFolder), else in the working
+// folder. Returns 1 when a name was confirmed, else 0.
 int GetFileName(plat::Window wn, char* name, char* shown, const char* t, const char* f, int write);
+
+// The folder part of name, separator included, into folder (cap bytes):
+// empty for a bare name, or when it does not fit.
+void FolderOf(const char* name, char* folder, int cap);
+// Remembers the folder of name as the one last used in this run.
+void UseFolder(const char* name);
 
 // Warns, in a box owned by wn, when file does not end in ".obj" in any case
 // (names shorter than four characters fail). The caller goes on either way.

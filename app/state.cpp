@@ -11,6 +11,7 @@ char headtype = 0;
 char wanted = 0;
 char file[256];
 char chosen[256];
+char lastfolder[256];
 unsigned char KEYS[256];
 
 mesh* OB = nullptr;
@@ -26,7 +27,7 @@ void ResetState() {
     mode = 0;
     camera = 'x';
     headtype = wanted = 0;
-    file[0] = chosen[0] = 0;
+    file[0] = chosen[0] = lastfolder[0] = 0;
     std::memset(KEYS, 0, sizeof KEYS);
     head = 0;
     model = 0;

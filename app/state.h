@@ -22,6 +22,9 @@ extern char file[256];
 // The same name exactly as the user chose it: files are opened and written
 // under this one.
 extern char chosen[256];
+// The folder of the last file named in a dialog or opened from outside in
+// this run, separator included; empty for the working folder.
+extern char lastfolder[256];
 // Last seen state of each key code: 0 up, 255 down.
 extern unsigned char KEYS[256];
 

@@ -1,4 +1,5 @@
 // The main window's procedure: the dispatch of every message it gets.
+#include <cstdio>
 #include <cstring>
 
 #include "app/commands.h"
@@ -77,6 +78,13 @@ intptr_t MainWinProc(Window wn, unsigned msg, uintptr_t S, intptr_t L) {
     case msgClose:
         // note: closing under a command's box would free the mesh it works on
         return busy ? 0 : DefaultProc(wn, msg, S, L);
+    case msgDropFiles:
+        if (busy || !S) return 0;
+        if (L > 1) std::fprintf(stderr, "zembrako: %ld files dropped; opening only the first\n", long(L));
+        busy++;
+        OpenCmd(wn, reinterpret_cast<const char*>(S));
+        busy--;
+        return 0;
     case msgEnterIdle: return 0;
     }
     return DefaultProc(wn, msg, S, L);

@@ -39,13 +39,14 @@ int MsgBox(Window owner, const char* text, const char* caption, unsigned style);
 
 // Runs the open (save == 0) or save (save != 0) dialog. filter is a list of
 // NUL-terminated pairs (description, pattern) ended by an empty string.
-// name holds the name offered first and, when the user confirms, receives the
-// full path (at most cap bytes with the NUL); title (at most titlecap bytes)
-// receives the bare file name. The open dialog accepts only existing files;
-// the save dialog asks before replacing one. Returns nonzero when a name was
-// confirmed.
-int FileDialog(Window owner, const char* caption, const char* filter, char* name, int cap,
-               char* title, int titlecap, int save);
+// The dialog starts in folder (null or empty: the working folder). name holds
+// the name offered first (its own folder part, if any, is not looked at) and,
+// when the user confirms, receives the full path (at most cap bytes with the
+// NUL); title (at most titlecap bytes) receives the bare file name. The open
+// dialog accepts only existing files; the save dialog asks before replacing
+// one. Returns nonzero when a name was confirmed.
+int FileDialog(Window owner, const char* caption, const char* filter, const char* folder, char* name,
+               int cap, char* title, int titlecap, int save);
 
 // ---- Titles and repaints -------------------------------------------------
 
@@ -98,6 +99,8 @@ enum : unsigned {
     msgSysKeyUp = 0x0105,
     msgCommand = 0x0111,     // S: command number in the low 16 bits
     msgEnterIdle = 0x0121,
+    msgDropFiles = 0x0233,   // files dropped on the window: S points at the first
+                             // one's name (NUL-terminated), L counts them
 };
 // Key messages: S holds the key code (letters as 65..90 with or without
 // Shift) and bit 31 of L is set when the key is being released.

@@ -25,7 +25,7 @@ int MsgBox(Window, const char* text, const char* caption, unsigned style) {
     return id;
 }
 
-int FileDialog(Window, const char*, const char*, char*, int, char*, int, int) { return 0; }
+int FileDialog(Window, const char*, const char*, const char*, char*, int, char*, int, int) { return 0; }
 
 void SetWindowTitle(Window, const char*) {}
 

@@ -1,9 +1,13 @@
 // The FLTK back end's open and save dialogs: FLTK's native chooser (the
 // GTK one where the desktop has it, else FLTK's own).
+#include <FL/Fl.H>
+#include <FL/Fl_File_Input.H>
 #include <FL/Fl_Native_File_Chooser.H>
+#include <FL/Fl_Window.H>
 #include <FL/filename.H>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstring>
@@ -48,10 +52,52 @@ bool FileExists(const char* path) {
     return stat(path, &s) == 0 && S_ISREG(s.st_mode);
 }
 
+// folder as an absolute path with a trailing slash: the working folder's
+// when it is empty, the working folder's child when it is relative.
+std::string StartFolder(const char* folder) {
+    std::string f = folder ? folder : "";
+    if (f.empty() || f[0] != '/') {
+        char cwd[FL_PATH_MAX];
+        if (getcwd(cwd, sizeof cwd)) f = std::string(cwd) + "/" + f;
+    }
+    if (!f.empty() && f.back() != '/') f += '/';
+    return f;
+}
+
+Fl_File_Input* FindFileInput(Fl_Group* g) {
+    for (int i = 0; i < g->children(); i++) {
+        Fl_Widget* c = g->child(i);
+        if (Fl_File_Input* in = dynamic_cast<Fl_File_Input*>(c)) return in;
+        if (Fl_Group* sub = c->as_group())
+            if (Fl_File_Input* in = FindFileInput(sub)) return in;
+    }
+    return nullptr;
+}
+
+// FLTK's own chooser shows the offered name as a whole path, all selected.
+// A name typed over it is relative, and the chooser's completion makes it
+// absolute and puts the cursor in front of it, garbling every later key.
+// Selecting only the bare name, as other choosers do, keeps the folder in
+// the field. Called until the chooser is up; the GTK chooser has no such
+// field, and then this just gives up.
+void SelectBareName(void* data) {
+    int& tries = *static_cast<int*>(data);
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
+        if (!w->shown()) continue;
+        if (Fl_File_Input* in = FindFileInput(w)) {
+            const char* v = in->value();
+            const char* base = fl_filename_name(v);
+            if (*base) in->position(int(std::strlen(v)), int(base - v));
+            return;
+        }
+    }
+    if (++tries < 250) Fl::repeat_timeout(0.02, SelectBareName, data);
+}
+
 }  // namespace
 
-int FileDialog(Window owner, const char* caption, const char* filter, char* name, int cap,
-               char* title, int titlecap, int save) {
+int FileDialog(Window owner, const char* caption, const char* filter, const char* folder, char* name,
+               int cap, char* title, int titlecap, int save) {
     OpenDisplay();
     std::string filters;
     for (const char* f = filter; f && *f;) {
@@ -63,6 +109,8 @@ int FileDialog(Window owner, const char* caption, const char* filter, char* name
         f = pat + std::strlen(pat) + 1;
     }
     std::string offered = name && cap > 0 ? std::string(name, strnlen(name, size_t(cap))) : "";
+    offered = fl_filename_name(offered.c_str());
+    std::string start = StartFolder(folder);
 
     for (;;) {
         Fl_Native_File_Chooser chooser(save ? Fl_Native_File_Chooser::BROWSE_SAVE_FILE
@@ -70,12 +118,14 @@ int FileDialog(Window owner, const char* caption, const char* filter, char* name
         chooser.title(caption ? caption : "");
         chooser.filter(filters.c_str());
         if (save) chooser.options(Fl_Native_File_Chooser::SAVEAS_CONFIRM);
-        if (!offered.empty()) {
-            const char* base = fl_filename_name(offered.c_str());
-            if (base != offered.c_str()) chooser.directory(std::string(offered.c_str(), base).c_str());
-            chooser.preset_file(base);
-        }
-        if (chooser.show() != 0) return 0;  // cancelled or failed
+        // note: the GTK chooser opens on "Recently Used" without a folder
+        chooser.directory(start.c_str());
+        if (!offered.empty()) chooser.preset_file(offered.c_str());
+        int tries = 0;
+        if (!offered.empty()) Fl::add_timeout(0.0, SelectBareName, &tries);
+        int shown = chooser.show();
+        Fl::remove_timeout(SelectBareName, &tries);
+        if (shown != 0) return 0;  // cancelled or failed
         const char* path = chooser.filename();
         if (!path || !*path) return 0;
         if (!save && !FileExists(path)) {
@@ -83,7 +133,9 @@ int FileDialog(Window owner, const char* caption, const char* filter, char* name
             std::string msg = std::string(fl_filename_name(path)) +
                               "\nFile not found.\nCheck the file name and try again.";
             MsgBox(owner, msg.c_str(), caption, boxOK | boxExclamation);
-            offered = path;
+            const char* base = fl_filename_name(path);
+            start = std::string(path, base);
+            offered = base;
             continue;
         }
         size_t n = std::strlen(path);

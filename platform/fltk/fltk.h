@@ -73,6 +73,8 @@ struct Win {
     fltk::Pen pen;
     Surface surface{};
     unsigned char down[256] = {};  // keys seen pressed, to mark repeats
+    std::string dropped;       // the first file of a drop, until it is handed on
+    int droppedCount = 0;
 };
 
 }  // namespace plat

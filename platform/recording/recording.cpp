@@ -107,9 +107,10 @@ int MsgBox(Window owner, const char* text, const char* caption, unsigned style) 
     return a;
 }
 
-int FileDialog(Window owner, const char* caption, const char* filter, char* name, int cap,
-               char* title, int titlecap, int save) {
-    rec::Dialog d = {owner, caption ? caption : "", {}, name ? name : "", cap, titlecap, save};
+int FileDialog(Window owner, const char* caption, const char* filter, const char* folder, char* name,
+               int cap, char* title, int titlecap, int save) {
+    rec::Dialog d = {owner, caption ? caption : "", {}, folder ? folder : "", name ? name : "", cap, titlecap,
+                     save};
     for (const char* f = filter; f && *f; f += std::strlen(f) + 1) d.filter.push_back(f);
     rec::dialogs.push_back(d);
     rec::open();

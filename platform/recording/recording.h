@@ -25,11 +25,13 @@ extern std::vector<Box> boxes;
 extern std::vector<int> answers;
 
 // Every file dialog run, in order: its owner, caption, filter list (as
-// description, pattern, ...), the name it offered, its capacities and mode.
+// description, pattern, ...), the folder it started in, the name it offered,
+// its capacities and mode.
 struct Dialog {
     plat::Window owner;
     std::string caption;
     std::vector<std::string> filter;
+    std::string folder;
     std::string offered;
     int cap, titlecap, save;
 };

@@ -75,8 +75,8 @@ static intptr_t Proc(Window w, unsigned msg, uintptr_t S, intptr_t L) {
         if (c == 303 || c == 304) {
             static const char filter[] = "OBJ files\0*.OBJ\0";
             char name[128] = "", title[16] = "";
-            r = FileDialog(w, c == 303 ? "probe open" : "probe save", filter, name, int(sizeof name), title,
-                           int(sizeof title), c == 304);
+            r = FileDialog(w, c == 303 ? "probe open" : "probe save", filter, nullptr, name, int(sizeof name),
+                           title, int(sizeof title), c == 304);
             std::printf("file %d %s %s\n", r, name, title);
             std::fflush(stdout);
             return 0;

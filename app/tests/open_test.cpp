@@ -1,0 +1,224 @@
+// Opening a file named from outside (the command line, a drop on the window)
+// and the folder the file dialogs start in.
+#include "app/tests/apptest.h"
+
+using namespace apptest;
+using namespace plat;
+
+namespace {
+
+const unsigned warn = boxOK | boxExclamation;
+const char* otherParts = "This object has other parts as well as a head :: I assume that it is a model";
+const char* isB = "This model seems to have a Poser Business Man's head";
+const char* isN = "This model seems to have a Poser Nude Man's head";
+
+void fixtures() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    spit(path("Open-B.obj"), modelObj('b', 50, 48).text());
+    spit(path("open-n.obj"), modelObj('n', 50, 48).text());
+}
+
+intptr_t drop(const char* name, intptr_t count = 1) {
+    return send(msgDropFiles, reinterpret_cast<uintptr_t>(name), count);
+}
+
+// What every way of opening the Business model leaves: the read command's
+// boxes and titles, the mesh loaded (unless the program has ended since),
+// no dialog.
+void expectBusinessOpened(Window w, bool ended = false) {
+    std::string shown = lower(path("Open-B.obj"));
+    EXPECT_TRUE(rec::dialogs.empty());
+    ASSERT_EQ(rec::boxes.size(), 2u);
+    EXPECT_EQ(rec::boxes[0].owner, w);
+    EXPECT_EQ(rec::boxes[0].text, otherParts);
+    EXPECT_EQ(rec::boxes[0].caption, shown);
+    EXPECT_EQ(rec::boxes[1].owner, nullptr);
+    EXPECT_EQ(rec::boxes[1].text, isB);
+    EXPECT_EQ(rec::boxes[1].caption, shown);
+    ASSERT_GE(rec::titles.size(), 2u);
+    EXPECT_EQ(rec::titles[rec::titles.size() - 2].text, "reading .OBJ file");
+    EXPECT_EQ(rec::titles.back().text, "zembrako: " + shown);
+    if (!ended) {
+        ASSERT_NE(OB, nullptr);
+        EXPECT_EQ(OB->np, 3600);
+    }
+    EXPECT_EQ(headtype, 'b');
+    EXPECT_EQ(mode, 'v');
+    EXPECT_EQ(std::string(chosen), path("Open-B.obj"));
+    EXPECT_EQ(std::string(file), shown);
+}
+
+void startClean() {
+    ReleaseMesh();
+    rec::reset();
+    mode = headtype = 0;
+    file[0] = chosen[0] = lastfolder[0] = 0;
+    busy = 0;
+}
+
+}  // namespace
+
+TEST(StartUp, WithANameOpensItWithoutADialog) {
+    fixtures();
+    startClean();
+    std::string name = path("Open-B.obj");
+    char* names[] = {name.data()};
+    rec::events = {{msgCommand, cmdExit, 0}};
+    Window main = nullptr;
+    rec::whileOpen = [&] { main = rec::window(); };
+    EXPECT_EQ(AppMain(1, names), 0);
+    ASSERT_NE(main, nullptr);
+    expectBusinessOpened(main, true);
+    // the first paint came before the boxes: the help screen under them
+    EXPECT_EQ(rec::titles[0].text, "ZEMBRAKO");
+    EXPECT_TRUE(rec::unscripted.empty());
+    EXPECT_EQ(busy, 0);
+}
+
+TEST(StartUp, OpensTheFirstNameAndSaysTheOthersAreIgnored) {
+    fixtures();
+    startClean();
+    std::string a = path("Open-B.obj"), b = path("open-n.obj"), c = path("none.obj");
+    char* names[] = {a.data(), b.data(), c.data()};
+    rec::events = {{msgCommand, cmdExit, 0}};
+    Window main = nullptr;
+    rec::whileOpen = [&] { main = rec::window(); };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(AppMain(3, names), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "zembrako: one file at a time: " + b + " ignored\nzembrako: one file at a time: " + c +
+                       " ignored\n");
+    expectBusinessOpened(main, true);
+}
+
+// A file that cannot be read gets the read command's boxes, and the program
+// goes on to its loop: here a key and the exit still arrive.
+TEST(StartUp, WithAnUnreadableNameStaysOpen) {
+    startClean();
+    std::string name = path("Missing.obj");
+    char* names[] = {name.data()};
+    rec::events = {{msgKeyDown, 'H', 0}, {msgCommand, cmdExit, 0}};
+    EXPECT_EQ(AppMain(1, names), 0);
+    ASSERT_EQ(rec::boxes.size(), 2u);
+    EXPECT_EQ(rec::boxes[0].caption, "I can't open this file");
+    EXPECT_EQ(rec::boxes[0].text, name);
+    EXPECT_EQ(rec::boxes[1].caption, "bad mesh, or this file ain't a mesh file");
+    EXPECT_EQ(rec::boxes[1].text, lower(name));
+    EXPECT_EQ(rec::boxes[1].style, warn);
+    EXPECT_EQ(OB, nullptr);
+    EXPECT_EQ(KEYS['H'], 255);
+    EXPECT_EQ(rec::quits, 1);
+    EXPECT_TRUE(rec::unscripted.empty());
+}
+
+TEST_F(App, DropOpensTheFirstFile) {
+    fixtures();
+    std::string name = path("Open-B.obj");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(drop(name.c_str(), 2), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "zembrako: 2 files dropped; opening only the first\n");
+    expectBusinessOpened(w);
+    // a name that is not ".obj" gets the read command's warning too
+    forget();
+    std::string bak = path("open-n.obj.bak");
+    spit(bak, slurp(path("open-n.obj")));
+    drop(bak.c_str());
+    ASSERT_EQ(rec::boxes.size(), 3u);
+    EXPECT_EQ(rec::boxes[0].caption, "this is not an .OBJ file");
+    EXPECT_EQ(rec::boxes[0].text, bak);
+    EXPECT_EQ(rec::boxes[2].text, isN);
+}
+
+// While a command's box or dialog is up, a drop is ignored like a command.
+TEST_F(App, DropWhileACommandWaitsIsIgnored) {
+    fixtures();
+    std::string other = path("open-n.obj");
+    rec::whileOpen = [&] { EXPECT_EQ(drop(other.c_str()), 0); };
+    read(path("Open-B.obj"));
+    rec::whileOpen = nullptr;
+    EXPECT_EQ(rec::boxes.size(), 2u);
+    EXPECT_EQ(headtype, 'b');
+    EXPECT_EQ(std::string(chosen), path("Open-B.obj"));
+}
+
+TEST_F(App, NameTooLongKeepsTheMesh) {
+    fixtures();
+    read(path("Open-B.obj"));
+    forget();
+    std::string name = "/" + std::string(300, 'x') + ".obj";
+    drop(name.c_str());
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].owner, w);
+    EXPECT_EQ(rec::boxes[0].text, name);
+    EXPECT_EQ(rec::boxes[0].caption, "this file name is too long for me");
+    EXPECT_EQ(rec::boxes[0].style, warn);
+    EXPECT_NE(OB, nullptr);
+    EXPECT_EQ(std::string(chosen), path("Open-B.obj"));
+}
+
+TEST(Shell, FolderOf) {
+    struct {
+        const char* name;
+        const char* folder;
+    } cases[] = {
+        {"", ""},
+        {"head.obj", ""},
+        {"/head.obj", "/"},
+        {"/tmp/x/Head.OBJ", "/tmp/x/"},
+        {"meshes/head.obj", "meshes/"},
+        {"/tmp/x/", "/tmp/x/"},
+#ifdef _WIN32
+        {"C:\\MESHES\\HEAD.OBJ", "C:\\MESHES\\"},
+        {"c:head.obj", "c:"},
+#endif
+    };
+    for (const auto& c : cases) {
+        char folder[256] = "junk";
+        FolderOf(c.name, folder, sizeof folder);
+        EXPECT_STREQ(folder, c.folder) << c.name;
+    }
+    char small[4] = "abc";
+    FolderOf("/tmp/x/a.obj", small, sizeof small);  // does not fit
+    EXPECT_STREQ(small, "");
+}
+
+// The dialogs start in the current file's folder, else in the folder last
+// used in this run, else in the working folder; both offer the current name.
+TEST_F(App, DialogsStartInTheRightFolder) {
+    fixtures();
+    lastfolder[0] = 0;
+    rec::picks.push_back(rec::cancel());
+    command(cmdRead);
+    ASSERT_EQ(rec::dialogs.size(), 1u);
+    EXPECT_EQ(rec::dialogs[0].folder, "");
+    EXPECT_EQ(rec::dialogs[0].offered, "");
+
+    read(path("Open-B.obj"));
+    rec::picks.push_back(rec::cancel());
+    command(cmdOutputN);
+    ASSERT_EQ(rec::dialogs.size(), 3u);
+    EXPECT_EQ(rec::dialogs[2].folder, dir() + "/");
+    EXPECT_EQ(rec::dialogs[2].offered, path("Open-B.obj"));
+
+    // a failed read forgets the file, not its folder
+    read("/nowhere/at/all.obj");
+    forget();
+    rec::picks.push_back(rec::cancel());
+    command(cmdRead);
+    ASSERT_EQ(rec::dialogs.size(), 1u);
+    EXPECT_EQ(rec::dialogs[0].folder, "/nowhere/at/");
+    EXPECT_EQ(rec::dialogs[0].offered, "");
+
+    // a file opened from outside by a bare name lies in the working folder
+    spit("open-here.obj", slurp(path("open-n.obj")));
+    drop("open-here.obj");
+    std::remove("open-here.obj");
+    forget();
+    rec::picks.push_back(rec::cancel());
+    command(cmdOutputB);
+    ASSERT_EQ(rec::dialogs.size(), 1u);
+    EXPECT_EQ(rec::dialogs[0].folder, "");
+    EXPECT_EQ(rec::dialogs[0].offered, "open-here.obj");
+}
