@@ -120,7 +120,10 @@ int FileDialog(Window owner, const char* caption, const char* filter, const char
         if (save) chooser.options(Fl_Native_File_Chooser::SAVEAS_CONFIRM);
         // note: the GTK chooser opens on "Recently Used" without a folder
         chooser.directory(start.c_str());
-        if (!offered.empty()) chooser.preset_file(offered.c_str());
+        // note: FLTK's own chooser takes a bare preset name as relative to the
+        // working folder, whatever the directory
+        std::string preset = start + offered;
+        if (!offered.empty()) chooser.preset_file(preset.c_str());
         int tries = 0;
         if (!offered.empty()) Fl::add_timeout(0.0, SelectBareName, &tries);
         int shown = chooser.show();

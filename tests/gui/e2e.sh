@@ -90,8 +90,8 @@ answer() {
 }
 
 # choose TITLE NAME [OFFERED]: types NAME into the file dialog and confirms.
-# The save dialog offers the current file's name: it is erased from the end,
-# for FLTK's chooser garbles a name typed over its selected text.
+# The dialogs offer the current file's name: it is erased from the end first
+# (open.sh types over it instead).
 choose() {
     local d
     d=$(wait_window "^$1\$")
