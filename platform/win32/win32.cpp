@@ -3,8 +3,10 @@
 // numbers already have the Windows values and pass through unchanged.
 #include <windows.h>
 #include <commdlg.h>
+#include <shellapi.h>
 
 #include <cstddef>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -14,7 +16,8 @@ namespace plat {
 static_assert(msgCreate == WM_CREATE && msgDestroy == WM_DESTROY && msgKillFocus == WM_KILLFOCUS &&
               msgPaint == WM_PAINT && msgClose == WM_CLOSE && msgGetMinMaxInfo == WM_GETMINMAXINFO &&
               msgKeyDown == WM_KEYDOWN && msgKeyUp == WM_KEYUP && msgSysKeyDown == WM_SYSKEYDOWN &&
-              msgSysKeyUp == WM_SYSKEYUP && msgCommand == WM_COMMAND && msgEnterIdle == WM_ENTERIDLE);
+              msgSysKeyUp == WM_SYSKEYUP && msgCommand == WM_COMMAND && msgEnterIdle == WM_ENTERIDLE &&
+              msgDropFiles == WM_DROPFILES);
 static_assert(boxOK == MB_OK && boxYesNoCancel == MB_YESNOCANCEL && boxYesNo == MB_YESNO &&
               boxButtons == MB_TYPEMASK && boxExclamation == MB_ICONEXCLAMATION);
 static_assert(idOK == IDOK && idCancel == IDCANCEL && idYes == IDYES && idNo == IDNO);
@@ -38,8 +41,16 @@ int MsgBox(Window owner, const char* text, const char* caption, unsigned style) 
 
 // ---- File dialogs --------------------------------------------------------
 
-int FileDialog(Window owner, const char* caption, const char* filter, char* name, int cap,
-               char* title, int titlecap, int save) {
+int FileDialog(Window owner, const char* caption, const char* filter, const char* folder, char* name,
+               int cap, char* title, int titlecap, int save) {
+    // note: an empty folder is the working folder by name, since Windows
+    // would otherwise pick Documents or the folder of an earlier run
+    char start[MAX_PATH] = "";
+    if (folder && *folder) {
+        if (!GetFullPathNameA(folder, sizeof start, start, nullptr)) start[0] = 0;
+    } else {
+        if (!GetCurrentDirectoryA(sizeof start, start)) start[0] = 0;
+    }
     // note: the record without the Windows 2000 additions (places bar), the
     // 76-byte record of 32-bit Windows; on 64-bit Windows that same record
     // is longer because its pointers are.
@@ -52,6 +63,7 @@ int FileDialog(Window owner, const char* caption, const char* filter, char* name
     ofn.nMaxFile = cap > 0 ? DWORD(cap) : 0;
     ofn.lpstrFileTitle = title;
     ofn.nMaxFileTitle = titlecap > 0 ? DWORD(titlecap) : 0;
+    ofn.lpstrInitialDir = start[0] ? start : nullptr;
     ofn.lpstrTitle = caption;
     ofn.Flags = save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST;
     return save ? GetSaveFileNameA(&ofn) != 0 : GetOpenFileNameA(&ofn) != 0;
@@ -129,8 +141,18 @@ void EndDraw(Window, Surface* s) {
 static WinProc mainproc;
 
 // Windows calls the procedure with its own types; the program's procedure
-// takes the same values in the platform layer's.
+// takes the same values in the platform layer's. A drop comes as a handle to
+// the names: the procedure gets the first name and the count.
 static LRESULT CALLBACK trampoline(HWND w, UINT msg, WPARAM S, LPARAM L) {
+    if (msg == WM_DROPFILES) {
+        HDROP drop = reinterpret_cast<HDROP>(S);
+        UINT n = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+        std::string first(n ? DragQueryFileA(drop, 0, nullptr, 0) : 0, '\0');
+        if (n) DragQueryFileA(drop, 0, &first[0], UINT(first.size() + 1));
+        DragFinish(drop);
+        if (n) mainproc(reinterpret_cast<Window>(w), msgDropFiles, reinterpret_cast<uintptr_t>(first.c_str()), n);
+        return 0;
+    }
     return mainproc(reinterpret_cast<Window>(w), msg, S, L);
 }
 
@@ -159,6 +181,7 @@ Window NewWindow(const char* clas, const char* title, int maximize) {
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
                              nullptr, instance(), nullptr);
     if (!w) return nullptr;
+    DragAcceptFiles(w, TRUE);
     ShowWindow(w, SW_SHOW);
     UpdateWindow(w);
     return reinterpret_cast<Window>(w);

@@ -3,6 +3,8 @@
 // procedure, and the modal boxes and file dialogs, answered by a helper
 // thread that works their controls as a user would.
 #include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,7 @@ struct Seen {
     int validAfterPaint;   // paints after which nothing was left to repaint
     std::vector<std::pair<uintptr_t, intptr_t>> keyups;
     int minmax;
+    std::vector<std::pair<std::string, intptr_t>> drops;  // first name, count
 } seen;
 
 intptr_t Proc(plat::Window w, unsigned msg, uintptr_t S, intptr_t L) {
@@ -60,6 +63,9 @@ intptr_t Proc(plat::Window w, unsigned msg, uintptr_t S, intptr_t L) {
         m->maxPosition = {-4, -4};
         return 0;
     }
+    case plat::msgDropFiles:
+        seen.drops.push_back({reinterpret_cast<const char*>(S), L});
+        return 0;
     case plat::msgDestroy:
         plat::PostQuit(7);
         return 0;
@@ -153,6 +159,30 @@ TEST_F(Backend, KeyMessagesPassUnchanged) {
     ASSERT_EQ(seen.keyups.size(), 1u);
     EXPECT_EQ(seen.keyups[0].first, uintptr_t('B'));
     EXPECT_EQ(static_cast<uint32_t>(seen.keyups[0].second) >> 31, 1u);
+    plat::SendClose(w);
+    EXPECT_EQ(plat::RunLoop(), 7);
+}
+
+// A drop as the shell sends it: WM_DROPFILES with a handle to the names.
+// The procedure gets the first name and the count; the window accepts drops.
+TEST_F(Backend, DroppedFilesReachTheProcedureAsTheFirstName) {
+    plat::Window w = plat::NewWindow(clas, "drop", 0);
+    ASSERT_NE(w, nullptr);
+    HWND h = reinterpret_cast<HWND>(w);
+    EXPECT_TRUE(GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+    const char names[] = "C:\\meshes\\Head Model.obj\0C:\\meshes\\other.obj\0";
+    HGLOBAL mem = GlobalAlloc(GHND, sizeof(DROPFILES) + sizeof names);
+    ASSERT_NE(mem, nullptr);
+    auto* df = static_cast<DROPFILES*>(GlobalLock(mem));
+    df->pFiles = sizeof(DROPFILES);
+    df->fWide = FALSE;
+    std::memcpy(reinterpret_cast<char*>(df) + sizeof(DROPFILES), names, sizeof names);
+    GlobalUnlock(mem);
+    PostMessageA(h, WM_DROPFILES, reinterpret_cast<WPARAM>(mem), 0);
+    pump();
+    ASSERT_EQ(seen.drops.size(), 1u);
+    EXPECT_EQ(seen.drops[0].first, "C:\\meshes\\Head Model.obj");
+    EXPECT_EQ(seen.drops[0].second, 2);
     plat::SendClose(w);
     EXPECT_EQ(plat::RunLoop(), 7);
 }
@@ -271,11 +301,40 @@ TEST(BackendDialogs, OpenDialogReturnsThePathAndTheBareName) {
         if (HWND dlg = titled("file to read mesh from?")) choose(dlg, path);
     });
     char name[256] = "", bare[256] = "";
-    int r = plat::FileDialog(nullptr, "file to read mesh from?", filter, name, 128, bare, 256, 0);
+    int r = plat::FileDialog(nullptr, "file to read mesh from?", filter, nullptr, name, 128, bare, 256, 0);
     user.join();
     EXPECT_EQ(r, 1);
     EXPECT_STRCASEEQ(name, path.c_str());
     EXPECT_STREQ(bare, "Zembrako Open.OBJ");
+    DeleteFileA(path.c_str());
+}
+
+// Both dialogs start in the folder given: a bare name typed there is a file
+// of that folder, wherever the working folder is.
+TEST(BackendDialogs, DialogsStartInTheFolderGiven) {
+    std::string path = tempfile("zembrako-start.obj");
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    char cwd[MAX_PATH];
+    GetCurrentDirectoryA(sizeof cwd, cwd);
+    SetCurrentDirectoryA("C:\\");
+    for (int save : {0, 1}) {
+        SCOPED_TRACE(save);
+        const char* caption = save ? "file to write mesh to?" : "file to read mesh from?";
+        std::thread user([&] {
+            HWND dlg = titled(caption);
+            if (!dlg) return;
+            choose(dlg, "zembrako-start.obj");
+            if (save)
+                if (HWND box = ownedby(dlg)) click(box, IDYES);  // replace it: yes
+        });
+        char name[256] = "", bare[256] = "";
+        int r = plat::FileDialog(nullptr, caption, filter, dir, name, 128, bare, 256, save);
+        user.join();
+        EXPECT_EQ(r, 1);
+        EXPECT_STRCASEEQ(name, path.c_str());
+    }
+    SetCurrentDirectoryA(cwd);
     DeleteFileA(path.c_str());
 }
 
@@ -297,7 +356,7 @@ TEST(BackendDialogs, OpenDialogRefusesAMissingFile) {
         click(dlg, IDCANCEL);
     });
     char name[256] = "", bare[256] = "";
-    int r = plat::FileDialog(nullptr, "file to read mesh from?", filter, name, 128, bare, 256, 0);
+    int r = plat::FileDialog(nullptr, "file to read mesh from?", filter, nullptr, name, 128, bare, 256, 0);
     user.join();
     EXPECT_TRUE(warned);
     EXPECT_EQ(r, 0);
@@ -317,7 +376,7 @@ TEST(BackendDialogs, SaveDialogAsksBeforeReplacing) {
         }
     });
     char name[256] = "", bare[256] = "";
-    int r = plat::FileDialog(nullptr, "file to write mesh to?", filter, name, 128, bare, 256, 1);
+    int r = plat::FileDialog(nullptr, "file to write mesh to?", filter, nullptr, name, 128, bare, 256, 1);
     user.join();
     EXPECT_TRUE(asked);
     EXPECT_EQ(r, 1);
@@ -330,7 +389,7 @@ TEST(BackendDialogs, CancelReturnsZero) {
         if (HWND dlg = titled("file to write mesh to?")) click(dlg, IDCANCEL);
     });
     char name[256] = "kept.obj", bare[256] = "";
-    int r = plat::FileDialog(nullptr, "file to write mesh to?", filter, name, 128, bare, 256, 1);
+    int r = plat::FileDialog(nullptr, "file to write mesh to?", filter, nullptr, name, 128, bare, 256, 1);
     user.join();
     EXPECT_EQ(r, 0);
     EXPECT_STREQ(name, "kept.obj");
