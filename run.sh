@@ -2,7 +2,7 @@
 # Installs what is needed, builds ZEMBRAKO and starts it.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/deps.sh
+scripts/deps.sh run
 cmake -S . -B build -DZEMBRAKO_TESTS=OFF -DZEMBRAKO_BENCH=OFF >/dev/null
 cmake --build build -j"$(nproc)" --target zembrako
-exec build/zembrako
+exec build/zembrako "$@"

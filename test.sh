@@ -4,7 +4,7 @@
 # the desktop program under Xvfb, and the further steps in scripts/test.d/.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/deps.sh
+scripts/deps.sh test
 jobs=$(nproc)
 
 cmake -S . -B build -DZEMBRAKO_WERROR=ON -DZEMBRAKO_ASSERT=ON >/dev/null

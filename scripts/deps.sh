@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
-# Installs what building and testing ZEMBRAKO needs on Debian 12, when missing.
+# Installs what ZEMBRAKO needs on Debian 12, when missing:
+#   scripts/deps.sh run     what building and running the program needs (./run.sh)
+#   scripts/deps.sh test    that and what the tests need (./test.sh); the default
 set -euo pipefail
-pkgs=(build-essential cmake pkg-config libgtest-dev googletest libbenchmark-dev libtinyobjloader-dev
-      libfltk1.3-dev zlib1g-dev xvfb xdotool imagemagick openbox x11-utils
-      g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64)
+run=(build-essential cmake libfltk1.3-dev zlib1g-dev)
+test=(pkg-config libgtest-dev googletest libbenchmark-dev libtinyobjloader-dev
+      xvfb xdotool imagemagick openbox x11-utils
+      g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64
+      file desktop-file-utils)
+case ${1:-test} in
+run) pkgs=("${run[@]}") ;;
+test) pkgs=("${run[@]}" "${test[@]}") ;;
+*) echo "usage: scripts/deps.sh [run|test]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -257,4 +257,29 @@ status=0
 wait "$pid" || status=$?
 pid=""
 [ "$status" = 0 ] || fail "exit code $status"
+
+# ---- a file given as the argument, as when dropped on zembrako.exe ------------
+
+# Started elsewhere: the save dialog starts in the given file's folder, so a
+# bare name lands there.
+(cd "$work" && exec wine "$exe" "$in") </dev/null >"$work/exe-arg.log" 2>&1 &
+pid=$!
+box "$shown" 1 "This object has other parts as well as a head :: I assume that it is a model" 1 Return
+box "$shown" 0 "This model seems to have a Poser Business Man's head" 1 Return
+title_is "ZEMBRAKO: $shown: head  is Business type: shown with its own head vertexes"
+main=$(xwindow "ZEMBRAKO: $shown: head  is Business type: shown with its own head vertexes")
+keys "$main" alt+o n
+dialog "file to write mesh to?" "From-Start.obj"
+title_is "ZEMBRAKO: $(lc 'C:\zembrako-e2e\From-Start.obj'): head  is Business type: shown with its own head vertexes"
+cmp "$work/expected-nude.obj" "$files/From-Start.obj" || fail "the output by a bare name is not in the model's folder"
+keys "$main" alt+x
+for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end"
+status=0
+wait "$pid" || status=$?
+pid=""
+[ "$status" = 0 ] || fail "exit code $status"
 echo "e2e passed"
