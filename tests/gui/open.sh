@@ -3,7 +3,7 @@
 # desktop entry's Exec line with a model's name, as a file manager does; a
 # file dropped on the window through the XDND protocol; the file dialogs
 # starting in the current file's folder, a name typed over the offered one
-# in FLTK's own chooser.
+# in FLTK's own chooser; then the GTK chooser's start folder and offered name.
 # Usage: open.sh ZEMBRAKO DESKTOP-ENTRY SAMPLES-FOLDER XDND-DROP SCRATCH-FOLDER
 set -euo pipefail
 prog=$(realpath "$1")
@@ -105,4 +105,30 @@ timeout 10 tail --pid="$app" -f /dev/null || fail "the program did not end"
 rc=0
 wait "$app" || rc=$?
 [ "$rc" = 0 ] || fail "exit code $rc"
+
+# ---- The GTK chooser: in the current file's folder, the name offered ------------
+
+# FLTK uses GTK's chooser when GTK is installed and its preference allows it.
+sed -i 's/FNFCUsesGTK:0/FNFCUsesGTK:1/' "$HOME/.fltk/fltk.org/fltk.prefs"
+(cd "$work/elsewhere" && exec "$prog" "$models/business-model.obj") >"$work/zembrako-gtk.log" 2>&1 &
+app=$!
+pids+=($app)
+answer "$business" Return
+answer "$business" Return
+win=$(wait_window '^ZEMBRAKO: ')
+keys "$win" alt+o
+sleep 0.3
+xdotool key n
+d=$(wait_window '^file to write mesh to\?$')
+sleep 1
+shot gtk-save >/dev/null
+# GTK offers the name with its stem selected: typing replaces the stem
+activate "$d"
+xdotool type --delay 20 "by-gtk"
+xdotool key Return
+wait_gone "$d"
+wait_title "$win" "ZEMBRAKO: $(lower "$models/by-gtk.obj"): head  is Business type: shown with its own head vertexes"
+[ -s "$models/by-gtk.obj" ] || fail "GTK's chooser did not start in the model's folder: $(ls "$models" "$work/elsewhere")"
+keys "$win" alt+x
+timeout 10 tail --pid="$app" -f /dev/null || fail "the program did not end"
 echo "open: all passed"
