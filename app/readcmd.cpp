@@ -1,6 +1,5 @@
 // The read command: read an OBJ file, find the head, map it, classify it;
 // and opening a file named from outside the same way.
-#include <cstdio>
 #include <cstring>
 
 #include "app/commands.h"

@@ -51,11 +51,8 @@ void expectBusinessOpened(Window w, bool ended = false) {
 }
 
 void startClean() {
-    ReleaseMesh();
     rec::reset();
-    mode = headtype = 0;
-    file[0] = chosen[0] = lastfolder[0] = 0;
-    busy = 0;
+    ResetState();
 }
 
 }  // namespace

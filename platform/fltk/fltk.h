@@ -53,6 +53,11 @@ intptr_t Send(Win* w, unsigned msg, uintptr_t S, intptr_t L);
 void OpenDisplay();
 // The program's icon, for every window.
 const Fl_RGB_Image* Icon();
+// The canvas's drag-and-drop events (FL_DND_* and the drop's FL_PASTE):
+// a drop of files reaches the procedure once FLTK is done with it.
+int DropEvent(Win* w, int e);
+// Forgets a drop not yet handed on.
+void ForgetDrop(Win* w);
 // Text from (x, y) in rows of at most width pixels, stopping at bottom;
 // draws nothing when draw is false. Returns the height used.
 int WrapText(const char* s, int x, int y, int width, int bottom, bool draw);

@@ -50,13 +50,6 @@ void OpenDisplay() {
 
 namespace {
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // FLTK's key to the key code of platform.h; -1 when the key has none.
 int KeyCode(int k) {
     if (k >= 'a' && k <= 'z') return k - 'a' + 'A';
@@ -85,53 +78,6 @@ int KeyCode(int k) {
     }
 }
 
-// The file names of a drop: a URI list (file:// URIs, percent-encoded)
-// or plain paths, a line each. Returns how many; the first goes to first.
-int DroppedFiles(const char* text, int len, std::string& first) {
-    int n = 0;
-    const char* end = text + len;
-    for (const char* line = text; line < end;) {
-        const char* eol = line;
-        while (eol < end && *eol != '\n' && *eol != '\r' && *eol) eol++;
-        std::string item(line, eol);
-        line = eol;
-        while (line < end && (*line == '\n' || *line == '\r' || !*line)) line++;
-        if (item.empty() || item[0] == '#') continue;
-        std::string name;
-        if (item.compare(0, 7, "file://") == 0) {
-            size_t slash = item.find('/', 7);  // past the host, usually empty
-            if (slash == std::string::npos) continue;
-            for (size_t i = slash; i < item.size(); i++) {
-                int hi, lo;
-                if (item[i] == '%' && i + 2 < item.size() && (hi = HexDigit(item[i + 1])) >= 0 &&
-                    (lo = HexDigit(item[i + 2])) >= 0) {
-                    name += char(hi * 16 + lo);
-                    i += 2;
-                } else {
-                    name += item[i];
-                }
-            }
-        } else if (item[0] == '/') {
-            name = item;
-        } else {
-            continue;  // text, or a URI of another scheme
-        }
-        if (n++ == 0) first = name;
-    }
-    return n;
-}
-
-// The drop is handed on after FLTK has finished with it, so that the
-// program's boxes do not keep the dragging program waiting.
-void DeliverDrop(void* data) {
-    Win* w = static_cast<Win*>(data);
-    std::string name;
-    name.swap(w->dropped);
-    int n = w->droppedCount;
-    w->droppedCount = 0;
-    if (n > 0) Send(w, msgDropFiles, reinterpret_cast<uintptr_t>(name.c_str()), n);
-}
-
 }  // namespace
 
 int Canvas::handle(int e) {
@@ -141,17 +87,8 @@ int Canvas::handle(int e) {
     case FL_DND_DRAG:
     case FL_DND_LEAVE:
     case FL_DND_RELEASE:
-        return 1;
-    case FL_PASTE: {
-        std::string first;
-        int n = DroppedFiles(Fl::event_text(), Fl::event_length(), first);
-        if (n > 0 && !w->droppedCount) {
-            w->dropped = first;
-            w->droppedCount = n;
-            Fl::add_timeout(0.0, DeliverDrop, w);
-        }
-        return 1;
-    }
+    case FL_PASTE:
+        return DropEvent(w, e);
     case FL_FOCUS:
         return 1;
     case FL_UNFOCUS:
@@ -404,7 +341,7 @@ int RunLoop() {
         if (Fl::wait() < 0) break;
     }
     for (Win* w : windows) {
-        Fl::remove_timeout(DeliverDrop, w);
+        ForgetDrop(w);
         if (w->window) {
             w->window->hide();
             delete w->window;
