@@ -10,10 +10,10 @@ IFS=. read -r major minor patch <<<"$want"
 status=0
 for exe in "$@"; do
     rc=$("$windres" -i "$exe" -O rc 2>/dev/null) || { echo "$exe: no resources" >&2; status=1; continue; }
-    for line in "FILEVERSION $major,$minor,$patch,0" "PRODUCTVERSION $major,$minor,$patch,0" \
+    for line in "FILEVERSION $major, $minor, $patch, 0" "PRODUCTVERSION $major, $minor, $patch, 0" \
                 "VALUE \"FileVersion\", \"$want\"" "VALUE \"ProductVersion\", \"$want\"" \
                 "VALUE \"OriginalFilename\", \"$(basename "$exe")\""; do
-        grep -qF -- "$line" <<<"$rc" || { echo "$exe: no '$line' in its version resource" >&2; status=1; }
+        grep -qF -- "$line" <<<"$rc" || { echo "$exe: no '$line' in its version resource" >&2; status=1; continue 2; }
     done
     echo "$(basename "$exe"): version $want"
 done
