@@ -140,16 +140,40 @@ void EndDraw(Window, Surface* s) {
 
 static WinProc mainproc;
 
+// The shell's drop calls, looked up when the first window is made: only the
+// window needs the shell, and so only the window loads it.
+static struct {
+    void(WINAPI* accept)(HWND, BOOL);
+    UINT(WINAPI* query)(HDROP, UINT, LPSTR, UINT);
+    void(WINAPI* finish)(HDROP);
+} shell;
+
+// note: through void (*)() as the compiler asks for a cast of a function type
+template <class F>
+static F lookup(HMODULE m, const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(m, name)));
+}
+
+static void LoadShell() {
+    if (shell.accept) return;
+    HMODULE m = LoadLibraryA("shell32.dll");
+    if (!m) return;
+    auto accept = lookup<void(WINAPI*)(HWND, BOOL)>(m, "DragAcceptFiles");
+    auto query = lookup<UINT(WINAPI*)(HDROP, UINT, LPSTR, UINT)>(m, "DragQueryFileA");
+    auto finish = lookup<void(WINAPI*)(HDROP)>(m, "DragFinish");
+    if (accept && query && finish) shell = {accept, query, finish};
+}
+
 // Windows calls the procedure with its own types; the program's procedure
 // takes the same values in the platform layer's. A drop comes as a handle to
 // the names: the procedure gets the first name and the count.
 static LRESULT CALLBACK trampoline(HWND w, UINT msg, WPARAM S, LPARAM L) {
-    if (msg == WM_DROPFILES) {
+    if (msg == WM_DROPFILES && shell.query) {
         HDROP drop = reinterpret_cast<HDROP>(S);
-        UINT n = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-        std::string first(n ? DragQueryFileA(drop, 0, nullptr, 0) : 0, '\0');
-        if (n) DragQueryFileA(drop, 0, &first[0], UINT(first.size() + 1));
-        DragFinish(drop);
+        UINT n = shell.query(drop, 0xFFFFFFFF, nullptr, 0);
+        std::string first(n ? shell.query(drop, 0, nullptr, 0) : 0, '\0');
+        if (n) shell.query(drop, 0, &first[0], UINT(first.size() + 1));
+        shell.finish(drop);
         if (n) mainproc(reinterpret_cast<Window>(w), msgDropFiles, reinterpret_cast<uintptr_t>(first.c_str()), n);
         return 0;
     }
@@ -181,7 +205,8 @@ Window NewWindow(const char* clas, const char* title, int maximize) {
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
                              nullptr, instance(), nullptr);
     if (!w) return nullptr;
-    DragAcceptFiles(w, TRUE);
+    LoadShell();
+    if (shell.accept) shell.accept(w, TRUE);
     ShowWindow(w, SW_SHOW);
     UpdateWindow(w);
     return reinterpret_cast<Window>(w);
