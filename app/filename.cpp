@@ -41,15 +41,15 @@ int GetFileName(plat::Window wn, char* name, char* shown, const char* t, const c
     return ok ? 1 : 0;
 }
 
-void CheckOBJName(plat::Window wn, const char* file) {
-    size_t n = std::strlen(file);
+void CheckOBJName(plat::Window wn, const char* name) {
+    size_t n = std::strlen(name);
     bool pass = n >= 4;
     for (size_t i = 0; pass && i < 4; i++) {
-        char c = file[n - 4 + i];
+        char c = name[n - 4 + i];
         if (c >= 'a' && c <= 'z') c -= 32;
         pass = c == ".OBJ"[i];
     }
-    if (!pass) plat::MsgBox(wn, file, "this is not an .OBJ file", plat::boxOK | plat::boxExclamation);
+    if (!pass) plat::MsgBox(wn, name, "this is not an .OBJ file", plat::boxOK | plat::boxExclamation);
 }
 
 void LC(char* s) {

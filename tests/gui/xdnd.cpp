@@ -123,10 +123,10 @@ int main(int argc, char** argv) {
             reply.xselection.time = rq.time;
             reply.xselection.property = None;
             if (rq.target == uriList || rq.target == textPlain || rq.target == utf8 || rq.target == XA_STRING) {
-                Atom prop = rq.property != None ? rq.property : rq.target;
-                XChangeProperty(dpy, rq.requestor, prop, rq.target, 8, PropModeReplace,
+                Atom into = rq.property != None ? rq.property : rq.target;
+                XChangeProperty(dpy, rq.requestor, into, rq.target, 8, PropModeReplace,
                                 reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
-                reply.xselection.property = prop;
+                reply.xselection.property = into;
             }
             XSendEvent(dpy, rq.requestor, False, NoEventMask, &reply);
             XFlush(dpy);
