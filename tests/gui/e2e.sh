@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The desktop program end to end under Xvfb: start-up with the help screen,
 # reading a model through the menu and the file dialog, the view keys, the
-# output in Nude order through the save dialog, a bad file, and exit.
+# output in Nude order through the save dialog, a bad file, taking another
+# real-looking head as the reference, and exit.
 # Usage: e2e.sh ZEMBRAKO SAMPLES-FOLDER SCRATCH-FOLDER [ZEMBRAKO-CLI]
 # The screenshots stay in SCRATCH-FOLDER.
 set -euo pipefail
@@ -15,9 +16,13 @@ work=$(realpath "$work")
 . "$(dirname "$0")/xsession.sh"
 start_x
 use_fltk_chooser
+# The kept reference head goes here, never into the user's own settings.
+export XDG_CONFIG_HOME=$work/config
+kept=$XDG_CONFIG_HOME/zembrako/reference-head.obj
 
 files=$work/files
 cp "$samples/business-model.obj" "$samples/nude-model.obj" "$samples/model.mtl" "$files/"
+cp "$(dirname "$0")/../otherhead/other-nude-model.obj" "$files/"
 printf 'v 1 2\nf 1 1 1\n' >"$files/bad.obj"
 # File names as the program shows them: lower-cased.
 shown() { printf '%s' "$files/$1" | tr 'A-Z' 'a-z'; }
@@ -223,10 +228,21 @@ if [ -n "$cli" ]; then
     cmp "$files/out-nude.obj" "$work/cli-nude.obj" || fail "the window and zembrako-cli write different files"
 fi
 
+# ---- A head the stand-in does not know: the offer, Yes, the kept file -------
+
+[ ! -e "$kept" ] || fail "a reference head is kept before any was offered"
+keys "$win" alt+r
+choose 'file to read mesh from\?' other-nude-model.obj nude-as-read.obj
+answer "$(shown other-nude-model.obj)" Return owned   # other parts as well as a head
+answer "$(shown other-nude-model.obj)" y owned        # the offer: Yes
+answer "$(shown other-nude-model.obj)" Return free    # a Nude Man's head
+wait_title "$win" "ZEMBRAKO: $(shown other-nude-model.obj): head  is Nude type: shown with its own head vertexes"
+[ -s "$kept" ] || fail "Yes kept no reference head in $kept"
+
 # ---- A bad file: the bad-line box, then the bad-mesh box --------------------
 
 keys "$win" alt+r
-choose 'file to read mesh from\?' bad.obj nude-as-read.obj
+choose 'file to read mesh from\?' bad.obj other-nude-model.obj
 answer 'line 1 is bad: <3 args' Return free
 answer 'bad mesh, or this file ain'"'"'t a mesh file' Return owned
 wait_title "$win" "reading .OBJ file"
@@ -236,9 +252,37 @@ awk -v m="$(mean bad-c 0 0 "$cw" "$ch")" 'BEGIN { exit !(m == 1) }' || fail "a p
 
 # ---- Exit through the menu: the process ends with code 0 --------------------
 
-keys "$win" alt+x
-rc=0
-timeout 10 tail --pid="$app" -f /dev/null || fail "the program did not end"
-wait "$app" || rc=$?
-[ "$rc" = 0 ] || fail "exit code $rc"
+# stop: ends the program with Alt+X and checks its exit code.
+stop() {
+    keys "$win" alt+x
+    rc=0
+    timeout 10 tail --pid="$app" -f /dev/null || fail "the program did not end"
+    wait "$app" || rc=$?
+    [ "$rc" = 0 ] || fail "exit code $rc"
+}
+stop
+
+# ---- The next start names the kept head on the help screen ------------------
+
+(cd "$files" && exec "$prog") >"$work/zembrako2.log" 2>&1 &
+app=$!
+pids+=($app)
+win=$(wait_window '^ZEMBRAKO$')
+sleep 0.3
+snap_changed restart start
+sleep 0.3
+snap restart
+# Only the reference block at the end of the help text changes: the pixels
+# that differ lie below its first lines, and the text still starts as before.
+read -r _ dt _ _ < <(convert "$work/start-c.png" "$work/restart-c.png" -compose difference -composite \
+    -threshold 0 -format '%@' info: | awk -F'[x+]' '{ print $3, $4, $3 + $1 - 1, $4 + $2 - 1 }')
+[ "$dt" -gt 100 ] || fail "the help screen changed from its row $dt down, not only in the reference block"
+[ "$(mean restart-c 0 0 "$cw" 100)" = "$(mean start-c 0 0 "$cw" 100)" ] || fail "the help text starts differently"
+awk -v m="$(mean restart-c 700 $((ch - 300)) $((cw - 700)) 300)" 'BEGIN { exit !(m == 1) }' ||
+    fail "the help screen is not white below the text after the restart"
+if [ -n "$cli" ]; then
+    "$cli" reference >"$work/cli-reference.txt"
+    grep -qF "$kept" "$work/cli-reference.txt" || fail "zembrako-cli reference does not name $kept: $(cat "$work/cli-reference.txt")"
+fi
+stop
 echo "e2e: all passed; screenshots in $work"
