@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
-#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -65,10 +64,11 @@ static inline void digitsinto(const char*& q, uint64_t& mant) {
     }
 }
 
-// The decimal number at the start of [p, e), as atof reads it but for
-// decimal text only and whatever the locale: "inf", "nan", hex and text that
-// does not begin with a number give 0; a value too large for a float gives
-// an infinity, one too small a zero.
+// The decimal number at the start of [p, e), rounded once to the nearest
+// float (as strtof rounds it) and returned as a double, for decimal text
+// only and whatever the locale: "inf", "nan", hex and text that does not
+// begin with a number give 0; a value that rounds beyond the largest float
+// gives an infinity, one that rounds below the smallest a zero.
 static inline double number(const char* p, const char* e, const char** end) {
     *end = p;
     bool neg = false;
@@ -95,16 +95,24 @@ static inline double number(const char* p, const char* e, const char** end) {
         digits += fraction;
     }
     if (digits <= 15 && !(q < e && (*q == 'e' || *q == 'E'))) {
-        *end = q;
         double v = double(mant) / pow10[fraction];
-        return neg ? -v : v;
+        // note: rounding that double to a float again goes wrong only when
+        // it lies exactly halfway between two floats (all of these are
+        // normal floats: the 29 bits a float drops are then 1 and 28 zeros);
+        // such rare values take the slow path
+        if ((std::bit_cast<uint64_t>(v) & 0x1FFFFFFF) != 0x10000000) {
+            *end = q;
+            v = double(float(v));
+            return neg ? -v : v;
+        }
     }
 
-    double v = 0;
-    auto r = std::from_chars(p, e, v, std::chars_format::general);
+    float f = 0;
+    auto r = std::from_chars(p, e, f, std::chars_format::general);
     *end = r.ptr;
+    double v = f;
     if (r.ec == std::errc::result_out_of_range) {
-        // from_chars leaves v alone: tell overflow from underflow by the
+        // from_chars leaves f alone: tell overflow from underflow by the
         // decimal exponent of the first significant digit.
         long long mag = 0;
         bool seen = false, frac = false;
@@ -125,7 +133,6 @@ static inline double number(const char* p, const char* e, const char** end) {
         }
         v = mag + ex > 0 ? HUGE_VAL : 0.0;
     }
-    if (v > FLT_MAX) v = HUGE_VAL;
     return neg ? -v : v;
 }
 

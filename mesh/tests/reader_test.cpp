@@ -389,9 +389,9 @@ TEST_F(ReaderTest, EveryPrefixReads) {
 
 namespace {
 
-// Coordinates are read as strtod reads them (in the C locale), then rounded
+// Coordinates are read as strtof reads them (in the C locale): rounded once
 // to single precision, whatever their length or form.
-TEST_F(ReaderTest, NumbersAgreeWithStrtod) {
+TEST_F(ReaderTest, NumbersAgreeWithStrtof) {
     std::vector<std::string> texts = {"0.1", "-0.000001", "123456789012345", "1234567890123456",
                                       "0.12345678901234567890", "9007199254740993", "1e22", "1e23",
                                       "4.9e-324", "2.2250738585072011e-308", "3.4028235e38", "3.4028236e38",
@@ -414,9 +414,51 @@ TEST_F(ReaderTest, NumbersAgreeWithStrtod) {
     ASSERT_EQ(readtext(m, scratch(), text), 1);
     ASSERT_EQ(m.np, int(texts.size()));
     for (size_t i = 0; i < texts.size(); i++) {
-        double d = strtod(texts[i].c_str(), nullptr);
-        float want = std::fabs(d) > FLT_MAX ? std::copysign(INFINITY, d) : float(d);
+        float want = strtof(texts[i].c_str(), nullptr);
         EXPECT_EQ(m.point[i].a.x, want) << texts[i];
+    }
+}
+
+// The edges of the float range: a decimal that rounds to a finite float is
+// that float, the largest included; only one that rounds beyond it is an
+// infinity, and only one that rounds below the smallest subnormal a zero.
+// Rounding first to a double and then to a float goes wrong where the double
+// lands exactly halfway between two floats: those cases are here too.
+TEST_F(ReaderTest, NumbersRoundOnceToTheNearestFloat) {
+    const float tiny = std::ldexp(1.0f, -149);  // the smallest subnormal
+    const struct {
+        const char* text;
+        float want;
+    } cases[] = {
+        {"3.4028235e38", FLT_MAX},  // the largest float as shortest round-trip writers print it
+        {"-3.4028235e38", -FLT_MAX},
+        {"340282346638528859811704183484516925440", FLT_MAX},  // exactly
+        {"3.40282356779733661637539395458142568447e38", FLT_MAX},  // just under halfway to 2^128
+        {"340282356779733661637539395458142568447", FLT_MAX},  // the same without an exponent
+        {"340282356779733661637539395458142568448", INFINITY},  // halfway: ties to even, beyond
+        {"3.4028236e38", INFINITY},
+        {"-3.4028236e38", -INFINITY},
+        {"1e39", INFINITY},
+        {"1.401298464324817e-45", tiny},
+        {"1.4e-45", tiny},
+        {"-1.4e-45", -tiny},
+        {"7.0064923216240854e-46", tiny},  // just over half of it: its double is exactly half
+        {"7.00649232162408535461864791644958065640130970938257885878534141944895541342930300743319094181060791015625e-46",
+         0.0f},                            // exactly half: ties to even, zero
+        {"7.006492321624085e-46", 0.0f},  // just under half
+        {"1e-46", 0.0f},
+        {"1.1754943508222875e-38", FLT_MIN},
+        {"0.78776416182518", 0.787764132f},  // a short decimal whose double is halfway
+        {"3.99658739566803", 3.99658751f},
+    };
+    std::string text;
+    for (const auto& c : cases) text += std::string("v ") + c.text + " 0 0\n";
+    Mesh m;
+    ASSERT_EQ(readtext(m, scratch(), text), 1);
+    ASSERT_EQ(m.np, int(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); i++) {
+        EXPECT_EQ(m.point[i].a.x, cases[i].want) << cases[i].text;
+        EXPECT_EQ(std::signbit(m.point[i].a.x), std::signbit(cases[i].want)) << cases[i].text;
     }
 }
 
