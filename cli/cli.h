@@ -22,19 +22,8 @@ void printneither(FILE* out, const Loaded& L);
 // vertexes exactly on its positions.
 void printevidence(FILE* out, const Loaded& L);
 
-// A name for a file being made for out, distinct for each process: beside
-// the file that out names (through a symbolic link), or in the temporary
-// folder when out is a device or a pipe.
-std::string scratchname(const char* out);
-
-// Puts the finished file tmp in out's place as the OBJ writer does: replaces
-// the file that out names, keeping its permissions and any link to it, or
-// copies tmp into a device or pipe. tmp is gone afterwards; returns 0 on
-// failure.
-int putinplace(const std::string& tmp, const char* out);
-
-// Writes text to the file out through a temporary beside it, so that an
-// existing out survives a failed write. Returns 0 on failure.
+// Writes text to the file out whole (see wholefile): an existing out
+// survives a failed write. Returns 0 on failure.
 int writewhole(const char* out, const char* text, size_t n);
 
 // Shows "I can't write this file" and the name, as the boxes do.

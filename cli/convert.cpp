@@ -1,10 +1,10 @@
 // The convert command: write each mesh with its head in the order asked for.
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "cli/cli.h"
+#include "mesh/wholefile.h"
 
 // Converts one file. The result is written to a scratch file first, read
 // back and checked, and only then put in out's place, so a failure leaves an
@@ -34,18 +34,16 @@ static bool convertone(const Options& o, const char* in, const char* out) {
     const char* fault = getenv("ZEMBRAKO_CLI_FAULT");
     if (fault && strcmp(fault, "skip-renumbering") == 0) as = have;
 #endif
-    std::string tmp = scratchname(out);
-    if (writeinorder(L.m, L.HP.data(), L.PH.data(), have, as, tmp.c_str()) != 1) {
+    wholefile w;
+    if (!w.begin(out) || writeinorder(L.m, L.HP.data(), L.PH.data(), have, as, w.f) != 1 || !w.close()) {
         cantwrite(out);
         return false;
     }
     // note: checked by position whenever the head was identified by position
     // as the order converted from; a contradicting --from is taken on trust.
     Loaded R;
-    HeadResult g = loadhead(R, tmp.c_str(), o.morph);
+    HeadResult g = loadhead(R, w.scratch.c_str(), o.morph);
     if (g != headFound || (L.type == have && R.type != o.to)) {
-        std::error_code ec;
-        std::filesystem::remove(tmp, ec);
         if (g != headFound)
             fprintf(stderr, "error: the converted mesh does not read back (%s), so %s was not written\n",
                     headmessage(g), out);
@@ -54,7 +52,7 @@ static bool convertone(const Options& o, const char* in, const char* out) {
                     orderword(R.type), orderword(o.to), out);
         return false;
     }
-    if (!putinplace(tmp, out)) {
+    if (!w.commit()) {
         cantwrite(out);
         return false;
     }

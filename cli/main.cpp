@@ -8,6 +8,7 @@
 
 #include "cli/cli.h"
 #include "head/reference.h"
+#include "platform/files/files.h"
 
 static const char usage[] =
     "usage: zembrako-cli COMMAND [OPTIONS] FILE...\n"
@@ -90,6 +91,7 @@ static bool size(const char* s, int& w, int& h) {
 }
 
 int main(int argc, char** argv) {
+    argv = plat::Arguments(argc, argv);
     if (argc < 2) return usageerror("no command given");
     const char* cmd = argv[1];
     if (strcmp(cmd, "--help") == 0 || strcmp(cmd, "-h") == 0) {

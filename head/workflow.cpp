@@ -1,6 +1,8 @@
 // The steps from a read mesh to a head ready to identify, draw and write.
 #include "head/workflow.h"
 
+#include "mesh/wholefile.h"
+
 const char* headmessage(HeadResult r) {
     static const char* const text[] = {
         "",
@@ -43,8 +45,8 @@ HeadResult loadhead(LoadedHead& L, const char* file, bool wholeobject) {
     return headFound;
 }
 
-int writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, const char* name) {
-    if (have == want) return m.writeOBJ(name, 0);
+int writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, FILE* out) {
+    if (have == want) return m.write_OBJ(out, 0);
     // Snapshot, renumber, write, restore: the mesh leaves as it came.
     Point* pp = static_cast<Point*>(Farrealloc(nullptr, sizeof(Point) * size_t(m.np), "farmalloc"));
     Point** qq = nullptr;
@@ -57,10 +59,17 @@ int writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, co
     for (int c = 0; c < m.nq; c++) qq[c] = m.pts[c].p;
     if (want == 'b') reorder(m, pp, HP, PH, b2n, n2b);
     else reorder(m, pp, HP, PH, n2b, b2n);
-    int written = m.writeOBJ(name, 0);
+    int written = m.write_OBJ(out, 0);
     for (int k = 0; k < m.np; k++) m.point[k] = pp[k];
     for (int c = 0; c < m.nq; c++) m.pts[c].p = qq[c];
     Farrealloc(qq, 0, "farmalloc");
     Farrealloc(pp, 0, "farmalloc");
     return written;
+}
+
+int writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, const char* name) {
+    wholefile w;
+    if (!w.begin(name)) return 0;
+    int r = writeinorder(m, HP, PH, have, want, w.f);
+    return r == 1 ? w.commit() : r;
 }

@@ -3,6 +3,7 @@
 // companion. The questions and boxes stay with the callers.
 #pragma once
 
+#include <cstdio>
 #include <vector>
 
 #include "head/identify.h"
@@ -38,8 +39,11 @@ struct LoadedHead {
 // object without one. The reader's own boxes have been shown.
 HeadResult loadhead(LoadedHead& L, const char* file, bool wholeobject);
 
-// Writes m to name with its head (maps HP, PH) in order want, the head being
-// in order have ('b' or 'n'), and leaves the mesh as it came. Returns
-// writeOBJ's result, or -1 when there was no memory for the snapshot (the
-// allocator's box has said so).
+// Writes m to the stream out with its head (maps HP, PH) in order want, the
+// head being in order have ('b' or 'n'), and leaves the mesh as it came.
+// Returns write_OBJ's result, or -1 when there was no memory for the
+// snapshot (the allocator's box has said so).
+int writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, FILE* out);
+// The same into the file name, written whole (see writeOBJ): 1 when written,
+// 0 when it could not be, -1 without memory for the snapshot.
 int writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, const char* name);

@@ -19,6 +19,7 @@
 #include "mesh/mesh.h"
 #include "mesh/objblocks.h"
 #include "mesh/objlines.h"
+#include "platform/files/files.h"
 
 size_t OBJBlockSize = size_t(1) << 20;
 int OBJWorkers = 0;
@@ -26,7 +27,7 @@ int OBJWorkers = 0;
 static const unsigned warn = plat::boxOK | plat::boxExclamation;
 
 static FILE* openfile(const char* file) {
-    FILE* fp = fopen(file, "rb");
+    FILE* fp = plat::Fopen(file, "rb");
     if (!fp) plat::MsgBox(nullptr, file, "I can't open this file", warn);
     return fp;
 }
@@ -289,7 +290,7 @@ struct Pass {
     template <class F>
     int lines(int w, const Block& k, F&& line) {
         BlockFile& bf = f[w];
-        if (!bf.fp && !(bf.fp = fopen(file, "rb"))) {
+        if (!bf.fp && !(bf.fp = plat::Fopen(file, "rb"))) {
             fault = 1;
             return -1;
         }

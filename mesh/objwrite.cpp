@@ -1,18 +1,12 @@
 // The OBJ writer: the whole mesh as OBJ text with CR LF line ends, numbers
 // as printf's "%6g" would print them.
 #include <charconv>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <string>
-#include <system_error>
 
 #include "mesh/mesh.h"
-#include "mesh/replace.h"
-
-namespace fs = std::filesystem;
+#include "mesh/wholefile.h"
 
 namespace {
 
@@ -164,45 +158,9 @@ int mesh::write_OBJ(FILE* H, int special) {
     return o.ok && !ferror(H) ? 1 : 0;
 }
 
-// Writes to the open stream and closes it; 0 on any failure.
-static int writeclose(mesh& m, FILE* fp) {
-    int ok = m.write_OBJ(fp, 0);
-    if (fflush(fp) != 0) ok = 0;
-    if (fclose(fp) != 0) ok = 0;
-    return ok;
-}
-
 int mesh::writeOBJ(const char* fn, int special) {
     (void)special;
-    bool direct;
-    fs::path target = replacetarget(fn, direct);
-    if (direct) {
-        FILE* fp = fopen(fn, "wb");
-        return fp ? writeclose(*this, fp) : 0;
-    }
-    if (target.empty()) return 0;
-
-    // Write beside the target and put it in place only when all was written,
-    // so that a failure leaves no partial file and an existing one untouched.
-    std::error_code ec;
-    fs::path dir = target.parent_path();
-    std::string base = target.filename().string();
-    FILE* fp = nullptr;
-    fs::path tmp;
-    for (int i = 0; i < 100 && !fp; i++) {
-        tmp = dir / ("." + base + ".zembrako-" + std::to_string(rand() % 1000000) + ".tmp");
-#ifdef _WIN32
-        if (fs::exists(tmp, ec)) continue;
-        fp = fopen(tmp.string().c_str(), "wb");
-#else
-        fp = fopen(tmp.string().c_str(), "wbx");
-#endif
-        if (!fp && errno != EEXIST) break;
-    }
-    if (!fp) return 0;
-    if (!writeclose(*this, fp)) {
-        fs::remove(tmp, ec);
-        return 0;
-    }
-    return replacefile(tmp, target);
+    wholefile w;
+    if (!w.begin(fn) || !write_OBJ(w.f, 0)) return 0;
+    return w.commit();
 }

@@ -7,18 +7,26 @@
 // ZEMBRAKO_REAL_HEAD names one. Exit status 0 when the head passes, 1 when
 // it does not (nothing is written then), 2 on a usage or writing error.
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "head/check/check.h"
+#include "mesh/wholefile.h"
+#include "platform/files/files.h"
 
 int main(int argc, char** argv) {
+    argv = plat::Arguments(argc, argv);
     if (argc != 2 && argc != 3) {
         fprintf(stderr, "usage: headcheck HEAD.obj [BV.cpp]\n");
         return 2;
     }
     const char* file = argv[1];
     const char* out = argc == 3 ? argv[2] : nullptr;
-    if (out) remove(out);  // no stale positions survive a refusal
+    if (out) {  // no stale positions survive a refusal
+        std::error_code ec;
+        std::filesystem::remove(plat::PathOf(out), ec);
+    }
 
     std::vector<xyz> a;
     std::vector<XYZ> pos;
@@ -33,13 +41,9 @@ int main(int argc, char** argv) {
         printf("headcheck: %s passes every check\n", file);
         return 0;
     }
-    std::string tmp = std::string(out) + ".tmp";
     std::string src = bvsource(pos, file);
-    FILE* f = fopen(tmp.c_str(), "wb");
-    bool ok = f && fwrite(src.data(), 1, src.size(), f) == src.size();
-    if (f && fclose(f) != 0) ok = false;
-    if (!ok || rename(tmp.c_str(), out) != 0) {
-        remove(tmp.c_str());
+    wholefile w;
+    if (!w.begin(out) || fwrite(src.data(), 1, src.size(), w.f) != src.size() || !w.commit()) {
         fprintf(stderr, "headcheck: cannot write %s\n", out);
         return 2;
     }

@@ -1,0 +1,125 @@
+// Writing a file whole through a scratch file: making it, committing it in
+// the target's place, abandoning it.
+#include "mesh/wholefile.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/files/files.h"
+
+namespace fs = std::filesystem;
+
+// A scratch file in folder dir for the file named base, made new (never an
+// existing one of the same name, which may belong to someone else).
+static FILE* newscratch(const fs::path& dir, const std::string& base, std::string& name) {
+    // note: not for secrecy, only to make a clash with another writer unlikely;
+    // a clash costs one more try
+    static uint64_t state = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                            uint64_t(reinterpret_cast<uintptr_t>(&name));
+    for (int i = 0; i < 100; i++) {
+        state += 0x9E3779B97F4A7C15u;
+        uint64_t z = state;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        char tag[9];
+        snprintf(tag, sizeof tag, "%08x", unsigned(z >> 32));
+        name = plat::NameOf(dir / plat::PathOf(("." + base + ".zembrako-" + tag + ".tmp").c_str()));
+        FILE* f = plat::FopenNew(name.c_str());
+        if (f || errno != EEXIST) return f;
+    }
+    return nullptr;
+}
+
+int wholefile::begin(const char* name) {
+    abandon();
+    std::error_code ec;
+    fs::path t = plat::PathOf(name);
+    fs::file_status st = fs::status(t, ec);  // through any link
+    // note: a link such as /dev/stdout may name a pipe that has no path of
+    // its own, so a device or pipe keeps the name given
+    bool exists = fs::exists(st);
+    copyin = exists && !fs::is_regular_file(st);
+    if (!copyin && fs::is_symlink(fs::symlink_status(t, ec))) {
+        t = fs::weakly_canonical(t, ec);
+        if (ec) return 0;
+    }
+    target = plat::NameOf(t);
+    if (exists && !plat::MayWrite(target.c_str())) return 0;
+
+    std::string base = plat::NameOf(t.filename());
+    if (!copyin) {
+        f = newscratch(t.parent_path(), base, scratch);
+        // a folder that takes no new files: the target can still be written
+        if (!f && exists && (errno == EACCES || errno == EPERM)) copyin = true;
+    }
+    if (copyin) {
+        fs::path tmp = fs::temp_directory_path(ec);
+        if (!ec) f = newscratch(tmp, base, scratch);
+    }
+    if (!f) scratch.clear();
+    return f ? 1 : 0;
+}
+
+int wholefile::close() {
+    if (!f) return scratch.empty() ? 0 : 1;
+    bool ok = fflush(f) == 0 && !ferror(f);
+    ok = fclose(f) == 0 && ok;
+    f = nullptr;
+    if (!ok) abandon();
+    return ok ? 1 : 0;
+}
+
+void wholefile::abandon() {
+    if (f) fclose(f);
+    f = nullptr;
+    if (scratch.empty()) return;
+    std::error_code ec;
+    fs::remove(plat::PathOf(scratch.c_str()), ec);
+    scratch.clear();
+}
+
+// Copies the file in into the file to; false when not all of it arrived.
+static bool copyinto(FILE* in, const char* to) {
+    FILE* out = plat::Fopen(to, "wb");
+    bool ok = out != nullptr;
+    char buf[1 << 16];
+    size_t n;
+    while (ok && (n = fread(buf, 1, sizeof buf, in)) > 0) ok = fwrite(buf, 1, n, out) == n;
+    ok = ok && !ferror(in);
+    if (out) ok = fclose(out) == 0 && ok;
+    return ok;
+}
+
+int wholefile::commit() {
+    if (!close()) return 0;
+    std::error_code ec;
+    fs::path tmp = plat::PathOf(scratch.c_str()), t = plat::PathOf(target.c_str());
+    if (!copyin) {
+        fs::file_status st = fs::status(t, ec);
+        bool exists = fs::exists(st);
+        if (exists) fs::permissions(tmp, st.permissions(), ec);
+        fs::rename(tmp, t, ec);
+        if (!ec) {
+            scratch.clear();
+            return 1;
+        }
+        // note: a folder where only a file's owner may replace it (the sticky
+        // bit): a file this user may write is then written in place
+        bool denied = ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted;
+        if (!exists || !denied) {
+            abandon();
+            return 0;
+        }
+    }
+    FILE* in = plat::Fopen(scratch.c_str(), "rb");
+    // note: removed while open where the system allows it, so that a reader
+    // that closes a pipe early, ending this process, leaves nothing behind
+    if (in) fs::remove(tmp, ec);
+    bool ok = in && copyinto(in, target.c_str());
+    if (in) fclose(in);
+    abandon();
+    return ok ? 1 : 0;
+}

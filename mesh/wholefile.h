@@ -1,0 +1,39 @@
+// Writing a file whole: what is written goes to a scratch file and takes the
+// target's place only when complete, so that a failed write leaves an
+// existing file untouched and never leaves a scratch file behind.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+struct wholefile {
+    FILE* f = nullptr;    // the scratch file, open for binary writing after begin
+    std::string scratch;  // its name, to read it back between close and commit
+
+    // Opens a scratch file for writing the file name (UTF-8). A symbolic link
+    // keeps pointing at the file it names. The scratch file lies beside that
+    // file, so that it is put in place whole, by renaming; in the temporary
+    // folder when the target is a device or a pipe, or an existing file whose
+    // folder takes no new files: it is then copied into the target. Returns
+    // 0, with nothing made, when name is an existing file this user may not
+    // write or no scratch file can be made.
+    int begin(const char* name);
+    // Closes the scratch file; 0 (and abandoned) when not all of what was
+    // written reached it.
+    int close();
+    // Closes the scratch file if open and puts it in the target's place,
+    // keeping the permissions of the file it replaces. Returns 0 on failure.
+    // The scratch file is gone either way.
+    int commit();
+    // Closes and removes the scratch file; the target stays as it was.
+    void abandon();
+    ~wholefile() { abandon(); }
+
+    wholefile() = default;
+    wholefile(const wholefile&) = delete;
+    wholefile& operator=(const wholefile&) = delete;
+
+private:
+    std::string target;  // the file really written (links followed)
+    bool copyin = false; // put in place by copying into target
+};

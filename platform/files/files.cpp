@@ -1,0 +1,109 @@
+// Files by name: UTF-8 inside, the wide calls at the edge on Windows.
+#include "platform/files/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string_view>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#include <shellapi.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace plat {
+
+fs::path PathOf(const char* name) {
+    return fs::path(std::u8string_view(reinterpret_cast<const char8_t*>(name)));
+}
+
+std::string NameOf(const fs::path& p) {
+    std::u8string s = p.u8string();
+    return std::string(s.begin(), s.end());
+}
+
+#ifdef _WIN32
+
+static std::wstring wide(const char* s) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, s, -1, nullptr, 0);
+    if (n <= 0) return L"";
+    std::wstring w(size_t(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s, -1, w.data(), n);
+    w.resize(size_t(n - 1));
+    return w;
+}
+
+FILE* Fopen(const char* name, const char* mode) {
+    std::wstring n = wide(name);
+    if (n.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    return _wfopen(n.c_str(), wide(mode).c_str());
+}
+
+FILE* FopenNew(const char* name) {
+    std::wstring n = wide(name);
+    if (n.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    int fd = _wopen(n.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0) return nullptr;
+    FILE* f = _fdopen(fd, "wb");
+    if (!f) _close(fd);
+    return f;
+}
+
+int MayWrite(const char* name) { return _waccess(wide(name).c_str(), 2) == 0; }
+
+char** Arguments(int argc, char** argv) {
+    int n = 0;
+    wchar_t** w = CommandLineToArgvW(GetCommandLineW(), &n);
+    if (!w || n != argc) {
+        if (w) LocalFree(w);
+        return argv;
+    }
+    static std::vector<std::string> args;
+    static std::vector<char*> ptrs;
+    args.clear();
+    for (int i = 0; i < n; i++) {
+        int k = WideCharToMultiByte(CP_UTF8, 0, w[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string s(k > 0 ? size_t(k - 1) : 0, '\0');
+        if (k > 1) WideCharToMultiByte(CP_UTF8, 0, w[i], -1, s.data(), k, nullptr, nullptr);
+        args.push_back(s);
+    }
+    LocalFree(w);
+    ptrs.clear();
+    for (std::string& s : args) ptrs.push_back(s.data());
+    ptrs.push_back(nullptr);
+    return ptrs.data();
+}
+
+#else
+
+FILE* Fopen(const char* name, const char* mode) { return fopen(name, mode); }
+
+FILE* FopenNew(const char* name) {
+    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, "wb");
+    if (!f) close(fd);
+    return f;
+}
+
+// note: the effective ids, as opening the file would use them
+int MayWrite(const char* name) { return faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0; }
+
+char** Arguments(int, char** argv) { return argv; }
+
+#endif
+
+}  // namespace plat
