@@ -1,6 +1,12 @@
 // The output commands: files byte for byte, the mesh put back, refusals,
 // cancels and failures.
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/tests/apptest.h"
 
@@ -227,6 +233,58 @@ TEST_F(App, NotObjNameWarnsAndWrites) {
     EXPECT_EQ(rec::boxes[0].text, lower(name));
     EXPECT_EQ(rec::boxes[0].caption, "this is not an .OBJ file");
     EXPECT_TRUE(slurp(name) == slurp(path("out-b.obj")));  // written under the name as chosen
+}
+
+// As a user who may not write everything (nobody, when the tests run as
+// root, in a child process): a read-only target is refused with the box and
+// left as it was; a writable one in a folder that takes no new files is
+// written. Neither leaves a scratch file beside it.
+TEST_F(App, WritePermissionsKept) {
+    namespace fs = std::filesystem;
+    fixtures();
+    read(path("out-b.obj"));
+    forget();
+    std::string open = path("perm-open"), closed = path("perm-closed");
+    std::string ro = open + "/ro.obj", wr = closed + "/w.obj";
+    fs::create_directory(open);
+    fs::create_directory(closed);
+    spit(ro, "old\n");
+    spit(wr, "old\n");
+    bool root = geteuid() == 0;
+    if (root) {
+        for (const std::string& p : {open, ro, closed, wr}) ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0) << p;
+    }
+    chmod(ro.c_str(), 0444);
+    chmod(wr.c_str(), 0644);
+    chmod(closed.c_str(), 0555);
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
+        output(cmdOutputN, ro);
+        bool refused = rec::boxes.size() == 1 && rec::boxes[0].caption == "I can't write this file" &&
+                       rec::boxes[0].text == ro;
+        output(cmdOutputN, wr);
+        bool written = rec::boxes.size() == 1;
+        _exit((refused ? 0 : 1) | (written ? 0 : 2));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    chmod(closed.c_str(), 0755);  // so that the folder can be removed
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot become the unprivileged user nobody";
+    EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "the read-only target got no box";
+    EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "the writable target got a box";
+    EXPECT_EQ(slurp(ro), "old\n");
+    struct stat st;
+    ASSERT_EQ(stat(ro.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_TRUE(slurp(wr) == slurp(path("out-n.obj")));
+    ASSERT_EQ(stat(wr.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    for (const std::string& d : {open, closed})
+        EXPECT_EQ(std::distance(fs::directory_iterator(d), fs::directory_iterator()), 1) << d;
 }
 
 static size_t failSize;

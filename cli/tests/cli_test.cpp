@@ -2,6 +2,7 @@
 // statuses of every command, on the samples and on copies made here.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -587,6 +588,63 @@ TEST_F(Cli, WritesThroughLinksAndIntoPipes) {
         EXPECT_TRUE(fs::is_symlink(dir / "out"));
         EXPECT_EQ(read("got"), read("file"));
     }
+}
+
+// As a user who may not write everything (nobody, when the tests run as
+// root): a read-only output is refused and left as it was; a writable one in
+// a folder that takes no new files is written all the same. Neither leaves a
+// scratch file anywhere.
+TEST_F(Cli, KeepsWritePermissions) {
+    std::string as;
+    std::string cli = CLI_PATH;
+    if (geteuid() == 0) {
+        if (std::system("setpriv --version >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "setpriv is missing, so the test cannot run as an unprivileged user";
+        as = "setpriv --reuid=65534 --regid=65534 --clear-groups --";
+        // note: a copy in the test's folder, which nobody can reach
+        cli = (dir / "cli").string();
+        fs::copy_file(CLI_PATH, cli);
+    }
+    const fs::perms r = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const fs::perms rw = r | fs::perms::owner_write;
+    const fs::perms rx = r | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    fs::create_directory(dir / "open");
+    fs::create_directory(dir / "closed");
+    write("open/ro.obj", "old\n");
+    write("closed/w.obj", "old\n");
+    if (geteuid() == 0) {
+        for (const char* p : {"open", "open/ro.obj", "closed", "closed/w.obj"})
+            ASSERT_EQ(chown((dir / p).c_str(), 65534, 65534), 0) << p;
+    }
+    fs::permissions(dir / "open/ro.obj", r);
+    fs::permissions(dir / "closed/w.obj", rw);
+    fs::permissions(dir / "closed", rx);
+    auto leftovers = [] {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+            n += e.path().filename().string().find(".w.obj.zembrako-") == 0;
+        return n;
+    };
+
+    for (const char* command : {"convert --to nude bh.obj", "rewrite bh.obj", "render bh.obj"}) {
+        SCOPED_TRACE(command);
+        Result want = run(std::string(command) + " plain.obj");
+        ASSERT_EQ(want.status, 0) << want.err;
+        Result ro = run(std::string(command) + " open/ro.obj", as, cli.c_str());
+        EXPECT_EQ(ro.status, 1);
+        EXPECT_EQ(ro.err, "I can't write this file\nopen/ro.obj\n");
+        EXPECT_EQ(read("open/ro.obj"), "old\n");
+        EXPECT_EQ(fs::status(dir / "open/ro.obj").permissions(), r);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "open"), fs::directory_iterator()), 1);
+
+        Result w = run(std::string(command) + " closed/w.obj", as, cli.c_str());
+        EXPECT_EQ(w.status, 0) << w.err;
+        EXPECT_EQ(read("closed/w.obj"), read("plain.obj"));
+        EXPECT_EQ(fs::status(dir / "closed/w.obj").permissions(), rw);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "closed"), fs::directory_iterator()), 1);
+        EXPECT_EQ(leftovers(), 0);
+    }
+    fs::permissions(dir / "closed", rx | fs::perms::owner_write);  // so that the folder can be removed
 }
 
 }  // namespace

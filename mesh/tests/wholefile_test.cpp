@@ -1,0 +1,116 @@
+// Writing a file whole: a scratch file beside the target, committed in its
+// place or abandoned, and nothing left behind on any way out.
+#include <cstdio>
+#include <set>
+
+#include "mesh/tests/meshtest.h"
+#include "mesh/wholefile.h"
+
+namespace {
+
+// The names in folder d.
+std::set<std::string> names(const fs::path& d) {
+    std::set<std::string> s;
+    for (const auto& e : fs::directory_iterator(d)) s.insert(e.path().filename().string());
+    return s;
+}
+
+// Scratch files of target name base in the temporary folder.
+int intemp(const std::string& base) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+        n += e.path().filename().string().rfind("." + base + ".zembrako-", 0) == 0;
+    return n;
+}
+
+TEST(WholeFile, CommitPutsTheFileInPlace) {
+    fs::path d = scratch(), t = d / "t.obj";
+    wholefile w;
+    ASSERT_EQ(w.begin(t.string().c_str()), 1);
+    fputs("new\n", w.f);
+    EXPECT_EQ(fs::path(w.scratch).parent_path(), d);  // beside the target, so that a rename puts it in place
+    EXPECT_FALSE(fs::exists(t));
+    EXPECT_EQ(w.commit(), 1);
+    EXPECT_EQ(slurp(t), "new\n");
+    EXPECT_EQ(names(d), std::set<std::string>{"t.obj"});
+
+    // an existing file is replaced, keeping its permissions
+    const fs::perms rw_r = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(t, rw_r);
+    ASSERT_EQ(w.begin(t.string().c_str()), 1);
+    fputs("newer\n", w.f);
+    ASSERT_EQ(w.close(), 1);
+    EXPECT_EQ(slurp(w.scratch), "newer\n");  // readable between close and commit
+    EXPECT_EQ(slurp(t), "new\n");
+    EXPECT_EQ(w.commit(), 1);
+    EXPECT_EQ(slurp(t), "newer\n");
+    EXPECT_EQ(fs::status(t).permissions(), rw_r);
+    EXPECT_EQ(names(d), std::set<std::string>{"t.obj"});
+}
+
+// Two writers of one file at once each get a scratch file of their own.
+TEST(WholeFile, TwoWritersAtOnce) {
+    fs::path d = scratch(), t = d / "t.obj";
+    wholefile a, b;
+    ASSERT_EQ(a.begin(t.string().c_str()), 1);
+    ASSERT_EQ(b.begin(t.string().c_str()), 1);
+    EXPECT_NE(a.scratch, b.scratch);
+    fputs("a\n", a.f);
+    fputs("b\n", b.f);
+    EXPECT_EQ(a.commit(), 1);
+    EXPECT_EQ(b.commit(), 1);
+    EXPECT_EQ(slurp(t), "b\n");
+    EXPECT_EQ(names(d), std::set<std::string>{"t.obj"});
+}
+
+TEST(WholeFile, AbandonLeavesTheTargetAsItWas) {
+    fs::path d = scratch(), t = putfile(d / "t.obj", "old\n");
+    {
+        wholefile w;  // dropped while writing
+        ASSERT_EQ(w.begin(t.string().c_str()), 1);
+        fputs("new\n", w.f);
+    }
+    {
+        wholefile w;  // dropped after closing
+        ASSERT_EQ(w.begin(t.string().c_str()), 1);
+        fputs("new\n", w.f);
+        ASSERT_EQ(w.close(), 1);
+    }
+    wholefile w;
+    ASSERT_EQ(w.begin(t.string().c_str()), 1);
+    w.abandon();
+    EXPECT_EQ(w.commit(), 0);  // nothing left to commit
+    EXPECT_EQ(slurp(t), "old\n");
+    EXPECT_EQ(names(d), std::set<std::string>{"t.obj"});
+}
+
+// Every failure leaves the target as it was and no scratch file anywhere.
+TEST(WholeFile, FailuresLeaveNothingBehind) {
+    fs::path d = scratch();
+    wholefile w;
+    // a folder that is not there: nothing can be made
+    EXPECT_EQ(w.begin((d / "none" / "t.obj").string().c_str()), 0);
+    EXPECT_EQ(w.f, nullptr);
+    EXPECT_TRUE(names(d).empty());
+
+    // the target became a folder while being written: the rename fails
+    fs::path t = d / "t.obj";
+    ASSERT_EQ(w.begin(t.string().c_str()), 1);
+    fs::create_directories(t / "inside");
+    EXPECT_EQ(w.commit(), 0);
+    EXPECT_EQ(names(d), std::set<std::string>{"t.obj"});
+    EXPECT_EQ(names(t), std::set<std::string>{"inside"});
+
+    // a folder as the target: the scratch file in the temporary folder
+    // cannot be copied into it, and goes
+    fs::path f = d / "folder.obj";
+    fs::create_directory(f);
+    ASSERT_EQ(w.begin(f.string().c_str()), 1);
+    fputs("new\n", w.f);
+    EXPECT_EQ(intemp("folder.obj"), 1);
+    EXPECT_EQ(w.commit(), 0);
+    EXPECT_EQ(intemp("folder.obj"), 0);
+    EXPECT_TRUE(fs::is_directory(f));
+}
+
+}  // namespace
