@@ -1,9 +1,11 @@
 // The output commands: files byte for byte, the mesh put back, refusals,
 // cancels and failures.
+#ifndef _WIN32
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -235,6 +237,7 @@ TEST_F(App, NotObjNameWarnsAndWrites) {
     EXPECT_TRUE(slurp(name) == slurp(path("out-b.obj")));  // written under the name as chosen
 }
 
+#ifndef _WIN32
 // As a user who may not write everything (nobody, when the tests run as
 // root, in a child process): a read-only target is refused with the box and
 // left as it was; a writable one in a folder that takes no new files is
@@ -286,6 +289,8 @@ TEST_F(App, WritePermissionsKept) {
     for (const std::string& d : {open, closed})
         EXPECT_EQ(std::distance(fs::directory_iterator(d), fs::directory_iterator()), 1) << d;
 }
+
+#endif
 
 static size_t failSize;
 static void* failing(void* p, size_t n) { return n == failSize ? nullptr : realloc(p, n); }
