@@ -7,7 +7,7 @@ run=(build-essential cmake libfltk1.3-dev zlib1g-dev)
 test=(pkg-config libgtest-dev googletest libbenchmark-dev libtinyobjloader-dev
       xvfb xdotool imagemagick openbox x11-utils
       g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64
-      libgtk2.0-0 file desktop-file-utils)
+      libgtk2.0-0 file desktop-file-utils clang-14 libclang-rt-14-dev)
 case ${1:-test} in
 run) pkgs=("${run[@]}") ;;
 test) pkgs=("${run[@]}" "${test[@]}") ;;

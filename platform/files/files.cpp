@@ -31,8 +31,8 @@ std::string NameOf(const fs::path& p) {
 
 #ifdef _WIN32
 
-static std::wstring wide(const char* s) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, s, -1, nullptr, 0);
+std::wstring Wide(const char* s) {
+    int n = s ? MultiByteToWideChar(CP_UTF8, 0, s, -1, nullptr, 0) : 0;
     if (n <= 0) return L"";
     std::wstring w(size_t(n), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, s, -1, w.data(), n);
@@ -40,17 +40,26 @@ static std::wstring wide(const char* s) {
     return w;
 }
 
+std::string Utf8(const wchar_t* w) {
+    int n = w ? WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr) : 0;
+    if (n <= 0) return "";
+    std::string s(size_t(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w, -1, s.data(), n, nullptr, nullptr);
+    s.resize(size_t(n - 1));
+    return s;
+}
+
 FILE* Fopen(const char* name, const char* mode) {
-    std::wstring n = wide(name);
+    std::wstring n = Wide(name);
     if (n.empty()) {
         errno = ENOENT;
         return nullptr;
     }
-    return _wfopen(n.c_str(), wide(mode).c_str());
+    return _wfopen(n.c_str(), Wide(mode).c_str());
 }
 
 FILE* FopenNew(const char* name) {
-    std::wstring n = wide(name);
+    std::wstring n = Wide(name);
     if (n.empty()) {
         errno = ENOENT;
         return nullptr;
@@ -62,7 +71,7 @@ FILE* FopenNew(const char* name) {
     return f;
 }
 
-int MayWrite(const char* name) { return _waccess(wide(name).c_str(), 2) == 0; }
+int MayWrite(const char* name) { return _waccess(Wide(name).c_str(), 2) == 0; }
 
 char** Arguments(int argc, char** argv) {
     int n = 0;
@@ -74,12 +83,7 @@ char** Arguments(int argc, char** argv) {
     static std::vector<std::string> args;
     static std::vector<char*> ptrs;
     args.clear();
-    for (int i = 0; i < n; i++) {
-        int k = WideCharToMultiByte(CP_UTF8, 0, w[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string s(k > 0 ? size_t(k - 1) : 0, '\0');
-        if (k > 1) WideCharToMultiByte(CP_UTF8, 0, w[i], -1, s.data(), k, nullptr, nullptr);
-        args.push_back(s);
-    }
+    for (int i = 0; i < n; i++) args.push_back(Utf8(w[i]));
     LocalFree(w);
     ptrs.clear();
     for (std::string& s : args) ptrs.push_back(s.data());

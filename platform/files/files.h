@@ -28,4 +28,11 @@ std::string NameOf(const std::filesystem::path& p);
 // they come again from the wide command line as UTF-8 (kept for the run).
 char** Arguments(int argc, char** argv);
 
+#ifdef _WIN32
+// UTF-8 and the wide characters of the Windows calls; what does not convert
+// gives an empty string.
+std::wstring Wide(const char* s);
+std::string Utf8(const wchar_t* w);
+#endif
+
 }  // namespace plat

@@ -1,13 +1,18 @@
 // The native Windows back end of the platform layer: each function is the
 // Windows user interface call it stands for. Messages, styles and button
-// numbers already have the Windows values and pass through unchanged.
+// numbers already have the Windows values and pass through unchanged. Text
+// is UTF-8 in the program and goes through the wide-character calls, so
+// that any name Windows allows shows and can be chosen.
 #include <windows.h>
 #include <commdlg.h>
 #include <shellapi.h>
 
 #include <cstddef>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "platform/files/files.h"
 #include "platform/platform.h"
 
 namespace plat {
@@ -36,49 +41,88 @@ static HINSTANCE instance() { return GetModuleHandleA(nullptr); }
 // ---- Message boxes -------------------------------------------------------
 
 int MsgBox(Window owner, const char* text, const char* caption, unsigned style) {
-    return MessageBoxA(hwnd(owner), text, caption, style);
+    return MessageBoxW(hwnd(owner), Wide(text).c_str(), Wide(caption).c_str(), style);
+}
+
+// Copies the UTF-8 text s into buf of n bytes, cut before a character that
+// does not fit whole.
+static void copyout(const std::string& s, char* buf, int n) {
+    if (!buf || n <= 0) return;
+    size_t k = s.size();
+    if (k > size_t(n - 1)) {
+        k = size_t(n - 1);
+        while (k > 0 && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80) k--;
+    }
+    std::memcpy(buf, s.data(), k);
+    buf[k] = 0;
 }
 
 // ---- File dialogs --------------------------------------------------------
 
 int FileDialog(Window owner, const char* caption, const char* filter, const char* folder, char* name,
                int cap, char* title, int titlecap, int save) {
+    if (!name || cap <= 0) return 0;
     // note: an empty folder is the working folder by name, since Windows
     // would otherwise pick Documents or the folder of an earlier run
-    char start[MAX_PATH] = "";
+    wchar_t start[MAX_PATH] = L"";
     if (folder && *folder) {
-        if (!GetFullPathNameA(folder, sizeof start, start, nullptr)) start[0] = 0;
+        if (!GetFullPathNameW(Wide(folder).c_str(), MAX_PATH, start, nullptr)) start[0] = 0;
     } else {
-        if (!GetCurrentDirectoryA(sizeof start, start)) start[0] = 0;
+        if (!GetCurrentDirectoryW(MAX_PATH, start)) start[0] = 0;
     }
+    std::wstring filters;  // the pairs again, each string ended by its NUL
+    for (const char* f = filter; f && *f; f += std::strlen(f) + 1) {
+        filters += Wide(f);
+        filters += L'\0';
+    }
+    filters += L'\0';
+    std::wstring wcaption = Wide(caption);
+    // note: as many characters as the name may have bytes, since each takes
+    // at least one byte in UTF-8; a name that then does not fit fails, as a
+    // name too long for the dialog's buffer does
+    std::vector<wchar_t> file(size_t(cap), L'\0');
+    std::wstring offered = Wide(std::string(name, strnlen(name, size_t(cap))).c_str());
+    offered.copy(file.data(), file.size() - 1);
+    std::vector<wchar_t> bare(size_t(titlecap > 0 ? titlecap : 1), L'\0');
+
     // note: the record without the Windows 2000 additions (places bar), the
     // 76-byte record of 32-bit Windows; on 64-bit Windows that same record
     // is longer because its pointers are.
-    OPENFILENAMEA ofn = {};
-    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    OPENFILENAMEW ofn = {};
+    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
     ofn.hwndOwner = hwnd(owner);
-    ofn.lpstrFilter = filter;
+    ofn.lpstrFilter = filters.c_str();
     ofn.nFilterIndex = 0;
-    ofn.lpstrFile = name;
-    ofn.nMaxFile = cap > 0 ? DWORD(cap) : 0;
-    ofn.lpstrFileTitle = title;
-    ofn.nMaxFileTitle = titlecap > 0 ? DWORD(titlecap) : 0;
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = DWORD(file.size());
+    ofn.lpstrFileTitle = title && titlecap > 0 ? bare.data() : nullptr;
+    ofn.nMaxFileTitle = title && titlecap > 0 ? DWORD(bare.size()) : 0;
     ofn.lpstrInitialDir = start[0] ? start : nullptr;
-    ofn.lpstrTitle = caption;
+    ofn.lpstrTitle = wcaption.c_str();
     ofn.Flags = save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST;
-    return save ? GetSaveFileNameA(&ofn) != 0 : GetOpenFileNameA(&ofn) != 0;
+    if (!(save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn))) return 0;
+    std::string chosen = Utf8(file.data());
+    if (chosen.size() + 1 > size_t(cap)) return 0;
+    std::memcpy(name, chosen.c_str(), chosen.size() + 1);
+    if (title && titlecap > 0) copyout(Utf8(bare.data()), title, titlecap);
+    return 1;
 }
 
 // ---- Titles and repaints -------------------------------------------------
 
 void SetWindowTitle(Window w, const char* text) {
-    if (w) SendMessageA(hwnd(w), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    if (!w) return;
+    std::wstring t = Wide(text);
+    SendMessageW(hwnd(w), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.c_str()));
 }
 
 void GetWindowTitle(Window w, char* buf, int n) {
     if (n <= 0) return;
     buf[0] = 0;
-    if (w) SendMessageA(hwnd(w), WM_GETTEXT, WPARAM(n), reinterpret_cast<LPARAM>(buf));
+    if (!w) return;
+    std::vector<wchar_t> t(size_t(n), L'\0');
+    SendMessageW(hwnd(w), WM_GETTEXT, WPARAM(n), reinterpret_cast<LPARAM>(t.data()));
+    copyout(Utf8(t.data()), buf, n);
 }
 
 void RequestRepaint(Window w) {
@@ -98,7 +142,8 @@ static void moveto(void* dc, int x, int y) { MoveToEx(static_cast<HDC>(dc), x, y
 static void lineto(void* dc, int x, int y) { LineTo(static_cast<HDC>(dc), x, y); }
 static void text(void* dc, const char* s, const Rect& r) {
     RECT c = {r.left, r.top, r.right, r.bottom};
-    DrawTextA(static_cast<HDC>(dc), s, -1, &c, DT_WORDBREAK);
+    std::wstring t = Wide(s);
+    DrawTextW(static_cast<HDC>(dc), t.c_str(), -1, &c, DT_WORDBREAK);
 }
 
 // One paint in progress: its surface and the paint record BeginPaint filled.
@@ -144,7 +189,7 @@ static WinProc mainproc;
 // window needs the shell, and so only the window loads it.
 static struct {
     void(WINAPI* accept)(HWND, BOOL);
-    UINT(WINAPI* query)(HDROP, UINT, LPSTR, UINT);
+    UINT(WINAPI* query)(HDROP, UINT, LPWSTR, UINT);
     void(WINAPI* finish)(HDROP);
 } shell;
 
@@ -159,7 +204,7 @@ static void LoadShell() {
     HMODULE m = LoadLibraryA("shell32.dll");
     if (!m) return;
     auto accept = lookup<void(WINAPI*)(HWND, BOOL)>(m, "DragAcceptFiles");
-    auto query = lookup<UINT(WINAPI*)(HDROP, UINT, LPSTR, UINT)>(m, "DragQueryFileA");
+    auto query = lookup<UINT(WINAPI*)(HDROP, UINT, LPWSTR, UINT)>(m, "DragQueryFileW");
     auto finish = lookup<void(WINAPI*)(HDROP)>(m, "DragFinish");
     if (accept && query && finish) shell = {accept, query, finish};
 }
@@ -171,9 +216,10 @@ static LRESULT CALLBACK trampoline(HWND w, UINT msg, WPARAM S, LPARAM L) {
     if (msg == WM_DROPFILES && shell.query) {
         HDROP drop = reinterpret_cast<HDROP>(S);
         UINT n = shell.query(drop, 0xFFFFFFFF, nullptr, 0);
-        std::string first(n ? shell.query(drop, 0, nullptr, 0) : 0, '\0');
-        if (n) shell.query(drop, 0, &first[0], UINT(first.size() + 1));
+        std::wstring wide(n ? shell.query(drop, 0, nullptr, 0) : 0, L'\0');
+        if (n) shell.query(drop, 0, &wide[0], UINT(wide.size() + 1));
         shell.finish(drop);
+        std::string first = Utf8(wide.c_str());
         if (n) mainproc(reinterpret_cast<Window>(w), msgDropFiles, reinterpret_cast<uintptr_t>(first.c_str()), n);
         return 0;
     }
@@ -181,27 +227,30 @@ static LRESULT CALLBACK trampoline(HWND w, UINT msg, WPARAM S, LPARAM L) {
 }
 
 intptr_t DefaultProc(Window w, unsigned msg, uintptr_t S, intptr_t L) {
-    return DefWindowProcA(hwnd(w), msg, S, L);
+    return DefWindowProcW(hwnd(w), msg, S, L);
 }
 
 int RegisterMainClass(const char* name, WinProc proc) {
     mainproc = proc;
-    WNDCLASSA c = {};
+    static std::wstring cname;  // the class keeps pointing at its name
+    cname = Wide(name);
+    WNDCLASSW c = {};
     c.style = CS_HREDRAW | CS_VREDRAW;
     c.lpfnWndProc = trampoline;
     c.cbClsExtra = 0;
     c.cbWndExtra = 2;
     c.hInstance = instance();
-    c.hIcon = LoadIconA(instance(), "ZEMBRAKO");
-    c.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    c.hIcon = LoadIconW(instance(), L"ZEMBRAKO");
+    c.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     c.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     c.lpszMenuName = nullptr;
-    c.lpszClassName = name;
-    return RegisterClassA(&c) != 0;
+    c.lpszClassName = cname.c_str();
+    return RegisterClassW(&c) != 0;
 }
 
 Window NewWindow(const char* clas, const char* title, int maximize) {
-    HWND w = CreateWindowExA(0, clas, title, WS_OVERLAPPEDWINDOW | (maximize ? WS_MAXIMIZE : 0),
+    HWND w = CreateWindowExW(0, Wide(clas).c_str(), Wide(title).c_str(),
+                             WS_OVERLAPPEDWINDOW | (maximize ? WS_MAXIMIZE : 0),
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
                              nullptr, instance(), nullptr);
     if (!w) return nullptr;
@@ -214,7 +263,7 @@ Window NewWindow(const char* clas, const char* title, int maximize) {
 
 void AttachMenu(Window w, const char* name, const MenuEntry*, int) {
     // The menu comes from the resource of this name, built from the same entries.
-    if (HMENU m = LoadMenuA(instance(), name)) SetMenu(hwnd(w), m);
+    if (HMENU m = LoadMenuW(instance(), Wide(name).c_str())) SetMenu(hwnd(w), m);
 }
 
 void ShowMaximized(Window w) { ShowWindow(hwnd(w), SW_SHOWMAXIMIZED); }
@@ -222,15 +271,15 @@ void ShowMaximized(Window w) { ShowWindow(hwnd(w), SW_SHOWMAXIMIZED); }
 int RunLoop() {
     MSG m = {};
     // note: -1 is an error, not a message; it ends the loop like the quit message
-    while (GetMessageA(&m, nullptr, 0, 0) > 0) {
+    while (GetMessageW(&m, nullptr, 0, 0) > 0) {
         TranslateMessage(&m);
-        DispatchMessageA(&m);
+        DispatchMessageW(&m);
     }
     return m.message == WM_QUIT ? int(m.wParam) : 0;
 }
 
 void PostQuit(int code) { PostQuitMessage(code); }
 
-intptr_t SendClose(Window w) { return SendMessageA(hwnd(w), WM_CLOSE, 0, 0); }
+intptr_t SendClose(Window w) { return SendMessageW(hwnd(w), WM_CLOSE, 0, 0); }
 
 }  // namespace plat

@@ -5,28 +5,40 @@
 //   W <title>|<zoomed 0/1>|<left>,<top>|<owned 0/1>
 //   T <control class>|<text>
 //
-// With a title as argument, only the windows of that exact title.
+// With a title as argument, only the windows of that exact title. Texts are
+// UTF-8, whatever the code page.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
-static const char* only;
+static std::string only;
+static bool filtered;
+
+static std::string utf8(const wchar_t* w) {
+    char s[4096] = "";
+    WideCharToMultiByte(CP_UTF8, 0, w, -1, s, sizeof s, nullptr, nullptr);
+    return s;
+}
 
 static BOOL CALLBACK child(HWND h, LPARAM) {
-    char cls[64] = "", text[1024] = "";
-    GetClassNameA(h, cls, sizeof cls);
-    GetWindowTextA(h, text, sizeof text);
-    if (text[0] && IsWindowVisible(h)) std::printf("T %s|%s\n", cls, text);
+    wchar_t cls[64] = L"", text[1024] = L"";
+    GetClassNameW(h, cls, 64);
+    GetWindowTextW(h, text, 1024);
+    if (text[0] && IsWindowVisible(h)) std::printf("T %s|%s\n", utf8(cls).c_str(), utf8(text).c_str());
     return TRUE;
 }
 
 static BOOL CALLBACK top(HWND h, LPARAM) {
     if (!IsWindowVisible(h)) return TRUE;
-    char title[1024] = "";
-    GetWindowTextA(h, title, sizeof title);
-    if (only && std::strcmp(title, only) != 0) return TRUE;
-    if (!title[0] && !only) return TRUE;
+    wchar_t wtitle[1024] = L"";
+    GetWindowTextW(h, wtitle, 1024);
+    std::string t = utf8(wtitle);
+    const char* title = t.c_str();
+    if (filtered && t != only) return TRUE;
+    if (!title[0] && !filtered) return TRUE;
     RECT r = {};
     GetWindowRect(h, &r);
     std::printf("W %s|%d|%ld,%ld|%d\n", title, IsZoomed(h) ? 1 : 0, long(r.left), long(r.top),
@@ -35,8 +47,11 @@ static BOOL CALLBACK top(HWND h, LPARAM) {
     return TRUE;
 }
 
-int main(int argc, char** argv) {
-    only = argc > 1 ? argv[1] : nullptr;
+int main() {
+    int n = 0;
+    wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &n);
+    filtered = args && n > 1;
+    if (filtered) only = utf8(args[1]);
     EnumWindows(top, 0);
     return 0;
 }
