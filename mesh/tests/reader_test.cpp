@@ -453,7 +453,7 @@ TEST_F(ReaderTest, NumbersRoundOnceToTheNearestFloat) {
     };
     std::string text;
     for (const auto& c : cases) text += std::string("v ") + c.text + " 0 0\n";
-    Mesh m;
+    OwnedMesh m;
     ASSERT_EQ(readtext(m, scratch(), text), 1);
     ASSERT_EQ(m.np, int(std::size(cases)));
     for (size_t i = 0; i < std::size(cases); i++) {

@@ -20,11 +20,6 @@
 
 namespace {
 
-struct Mesh : mesh {
-    Mesh() { initialize(0); }
-    ~Mesh() { delarrays(); }
-};
-
 std::string folder() {
     const char* shm = "/dev/shm";
     std::string base = access(shm, W_OK) == 0 ? shm : P_tmpdir;
@@ -90,10 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rec::boxes.clear();
     rec::unscripted.clear();
 
-    Mesh a;
+    OwnedMesh a;
     if (!a.readOBJ(in.c_str(), 0)) return 0;
     check(a.writeOBJ(one.c_str(), 0) == 1, "the mesh read could not be written");
-    Mesh b;
+    OwnedMesh b;
     check(b.readOBJ(one.c_str(), 0) == 1, "what the writer wrote does not read back");
     check(a.np == b.np && a.nt == b.nt && a.nd == b.nd, "the vertex, texture or normal count changed");
     check(a.nf == b.nf && corners(a) == corners(b), "the face or corner count changed");
