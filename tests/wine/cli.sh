@@ -67,5 +67,37 @@ same convert-morphs --to business --from nude --out-dir ./ "$s"/business.cr2 "$s
 same convert --to nude "$s"/missing.obj out.obj
 same convert --to sideways "$s"/business-model.obj out.obj
 
+# Names outside ASCII, read and written: "café", a folder "José", Cyrillic
+# and Chinese names, none of which the system code page (1252) holds all of.
+# The same reports and bytes as on Linux, and nothing else left behind.
+names=(café.obj José/modèle.obj голова.obj 头部.obj)
+for d in linux windows; do
+    mkdir -p "$work/$d/José"
+    for n in "${names[@]}"; do cp "$work/samples/business-model.obj" "$work/$d/$n"; done
+done
+# said ARGS...: like same, for what is printed and the exit status only
+said() {
+    local a b sa=0 sb=0
+    a=$(cd "$work/linux" && onlinux "$@") || sa=$?
+    b=$(cd "$work/windows" && onwindows "$@") || sb=$?
+    if [ "$a" != "$b" ] || [ "$sa" != "$sb" ]; then
+        echo "FAIL: zembrako-cli $*" >&2
+        diff <(printf '%s\nexit %s\n' "$a" "$sa") <(printf '%s\nexit %s\n' "$b" "$sb") >&2 || true
+        failures=$((failures + 1))
+    fi
+}
+for n in "${names[@]}"; do
+    said convert --to nude "$n" "${n%.obj}-nude.obj"
+    said identify "$n" "${n%.obj}-nude.obj"
+    said rewrite "${n%.obj}-nude.obj" "${n%.obj}-again.obj"
+done
+said render José/modèle.obj José/картинка.svg
+said convert --to business --out-dir José голова-nude.obj 头部-nude.obj
+said identify José/голова-nude.obj José/头部-nude.obj
+if ! diff -r "$work/linux" "$work/windows" >&2; then
+    echo "FAIL: the files named outside ASCII differ" >&2
+    failures=$((failures + 1))
+fi
+
 [ "$failures" = 0 ] || { echo "$failures differences" >&2; exit 1; }
 echo "zembrako-cli.exe agrees with the Linux build"
