@@ -76,6 +76,8 @@ void check(bool ok, const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // note: small blocks, so that lines and numbers cross block ends often
+    OBJBlockSize = 4096;
     static const std::string dir = folder();
     static const std::string in = dir + "/in.obj", one = dir + "/one.obj", two = dir + "/two.obj";
     if (FILE* f = fopen(in.c_str(), "wb")) {
