@@ -619,6 +619,12 @@ TEST_F(Cli, KeepsWritePermissions) {
     fs::permissions(dir / "open/ro.obj", r);
     fs::permissions(dir / "closed/w.obj", rw);
     fs::permissions(dir / "closed", rx);
+    fs::create_directory(dir / "sticky");
+    fs::permissions(dir / "sticky", fs::perms::all | fs::perms::sticky_bit);
+    write("sticky/o.obj", "");
+    fs::permissions(dir / "sticky/o.obj", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                              fs::perms::group_write | fs::perms::others_read |
+                                              fs::perms::others_write);
     auto leftovers = [] {
         int n = 0;
         for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
@@ -643,6 +649,15 @@ TEST_F(Cli, KeepsWritePermissions) {
         EXPECT_EQ(fs::status(dir / "closed/w.obj").permissions(), rw);
         EXPECT_EQ(std::distance(fs::directory_iterator(dir / "closed"), fs::directory_iterator()), 1);
         EXPECT_EQ(leftovers(), 0);
+
+        // someone else's file that this user may write, in a folder where
+        // only a file's owner may replace it: written in place
+        if (as.empty()) continue;
+        write("sticky/o.obj", "old\n");
+        Result o = run(std::string(command) + " sticky/o.obj", as, cli.c_str());
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(read("sticky/o.obj"), read("plain.obj"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "sticky"), fs::directory_iterator()), 1);
     }
     fs::permissions(dir / "closed", rx | fs::perms::owner_write);  // so that the folder can be removed
 }
