@@ -67,6 +67,19 @@ same convert-morphs --to business --from nude --out-dir ./ "$s"/business.cr2 "$s
 same convert --to nude "$s"/missing.obj out.obj
 same convert --to sideways "$s"/business-model.obj out.obj
 
+# A file with the read-only attribute (as wine shows a file without write
+# permission) is refused and left as it was, with no scratch file beside it.
+printf 'old\n' >"$work/windows/ro.obj"
+chmod 444 "$work/windows/ro.obj"
+st=0
+msg=$(cd "$work/windows" && onwindows rewrite "$s"/business-head.obj ro.obj) || st=$?
+if [ "$st" != 1 ] || [ "$msg" != $'I can\'t write this file\nro.obj' ] ||
+    [ "$(cat "$work/windows/ro.obj")" != old ] || [ "$(ls -A "$work/windows")" != ro.obj ]; then
+    echo "FAIL: a read-only file was not refused and kept (exit $st): $msg" >&2
+    failures=$((failures + 1))
+fi
+rm -f "$work/windows/ro.obj"
+
 # Names outside ASCII, read and written: "café", a folder "José", Cyrillic
 # and Chinese names, none of which the system code page (1252) holds all of.
 # The same reports and bytes as on Linux, and nothing else left behind.
