@@ -58,13 +58,18 @@ x() { timeout 10 xdotool "$@"; }
 # "T class|text".
 windows() { { timeout 30 wine "$listwindows" "$@" 2>/dev/null || true; } | tr -d '\r'; }
 
+# A title as X tells it, which holds letters outside ASCII in an encoding of
+# its own: compared without them.
+ascii() { LC_ALL=C tr -d '\200-\377?'; }
+
 # Waits (up to 30 s, looking again every 0.2 s) until a visible window has
 # exactly this title; prints its X id.
 xwindow() {
-    local t=$1 id
+    local t id
+    t=$(ascii <<<"$1")
     for _ in $(seq 150); do
         for id in $(x search --onlyvisible --name . 2>/dev/null); do
-            if [ "$(x getwindowname "$id" 2>/dev/null)" = "$t" ]; then
+            if [ "$(x getwindowname "$id" 2>/dev/null | ascii)" = "$t" ]; then
                 echo "$id"
                 return 0
             fi
@@ -146,7 +151,7 @@ dialog() {
     id=$(xwindow "$t")
     sleep 0.5  # the dialog fills its folder list before it takes typing
     focus "$id"
-    x type --delay 30 "$name"
+    LC_ALL=C.UTF-8 timeout 10 xdotool type --delay 30 "$name"
     x key Return
     gone "$t"
 }
