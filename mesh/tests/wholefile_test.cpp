@@ -35,8 +35,8 @@ TEST(WholeFile, CommitPutsTheFileInPlace) {
     EXPECT_EQ(names(d), std::set<std::string>{"t.obj"});
 
     // an existing file is replaced, keeping its permissions
-    const fs::perms rw_r = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
-    fs::permissions(t, rw_r);
+    fs::permissions(t, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const fs::perms kept = fs::status(t).permissions();  // as far as the system holds them
     ASSERT_EQ(w.begin(t.string().c_str()), 1);
     fputs("newer\n", w.f);
     ASSERT_EQ(w.close(), 1);
@@ -44,7 +44,7 @@ TEST(WholeFile, CommitPutsTheFileInPlace) {
     EXPECT_EQ(slurp(t), "new\n");
     EXPECT_EQ(w.commit(), 1);
     EXPECT_EQ(slurp(t), "newer\n");
-    EXPECT_EQ(fs::status(t).permissions(), rw_r);
+    EXPECT_EQ(fs::status(t).permissions(), kept);
     EXPECT_EQ(names(d), std::set<std::string>{"t.obj"});
 }
 
