@@ -4,7 +4,7 @@
 # xdotool: the start with its title and help text, reading a model through
 # the menu and the open dialog with its boxes, keys B and N, both outputs
 # through the save dialog compared byte for byte with the Linux program's
-# output, a name outside ASCII saved and read again, and exit with code 0.
+# output, and exit with code 0.
 #
 #   e2e.sh zembrako.exe listwindows.exe zembrako-cli SAMPLE.obj WORKDIR
 #
@@ -58,18 +58,13 @@ x() { timeout 10 xdotool "$@"; }
 # "T class|text".
 windows() { { timeout 30 wine "$listwindows" "$@" 2>/dev/null || true; } | tr -d '\r'; }
 
-# A title as X tells it, which holds letters outside ASCII in an encoding of
-# its own: compared without them.
-ascii() { LC_ALL=C tr -d '\200-\377?'; }
-
 # Waits (up to 30 s, looking again every 0.2 s) until a visible window has
 # exactly this title; prints its X id.
 xwindow() {
-    local t id
-    t=$(ascii <<<"$1")
+    local t=$1 id
     for _ in $(seq 150); do
         for id in $(x search --onlyvisible --name . 2>/dev/null); do
-            if [ "$(x getwindowname "$id" 2>/dev/null | ascii)" = "$t" ]; then
+            if [ "$(x getwindowname "$id" 2>/dev/null)" = "$t" ]; then
                 echo "$id"
                 return 0
             fi
@@ -151,7 +146,7 @@ dialog() {
     id=$(xwindow "$t")
     sleep 0.5  # the dialog fills its folder list before it takes typing
     focus "$id"
-    LC_ALL=C.UTF-8 timeout 10 xdotool type --delay 30 "$name"
+    x type --delay 30 "$name"
     x key Return
     gone "$t"
 }
@@ -238,21 +233,6 @@ dialog "file to write mesh to?" "$out"
 title_is "ZEMBRAKO: $(lc "$out"): head  is Business type: shown with Nude Man's head vertexes"
 cmp "$work/expected-business.obj" "$files/out-business.obj" ||
     fail "Business output differs from the Linux one"
-
-# A name outside ASCII, saved through the save dialog and read again through
-# the open dialog: the file is the Linux program's, and the name shows with
-# only its ASCII capitals lowered.
-keys "$main" alt+o n
-out='C:\zembrako-e2e\Tête-José.obj'
-dialog "file to write mesh to?" "$out"
-title_is "ZEMBRAKO: $(lc "$out"): head  is Business type: shown with Nude Man's head vertexes"
-cmp "$work/expected-nude.obj" "$files/Tête-José.obj" || fail "the output named outside ASCII differs"
-keys "$main" alt+r
-dialog "file to read mesh from?" "$out"
-shown=$(lc "$out")
-box "$shown" 1 "This object has other parts as well as a head :: I assume that it is a model" 1 Return
-box "$shown" 0 "This model seems to have a Poser Nude Man's head" 1 Return
-title_is "ZEMBRAKO: $shown: head  is Nude type: shown with its own head vertexes"
 
 # A bad file: the box naming the bad line, then the bad-mesh box; then the
 # window shows nothing but its menu bar.

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files/files.h"
 #include "platform/platform.h"
 
 namespace {
@@ -129,6 +130,13 @@ TEST_F(Backend, TitlesAreSetAndReadBackWithinTheBuffer) {
     std::strcpy(buf, "kept");
     plat::GetWindowTitle(w, buf, 0);
     EXPECT_STREQ(buf, "kept");
+    // UTF-8 whole, whatever the code page; a cut never splits a letter
+    const char* u = "zembrako: c:\\jos\xc3\xa9\\\xd0\xb3\xd0\xbe\xd0\xbb\xd0\xbe\xd0\xb2\xd0\xb0-\xe5\xa4\xb4.obj";
+    plat::SetWindowTitle(w, u);
+    plat::GetWindowTitle(w, buf, sizeof buf);
+    EXPECT_STREQ(buf, u);
+    plat::GetWindowTitle(w, buf, 18);
+    EXPECT_STREQ(buf, "zembrako: c:\\jos");
     plat::SendClose(w);
     EXPECT_EQ(plat::RunLoop(), 7);
 }
@@ -382,6 +390,41 @@ TEST(BackendDialogs, SaveDialogAsksBeforeReplacing) {
     EXPECT_EQ(r, 1);
     EXPECT_STRCASEEQ(name, path.c_str());
     DeleteFileA(path.c_str());
+}
+
+// A name outside the system code page comes back whole, as UTF-8, under
+// which the file opens.
+TEST(BackendDialogs, NamesOutsideTheCodePageComeBackAsUtf8) {
+    wchar_t dir[MAX_PATH];
+    GetTempPathW(MAX_PATH, dir);
+    const std::wstring bare = L"T\u00eate-\u0413\u043e\u043b\u043e\u0432\u0430-\u5934\u90e8.obj";
+    const std::wstring path = dir + bare;
+    if (FILE* f = _wfopen(path.c_str(), L"wb")) {
+        std::fputs("v 0 0 0\r\n", f);
+        std::fclose(f);
+    }
+    auto utf8 = [](const std::wstring& w) {
+        char s[512] = "";
+        WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, s, sizeof s, nullptr, nullptr);
+        return std::string(s);
+    };
+    std::thread user([&] {
+        HWND dlg = titled("file to read mesh from?");
+        if (!dlg) return;
+        SetDlgItemTextW(dlg, 0x480, path.c_str());
+        if (HWND combo = GetDlgItem(dlg, 0x47C)) SetWindowTextW(combo, path.c_str());
+        click(dlg, IDOK);
+    });
+    char name[256] = "", title[256] = "";
+    int r = plat::FileDialog(nullptr, "file to read mesh from?", filter, name, 256, title, 256, 0);
+    user.join();
+    EXPECT_EQ(r, 1);
+    EXPECT_STRCASEEQ(name, utf8(path).c_str());
+    EXPECT_EQ(std::string(title), utf8(bare));
+    FILE* f = plat::Fopen(name, "rb");
+    EXPECT_NE(f, nullptr);
+    if (f) std::fclose(f);
+    DeleteFileW(path.c_str());
 }
 
 TEST(BackendDialogs, CancelReturnsZero) {
