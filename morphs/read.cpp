@@ -5,6 +5,7 @@
 
 #include "morphs/gzip.h"
 #include "morphs/morphs.h"
+#include "platform/files/files.h"
 #include "platform/platform.h"
 
 // note: a gzip stream can unpack to far more than its size; beyond this the
@@ -21,7 +22,7 @@ static int nomemory(Morphs& f) {
 
 // The file's bytes into data; 0 when it cannot be opened or read.
 static int slurp(const char* file, std::string& data) {
-    FILE* fp = fopen(file, "rb");
+    FILE* fp = plat::Fopen(file, "rb");
     if (!fp) {
         plat::MsgBox(nullptr, file, "I can't open this file", warn);
         return 0;
@@ -30,7 +31,7 @@ static int slurp(const char* file, std::string& data) {
     size_t n;
     try {
         std::error_code ec;
-        auto size = std::filesystem::file_size(file, ec);
+        auto size = std::filesystem::file_size(plat::PathOf(file), ec);
         if (!ec) data.reserve(size_t(size));  // one block, where the size is known
         while ((n = fread(buf, 1, sizeof buf, fp)) > 0) data.append(buf, n);
     } catch (const std::bad_alloc&) {
