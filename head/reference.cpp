@@ -14,6 +14,8 @@
 #include "head/check/check.h"
 #include "head/facts.h"
 #include "head/identify.h"
+#include "mesh/wholefile.h"
+#include "platform/files/files.h"
 
 ReferenceInUse reference;
 
@@ -36,9 +38,9 @@ void usebuiltin() {
 
 std::string keptheadfile() {
 #ifdef _WIN32
-    const char* a = std::getenv("APPDATA");
+    const wchar_t* a = _wgetenv(L"APPDATA");
     if (!a || !*a) return "";
-    return std::string(a) + "\\ZEMBRAKO\\reference-head.obj";
+    return plat::Utf8(a) + "\\ZEMBRAKO\\reference-head.obj";
 #else
     // note: a relative XDG_CONFIG_HOME is to be ignored
     const char* x = std::getenv("XDG_CONFIG_HOME");
@@ -92,7 +94,7 @@ bool numbers(const char* p, const char* e, std::vector<T>& out) {
 
 std::vector<std::string> readkepthead(const std::string& file, std::vector<XYZ>& pos, bool& missing) {
     missing = false;
-    FILE* f = std::fopen(file.c_str(), "rb");
+    FILE* f = plat::Fopen(file.c_str(), "rb");
     if (!f) {
         if (errno == ENOENT) {
             missing = true;
@@ -217,26 +219,19 @@ std::string keephead(const mesh& m, const int* PH, int g, char have, const std::
     }
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::path target(file);
+    fs::path target = plat::PathOf(file.c_str());
     fs::create_directories(target.parent_path(), ec);
-    if (ec) return "I can't make the folder " + target.parent_path().string() + " (" + ec.message() + ")";
-    std::string tmp = file + ".new";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return "I can't write " + tmp + " (" + std::strerror(errno) + ")";
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) fs::rename(tmp, target, ec);
-    if (!ok || ec) {
-        fs::remove(tmp, ec);
-        return "I can't write " + file;
-    }
+    if (ec) return "I can't make the folder " + plat::NameOf(target.parent_path()) + " (" + ec.message() + ")";
+    wholefile w;
+    if (!w.begin(file.c_str())) return "I can't write " + file;
+    if (std::fwrite(text.data(), 1, text.size(), w.f) != text.size() || !w.commit()) return "I can't write " + file;
     return "";
 }
 
 std::string forgethead() {
     std::string file = keptheadfile();
     std::error_code ec;
-    if (!file.empty()) std::filesystem::remove(file, ec);
+    if (!file.empty()) std::filesystem::remove(plat::PathOf(file.c_str()), ec);
     if (ec) return "I can't remove " + file + " (" + ec.message() + ")";
     return "";
 }

@@ -429,7 +429,7 @@ TEST_F(ReaderTest, NumbersRoundOnceToTheNearestFloat) {
     const struct {
         const char* text;
         float want;
-    } cases[] = {
+    } rows[] = {
         {"3.4028235e38", FLT_MAX},  // the largest float as shortest round-trip writers print it
         {"-3.4028235e38", -FLT_MAX},
         {"340282346638528859811704183484516925440", FLT_MAX},  // exactly
@@ -452,13 +452,13 @@ TEST_F(ReaderTest, NumbersRoundOnceToTheNearestFloat) {
         {"3.99658739566803", 3.99658751f},
     };
     std::string text;
-    for (const auto& c : cases) text += std::string("v ") + c.text + " 0 0\n";
+    for (const auto& c : rows) text += std::string("v ") + c.text + " 0 0\n";
     OwnedMesh m;
     ASSERT_EQ(readtext(m, scratch(), text), 1);
-    ASSERT_EQ(m.np, int(std::size(cases)));
-    for (size_t i = 0; i < std::size(cases); i++) {
-        EXPECT_EQ(m.point[i].a.x, cases[i].want) << cases[i].text;
-        EXPECT_EQ(std::signbit(m.point[i].a.x), std::signbit(cases[i].want)) << cases[i].text;
+    ASSERT_EQ(m.np, int(std::size(rows)));
+    for (size_t i = 0; i < std::size(rows); i++) {
+        EXPECT_EQ(m.point[i].a.x, rows[i].want) << rows[i].text;
+        EXPECT_EQ(std::signbit(m.point[i].a.x), std::signbit(rows[i].want)) << rows[i].text;
     }
 }
 
