@@ -11,6 +11,8 @@
 set -euo pipefail
 exe=$(realpath "$1") cli=$(realpath "$2") samples=$(realpath "$3") work=$4 morphs=$(realpath "$5")
 export WINEDEBUG=-all
+# The Linux program keeps its reference head in the test's folder, never the user's.
+export XDG_CONFIG_HOME=$(realpath -m "$4")/config
 
 rm -rf "$work"
 mkdir -p "$work/samples" "$work/linux" "$work/windows"
@@ -111,6 +113,28 @@ if ! diff -r "$work/linux" "$work/windows" >&2; then
     echo "FAIL: the files named outside ASCII differ" >&2
     failures=$((failures + 1))
 fi
+
+# Another real-looking head kept as the reference: the Windows program keeps
+# it under the prefix's %APPDATA% with the Linux program's bytes, then knows
+# that head's Business order; it forgets it at the end, whatever happens.
+other=$(realpath "$(dirname "$0")/../otherhead/other-business-model.obj")
+appdata=$(timeout 60 wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
+winkept=$(timeout 60 winepath -u "$appdata\\ZEMBRAKO\\reference-head.obj" 2>/dev/null)
+trap 'timeout 120 wine "$exe" reference forget >/dev/null 2>&1 || true' EXIT
+[ ! -e "$winkept" ] || { echo "FAIL: a reference head is kept in $winkept before the test" >&2; exit 1; }
+onlinux reference use "$other" >/dev/null || { echo "FAIL: zembrako-cli reference use" >&2; failures=$((failures + 1)); }
+onwindows reference use "$other" >"$work/windows-use.txt" ||
+    { echo "FAIL: zembrako-cli.exe reference use: $(cat "$work/windows-use.txt")" >&2; failures=$((failures + 1)); }
+if ! cmp "$XDG_CONFIG_HOME/zembrako/reference-head.obj" "$winkept"; then
+    echo "FAIL: the kept head in $winkept is not the Linux program's" >&2
+    failures=$((failures + 1))
+fi
+case $(onwindows identify "$other") in
+*": business") ;;
+*) echo "FAIL: with the kept head, zembrako-cli.exe does not call its model business" >&2; failures=$((failures + 1)) ;;
+esac
+onwindows reference forget >/dev/null
+[ ! -e "$winkept" ] || { echo "FAIL: reference forget left $winkept" >&2; failures=$((failures + 1)); }
 
 [ "$failures" = 0 ] || { echo "$failures differences" >&2; exit 1; }
 echo "zembrako-cli.exe agrees with the Linux build"
