@@ -82,7 +82,11 @@ TEST_F(ReferenceHead, KeptHeadIsBusinessOrderAndUsedAtStart) {
     ASSERT_EQ(keephead(L.m, L.PH.data(), L.head, 'n', pos), "");
 
     std::string kept = keptheadfile();
+#ifdef _WIN32
+    EXPECT_EQ(kept, path("settings") + "\\ZEMBRAKO\\reference-head.obj");
+#else
     EXPECT_EQ(kept, path("settings") + "/zembrako/reference-head.obj");
+#endif
     std::string text = slurp(kept), business = slurp(other("other-business-head.obj"));
     EXPECT_EQ(flines(text), flines(business));
     EXPECT_NE(text.find("\nv -0.020263 0.704144 0.032351\n"), std::string::npos);
