@@ -242,6 +242,7 @@ struct Block {
     std::string shown;                  // the bad line as its box shows it
     std::vector<Name> names;            // names first met in the block, in order
     size_t namesbeforeface = SIZE_MAX;  // names met before its first face
+    int16_t endg = -1, endmt = -1;      // block-local group and material current at its end
     bool hasmtllib = false;
     std::string mtllib;  // its first "mtllib" name
     int64_t mtlline = 0;
@@ -418,6 +419,8 @@ struct Parser {
     // Ends the block: what it read must be what was counted.
     void finish() {
         k->got = c;
+        k->endg = g;
+        k->endmt = mt;
         const Counts& n = k->n;
         if (!k->bad && (c.lines != n.lines || c.np != n.np || c.nt != n.nt || c.nd != n.nd || c.nf != n.nf ||
                         c.nq != n.nq))
@@ -705,6 +708,12 @@ int mesh::readOBJ(const char* file, int append) {
             }
             names.current[nm.mat] = static_cast<int16_t>(i);
             map[nm.mat].push_back(static_cast<int16_t>(i));
+        }
+        // note: what is current after the block is its last "g" and "usemtl"
+        // line's name, which may be one it met before, not its last new name
+        if (!bad) {
+            names.current[0] = map[0][size_t(k.endg + 1)];
+            names.current[1] = map[1][size_t(k.endmt + 1)];
         }
         Face* f = fac + k.first.nf;
         for (int64_t i = 0; i < kept.nf; i++) {

@@ -463,3 +463,24 @@ TEST_F(ReaderTest, NumbersRoundOnceToTheNearestFloat) {
 }
 
 }  // namespace
+
+// A block that selects again a group or material it met before ends with
+// that one current: the next block's first faces take it, not the block's
+// last new name. (Found by the fuzz target, with 4 KB blocks.)
+TEST_F(ReaderTest, NamesMetAgainStayCurrentAcrossBlocks) {
+    fs::path dir = scratch();
+    std::string text = tri + "g a\nusemtl x\ng b\nusemtl y\ng a\nusemtl x\nf 1 2 3\n" + std::string(40, '#') +
+                       "\nf 3 2 1\n";
+    putfile(dir / "again.obj", text);
+    for (Split s : splits) {
+        SCOPED_TRACE(str(s));
+        SplitAs as(s);
+        OwnedMesh m;
+        ASSERT_EQ(m.readOBJ((dir / "again.obj").string().c_str(), 0), 1);
+        ASSERT_EQ(m.nf, 2);
+        for (int f = 0; f < 2; f++) {
+            EXPECT_STREQ(nameof(m.group[m.fac[f].g].name), "a") << f;
+            EXPECT_STREQ(nameof(m.mat[m.fac[f].mat].name), "x") << f;
+        }
+    }
+}
