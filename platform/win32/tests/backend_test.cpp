@@ -416,7 +416,7 @@ TEST(BackendDialogs, NamesOutsideTheCodePageComeBackAsUtf8) {
         click(dlg, IDOK);
     });
     char name[256] = "", title[256] = "";
-    int r = plat::FileDialog(nullptr, "file to read mesh from?", filter, name, 256, title, 256, 0);
+    int r = plat::FileDialog(nullptr, "file to read mesh from?", filter, nullptr, name, 256, title, 256, 0);
     user.join();
     EXPECT_EQ(r, 1);
     EXPECT_STRCASEEQ(name, utf8(path).c_str());
