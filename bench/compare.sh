@@ -13,15 +13,15 @@ shift
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 for ((r = 0; r < rounds; r++)); do
-  for spec in "$@"; do
-    label=${spec%%=*}
-    line=$(bash -c "${spec#*=}") || { echo "$label failed" >&2; exit 1; }
+  for run in "$@"; do
+    label=${run%%=*}
+    line=$(bash -c "${run#*=}") || { echo "$label failed" >&2; exit 1; }
     echo "$label $line" >>"$out"
   done
 done
 printf '%-16s %9s %7s %8s %8s %9s\n' command ms MB/s peak_MB rec_MB cpu_ms
-for spec in "$@"; do
-  label=${spec%%=*}
+for run in "$@"; do
+  label=${run%%=*}
   median() { grep "^$label " "$out" | awk -v c="$1" '{print $c}' | sort -g | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
   printf '%-16s %9s %7s %8s %8s %9s\n' "$label" "$(median 3)" "$(median 4)" "$(median 5)" "$(median 6)" "$(median 7)"
 done
