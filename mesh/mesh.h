@@ -136,6 +136,11 @@ struct OwnedMesh : mesh {
 // with name as caption and returns null.
 void* Farrealloc(void* p, size_t n, const char* name);
 
+// Maps the pages that lie wholly inside [p, p + n) at once, before they are
+// written: one call costs much less than a page fault per page. Does
+// nothing where the system cannot.
+void Prefault(void* p, size_t n);
+
 // The allocator behind Farrealloc and Farmalloc, with realloc's contract.
 // Tests replace it to make allocations fail.
 extern void* (*MemRealloc)(void* p, size_t n);

@@ -410,6 +410,13 @@ struct Parser {
 
     void start(Block& b) {
         k = &b;
+        // note: measured, faulting the block's stretch of each array in at
+        // once saved a sixth of a big read on one worker
+        Prefault(m.point + b.first.np, size_t(b.n.np) * sizeof(Point));
+        Prefault(m.pts + b.first.nq, size_t(b.n.nq) * sizeof(fcinfo));
+        Prefault(m.fac + b.first.nf, size_t(b.n.nf) * sizeof(Face));
+        Prefault(m.t + b.first.nt, size_t(b.n.nt) * sizeof(xy));
+        Prefault(m.d + b.first.nd, size_t(b.n.nd) * sizeof(xyz));
         c = Counts{};
         g = mt = -1;
         ids[0].clear();

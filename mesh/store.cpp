@@ -30,6 +30,18 @@ void* Farrealloc(void* p, size_t n, const char* name) {
     return r;
 }
 
+void Prefault(void* p, size_t n) {
+#ifdef MADV_POPULATE_WRITE
+    uintptr_t b = (reinterpret_cast<uintptr_t>(p) + 4095) & ~uintptr_t(4095);
+    uintptr_t e = (reinterpret_cast<uintptr_t>(p) + n) & ~uintptr_t(4095);
+    // note: an older kernel refuses it; the pages then fault in as written
+    if (e > b) madvise(reinterpret_cast<void*>(b), e - b, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)n;
+#endif
+}
+
 void mesh::initialize(int j) {
     if (j) delarrays();
     mtllib = nullptr;
