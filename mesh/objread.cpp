@@ -56,7 +56,9 @@ static inline void digitsinto(const char*& q, uint64_t& mant) {
             uint64_t x;
             memcpy(&x, q, 8);
             int n = leadingdigits(x);
-            if (n) mant = mant * scale[n] + digitsvalue(x, n);
+            // note: a one-digit whole part is the common case, and cheaper alone
+            if (n == 1) mant = mant * 10 + (x & 15);
+            else if (n) mant = mant * scale[n] + digitsvalue(x, n);
             q += n;
             if (n < 8) return;
         }
@@ -65,12 +67,45 @@ static inline void digitsinto(const char*& q, uint64_t& mant) {
     }
 }
 
+// number() for what its fast path leaves: more than 15 digits, an
+// exponent, a value halfway between two floats; p is after the sign.
+static double slownumber(const char* p, const char* e, const char** end, bool neg) {
+    float f = 0;
+    auto r = std::from_chars(p, e, f, std::chars_format::general);
+    *end = r.ptr;
+    double v = f;
+    if (r.ec == std::errc::result_out_of_range) {
+        // from_chars leaves f alone: tell overflow from underflow by the
+        // decimal exponent of the first significant digit.
+        long long mag = 0;
+        bool seen = false, frac = false;
+        const char* t = p;
+        for (; t < e && ((*t >= '0' && *t <= '9') || *t == '.'); ++t) {
+            if (*t == '.') { frac = true; continue; }
+            if (!seen && *t == '0') { if (frac) mag--; continue; }
+            if (!seen) { seen = true; if (frac) mag--; }
+            else if (!frac) mag++;
+        }
+        long long ex = 0;
+        if (t < e && (*t == 'e' || *t == 'E')) {
+            const char* s = t + 1;
+            bool eneg = s < e && *s == '-';
+            if (s < e && (*s == '+' || *s == '-')) ++s;
+            for (; s < e && *s >= '0' && *s <= '9'; ++s) ex = ex < 100000000 ? ex * 10 + (*s - '0') : ex;
+            if (eneg) ex = -ex;
+        }
+        v = mag + ex > 0 ? HUGE_VAL : 0.0;
+    }
+    return neg ? -v : v;
+}
+
 // The decimal number at the start of [p, e), rounded once to the nearest
 // float (as strtof rounds it) and returned as a double, for decimal text
 // only and whatever the locale: "inf", "nan", hex and text that does not
 // begin with a number give 0; a value that rounds beyond the largest float
 // gives an infinity, one that rounds below the smallest a zero.
-static inline double number(const char* p, const char* e, const char** end) {
+// note: inlined, for the calls cost more than the common number itself
+__attribute__((always_inline)) static inline double number(const char* p, const char* e, const char** end) {
     *end = p;
     bool neg = false;
     if (p < e && (*p == '+' || *p == '-')) neg = *p++ == '-';
@@ -107,34 +142,7 @@ static inline double number(const char* p, const char* e, const char** end) {
             return neg ? -v : v;
         }
     }
-
-    float f = 0;
-    auto r = std::from_chars(p, e, f, std::chars_format::general);
-    *end = r.ptr;
-    double v = f;
-    if (r.ec == std::errc::result_out_of_range) {
-        // from_chars leaves f alone: tell overflow from underflow by the
-        // decimal exponent of the first significant digit.
-        long long mag = 0;
-        bool seen = false, frac = false;
-        const char* t = p;
-        for (; t < e && ((*t >= '0' && *t <= '9') || *t == '.'); ++t) {
-            if (*t == '.') { frac = true; continue; }
-            if (!seen && *t == '0') { if (frac) mag--; continue; }
-            if (!seen) { seen = true; if (frac) mag--; }
-            else if (!frac) mag++;
-        }
-        long long ex = 0;
-        if (t < e && (*t == 'e' || *t == 'E')) {
-            const char* s = t + 1;
-            bool eneg = s < e && *s == '-';
-            if (s < e && (*s == '+' || *s == '-')) ++s;
-            for (; s < e && *s >= '0' && *s <= '9'; ++s) ex = ex < 100000000 ? ex * 10 + (*s - '0') : ex;
-            if (eneg) ex = -ex;
-        }
-        v = mag + ex > 0 ? HUGE_VAL : 0.0;
-    }
-    return neg ? -v : v;
+    return slownumber(p, e, end, neg);
 }
 
 // The whole number at the start of [p, e), as strtol reads it: saturating,
