@@ -39,12 +39,15 @@ struct BlockFile {
     int lines(int64_t from, int64_t to, size_t chunk, F&& line);
 
 private:
-    // note: plain realloc, no box: workers must not show messages
+    // note: plain realloc, no box: workers must not show messages. The
+    // first buffer has room for the line that runs on from one piece to the
+    // next, so that it does not double at once.
     bool room(size_t n) {
         if (n <= cap) return true;
-        size_t c = cap * 2 > n ? cap * 2 : n;
+        size_t c = cap * 2 > n ? cap * 2 : n + 4096;
         char* b = static_cast<char*>(realloc(buf, c));
         if (!b) return false;
+        Prefault(b, c);
         buf = b;
         cap = c;
         return true;

@@ -347,6 +347,7 @@ bool countblocks(Pass& pass, const char* file, std::vector<Block>& blocks) {
     }
     // note: reading a block in pieces keeps the buffer in the cache
     pass.chunk = bs < (size_t(256) << 10) ? bs : size_t(256) << 10;
+    if (size >= 0 && uint64_t(size) < pass.chunk) pass.chunk = size_t(size) + 1;  // a small file's buffer
     blocks = std::vector<Block>(size_t(nb));
     for (int64_t i = 0; i < nb; i++) {
         blocks[size_t(i)].from = i * int64_t(bs);
