@@ -50,6 +50,28 @@ inline Keyword keyword(const char* p, const char* e) {
     return kwOther;
 }
 
+// The keyword of a line that begins "v ", "vt ", "vn " or "f " and a byte
+// that is not a separator, the commonest lines, with *args at that byte;
+// kwOther for every other line, which then takes the general way. Reads
+// only bytes of the line and the one after it, as BlockFile::lines allows.
+inline Keyword commonline(const char* l, const char** args) {
+    auto tok = [](char c) { return !issep(static_cast<unsigned char>(c)); };
+    if (l[0] == 'f' && l[1] == ' ' && tok(l[2])) {
+        *args = l + 2;
+        return kwF;
+    }
+    if (l[0] != 'v') return kwOther;
+    if (l[1] == ' ' && tok(l[2])) {
+        *args = l + 2;
+        return kwV;
+    }
+    if ((l[1] == 't' || l[1] == 'n') && l[2] == ' ' && tok(l[3])) {
+        *args = l + 3;
+        return l[1] == 't' ? kwVT : kwVN;
+    }
+    return kwOther;
+}
+
 // A line ends at LF or CR; cr says whether [p, e) may hold a CR at all.
 // Returns the line end, or null when there is none before e.
 inline const char* lineend(const char* p, const char* e, bool cr) {

@@ -356,13 +356,21 @@ bool countblocks(Pass& pass, const char* file, std::vector<Block>& blocks) {
     parallel(pass.workers, int(nb), [&](int w, int b) {
         Counts& c = blocks[size_t(b)].n;
         pass.lines(w, blocks[size_t(b)], [&c](const char* l, const char* e, int64_t) {
-            const char* k = skipsep(l, e);
-            if (k == e) return true;  // blank: not counted
+            const char* a;
+            Keyword kw = commonline(l, &a);
+            if (kw == kwOther) {
+                const char* k = skipsep(l, e);
+                if (k == e) return true;  // blank: not counted
+                const char* ke = skiptoken(k, e);
+                a = skipsep(ke, e);
+                if (a == e) {  // a keyword alone
+                    c.lines++;
+                    return true;
+                }
+                kw = keyword(k, ke);
+            }
             c.lines++;
-            const char* ke = skiptoken(k, e);
-            const char* a = skipsep(ke, e);
-            if (a == e) return true;  // a keyword alone
-            switch (keyword(k, ke)) {
+            switch (kw) {
                 case kwV: c.np++; break;
                 case kwVT: c.nt++; break;
                 case kwVN: c.nd++; break;
@@ -539,14 +547,22 @@ struct Parser {
         const char* nameend = e;
         while (nameend > b && nameend[-1] == ' ') --nameend;
         while (e > b && issep(static_cast<unsigned char>(e[-1]))) --e;
-        const char* kw = skipsep(b, e);
-        if (kw == e) return true;  // blank: not counted
+        const char* a;
+        Keyword kw = commonline(b, &a);
+        if (kw == kwOther) {
+            const char* kb = skipsep(b, e);
+            if (kb == e) return true;  // blank: not counted
+            const char* ke = skiptoken(kb, e);
+            a = skipsep(ke, e);
+            if (a == e) {  // a keyword alone
+                c.lines++;
+                return true;
+            }
+            kw = keyword(kb, ke);
+        }
         c.lines++;
-        const char* ke = skiptoken(kw, e);
-        const char* a = skipsep(ke, e);
-        if (a == e) return true;
         double v[3];
-        switch (keyword(kw, ke)) {
+        switch (kw) {
             case kwV:
                 if (numbers(a, e, v, 3) < 3) return fail("<3 args", b, e);
                 if (c.np == k->n.np) return changed();

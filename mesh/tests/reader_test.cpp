@@ -40,6 +40,9 @@ const std::vector<Case> cases = {
     {"comments and blank lines", "# hello\n\n   \n\t\n", 1, "", "", ""},
     {"vertex with two numbers", "v 1 2\n", 0, "line 1 is bad: <3 args", "v 1 2", ""},
     {"keyword alone is passed over", "v\nvt\nf\n", 1, "", "", ""},
+    {"the common keywords with odd spacing", "v  1 2 3\nv\t0 1 0\nv 0 0 1 \nvt  0.5 0.5\nvn\t0 0 1\nf  1 2 3\n"
+     "f 3 2 1  \nvx 1 2 3\nfo 1\nv \nvt \t\nf \n", 1, "", "",
+     V(1, 2, 3) + V(0, 1, 0) + V(0, 0, 1) + VT(0.5, 0.5) + V(0, 0, 1, "vn") + defaults + L("f 1 2 3") + L("f 3 2 1")},
     {"texture with one number", "vt 0.5\n", 0, "line 1 is bad: <2 args", "vt 0.5", ""},
     {"normal with two numbers", "vn 0 1\n", 0, "line 1 is bad: <3 args", "vn 0 1", ""},
     {"extra numbers ignored", "vt 0.5 0.25 0\nv 1 2 3 4\n", 1, "", "", V(1, 2, 3) + VT(0.5, 0.25)},
