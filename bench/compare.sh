@@ -6,7 +6,9 @@
 #   bench/compare.sh ROUNDS 'LABEL=COMMAND' ...
 #
 # Each COMMAND prints one line as obj_once does: what, ms, MB/s, peak MB,
-# records MB, processor ms.
+# records MB, processor ms. When one LABEL is "peer", the last column is the
+# median over rounds of the peer's time over the command's in the same
+# round: the machine's slow and quick spells then cancel out.
 set -euo pipefail
 rounds=$1
 shift
@@ -16,12 +18,16 @@ for ((r = 0; r < rounds; r++)); do
   for run in "$@"; do
     label=${run%%=*}
     line=$(bash -c "${run#*=}") || { echo "$label failed" >&2; exit 1; }
-    echo "$label $line" >>"$out"
+    echo "$r $label $line" >>"$out"
   done
 done
-printf '%-16s %9s %7s %8s %8s %9s\n' command ms MB/s peak_MB rec_MB cpu_ms
+median() { sort -g | awk '{a[NR]=$1} END {if (NR) print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
+printf '%-16s %9s %7s %8s %8s %9s %7s\n' command ms MB/s peak_MB rec_MB cpu_ms peer/x
 for run in "$@"; do
   label=${run%%=*}
-  median() { grep "^$label " "$out" | awk -v c="$1" '{print $c}' | sort -g | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
-  printf '%-16s %9s %7s %8s %8s %9s\n' "$label" "$(median 3)" "$(median 4)" "$(median 5)" "$(median 6)" "$(median 7)"
+  column() { awk -v l="$label" -v c="$1" '$2 == l {print $c}' "$out" | median; }
+  ratio=$(awk -v l="$label" '$2 == "peer" {p[$1] = $4} $2 == l {x[$1] = $4}
+          END {for (r in x) if (r in p) print p[r] / x[r]}' "$out" | median | awk 'NF {printf "%.2f", $1}')
+  printf '%-16s %9s %7s %8s %8s %9s %7s\n' "$label" "$(column 4)" "$(column 5)" "$(column 6)" "$(column 7)" \
+    "$(column 8)" "${ratio:--}"
 done
