@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Compares readers on a shared, noisy machine: rounds of fresh processes,
-# each round running every command once in turn (A B C A B C ...), then the
-# median of each column per command.
+# each round running every command once in turn (A B C, B C A, C A B ...),
+# then the median of each column per command.
 #
 #   bench/compare.sh ROUNDS 'LABEL=COMMAND' ...
 #
@@ -14,8 +14,13 @@ rounds=$1
 shift
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
+runs=("$@")
+n=${#runs[@]}
 for ((r = 0; r < rounds; r++)); do
-  for run in "$@"; do
+  # each round starts one command later: what a command leaves behind (freed
+  # memory, a cooler cache) then falls on every command alike
+  for ((i = 0; i < n; i++)); do
+    run=${runs[$(((r + i) % n))]}
     label=${run%%=*}
     line=$(bash -c "${run#*=}") || { echo "$label failed" >&2; exit 1; }
     echo "$r $label $line" >>"$out"
