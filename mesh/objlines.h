@@ -50,26 +50,36 @@ inline Keyword keyword(const char* p, const char* e) {
     return kwOther;
 }
 
-// The keyword of a line that begins "v ", "vt ", "vn " or "f " and a byte
-// that is not a separator, the commonest lines, with *args at that byte;
-// kwOther for every other line, which then takes the general way. Reads
-// only bytes of the line and the one after it, as BlockFile::lines allows.
-inline Keyword commonline(const char* l, const char** args) {
+// What the line [l, e) says: false for a blank line, which is not counted;
+// else its keyword in *kw (kwOther for one not known or without arguments)
+// and where its arguments start in *args. The commonest lines, "v ", "vt ",
+// "vn " or "f " and a byte that is not a separator, are known by their
+// first bytes, which are bytes of the line or the one after it.
+inline bool statement(const char* l, const char* e, Keyword* kw, const char** args) {
     auto tok = [](char c) { return !issep(static_cast<unsigned char>(c)); };
     if (l[0] == 'f' && l[1] == ' ' && tok(l[2])) {
+        *kw = kwF;
         *args = l + 2;
-        return kwF;
+        return true;
     }
-    if (l[0] != 'v') return kwOther;
-    if (l[1] == ' ' && tok(l[2])) {
-        *args = l + 2;
-        return kwV;
+    if (l[0] == 'v') {
+        if (l[1] == ' ' && tok(l[2])) {
+            *kw = kwV;
+            *args = l + 2;
+            return true;
+        }
+        if ((l[1] == 't' || l[1] == 'n') && l[2] == ' ' && tok(l[3])) {
+            *kw = l[1] == 't' ? kwVT : kwVN;
+            *args = l + 3;
+            return true;
+        }
     }
-    if ((l[1] == 't' || l[1] == 'n') && l[2] == ' ' && tok(l[3])) {
-        *args = l + 3;
-        return l[1] == 't' ? kwVT : kwVN;
-    }
-    return kwOther;
+    const char* k = skipsep(l, e);
+    if (k == e) return false;
+    const char* ke = skiptoken(k, e);
+    *args = skipsep(ke, e);
+    *kw = *args == e ? kwOther : keyword(k, ke);
+    return true;
 }
 
 // A line ends at LF or CR; cr says whether [p, e) may hold a CR at all.

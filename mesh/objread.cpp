@@ -356,19 +356,9 @@ bool countblocks(Pass& pass, const char* file, std::vector<Block>& blocks) {
     parallel(pass.workers, int(nb), [&](int w, int b) {
         Counts& c = blocks[size_t(b)].n;
         pass.lines(w, blocks[size_t(b)], [&c](const char* l, const char* e, int64_t) {
+            Keyword kw;
             const char* a;
-            Keyword kw = commonline(l, &a);
-            if (kw == kwOther) {
-                const char* k = skipsep(l, e);
-                if (k == e) return true;  // blank: not counted
-                const char* ke = skiptoken(k, e);
-                a = skipsep(ke, e);
-                if (a == e) {  // a keyword alone
-                    c.lines++;
-                    return true;
-                }
-                kw = keyword(k, ke);
-            }
+            if (!statement(l, e, &kw, &a)) return true;
             c.lines++;
             switch (kw) {
                 case kwV: c.np++; break;
@@ -547,19 +537,9 @@ struct Parser {
         const char* nameend = e;
         while (nameend > b && nameend[-1] == ' ') --nameend;
         while (e > b && issep(static_cast<unsigned char>(e[-1]))) --e;
+        Keyword kw;
         const char* a;
-        Keyword kw = commonline(b, &a);
-        if (kw == kwOther) {
-            const char* kb = skipsep(b, e);
-            if (kb == e) return true;  // blank: not counted
-            const char* ke = skiptoken(kb, e);
-            a = skipsep(ke, e);
-            if (a == e) {  // a keyword alone
-                c.lines++;
-                return true;
-            }
-            kw = keyword(kb, ke);
-        }
+        if (!statement(b, e, &kw, &a)) return true;
         c.lines++;
         double v[3];
         switch (kw) {
