@@ -179,6 +179,20 @@ view_key() {
     fail "key $key: title '$(title)', expected '$want'"
 }
 
+# Exits by Alt+X ("e&xit") and waits for the program to end with status 0.
+exits() {
+    keys "$main" alt+x
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    kill -0 "$pid" 2>/dev/null && fail "the program did not end"
+    local status=0
+    wait "$pid" || status=$?
+    pid=""
+    [ "$status" = 0 ] || fail "exit code $status"
+}
+
 # ---- the run ---------------------------------------------------------------
 
 (cd "$files" && exec wine "$exe") </dev/null >"$work/exe.log" 2>&1 &
@@ -246,17 +260,7 @@ sleep 0.5
 bands=$(picture "$main" bad)
 [ "$bands" = 1 ] || fail "after a bad file the window shows $bands lines, not the menu bar alone"
 
-# Exit: Alt+X is "e&xit".
-keys "$main" alt+x
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end"
-status=0
-wait "$pid" || status=$?
-pid=""
-[ "$status" = 0 ] || fail "exit code $status"
+exits
 
 # ---- a file given as the argument, as when dropped on zembrako.exe ------------
 
@@ -272,14 +276,5 @@ keys "$main" alt+o n
 dialog "file to write mesh to?" "From-Start.obj"
 title_is "ZEMBRAKO: $(lc 'C:\zembrako-e2e\From-Start.obj'): head  is Business type: shown with its own head vertexes"
 cmp "$work/expected-nude.obj" "$files/From-Start.obj" || fail "the output by a bare name is not in the model's folder"
-keys "$main" alt+x
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end"
-status=0
-wait "$pid" || status=$?
-pid=""
-[ "$status" = 0 ] || fail "exit code $status"
+exits
 echo "e2e passed"
