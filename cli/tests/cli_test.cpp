@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/tests/clifolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -28,23 +30,6 @@ const char* const samples[][2] = {
     {"business-model.obj", "bm.obj"},  {"nude-model.obj", "nm.obj"},
     {"business-morph.obj", "bt.obj"},  {"nude-morph.obj", "nt.obj"},
 };
-
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void spit(const fs::path& p, const std::string& text) {
-    std::ofstream f(p, std::ios::binary);
-    f << text;
-}
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> v;
@@ -129,35 +114,12 @@ std::string strip(int n) {
 const std::string standinline =
     "  the reference head is the built-in stand-in, so a real Poser head is neither: see 'zembrako-cli reference use'";
 
-class Cli : public ::testing::Test {
+class Cli : public CliFolder {
 protected:
-    fs::path dir;
-
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              ("zembrako-cli-" + std::string(info->name()) + "-" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        CliFolder::SetUp();
         for (const auto& s : samples) fs::copy_file(fs::path(SAMPLES_DIR) / s[0], dir / s[1]);
     }
-    void TearDown() override { fs::remove_all(dir); }
-
-    // Runs the program in the test's folder; env is put before the command.
-    Result run(const std::string& args, const std::string& env = "", const char* cli = CLI_PATH) {
-        // note: a settings folder of the test's own, so no kept head of the user's interferes
-        std::string cmd = "cd '" + dir.string() + "' && XDG_CONFIG_HOME='" + (dir / "config").string() + "' " +
-                          env + " '" + cli + "' " + args +
-                          " >stdout.txt 2>stderr.txt";
-        int r = std::system(cmd.c_str());
-        Result o{WIFEXITED(r) ? WEXITSTATUS(r) : -1, slurp(dir / "stdout.txt"), slurp(dir / "stderr.txt")};
-        fs::remove(dir / "stdout.txt");
-        fs::remove(dir / "stderr.txt");
-        return o;
-    }
-    std::string read(const char* name) { return slurp(dir / name); }
-    void write(const char* name, const std::string& text) { spit(dir / name, text); }
-    bool exists(const char* name) { return fs::exists(dir / name); }
     // A morph-target sample with its change from the head made three times as
     // large: too far from either order to be identified by position.
     std::string amplified(const char* morph, const char* base) {
@@ -581,7 +543,7 @@ TEST_F(Cli, WritesThroughLinksAndIntoPipes) {
     for (const char* command : {"render", "rewrite"}) {
         SCOPED_TRACE(command);
         ASSERT_EQ(run(std::string(command) + " bh.obj file").status, 0);
-        std::string cmd = "cd '" + dir.string() + "' && { '" CLI_PATH "' " + command +
+        std::string cmd = here() + "{ '" CLI_PATH "' " + command +
                           " bh.obj out; echo $? >status; } 3>&1 | cat >got";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
         EXPECT_EQ(read("status"), "0\n");

@@ -2,27 +2,19 @@
 // character file both ways, plain and compressed, several files at once,
 // and the exit statuses.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "cli/tests/clifolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const fs::path data = MORPHS_DATA_DIR;
-
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 // text as a gzip stream, as another program would write it.
 std::string gzipped(const std::string& text) {
@@ -58,36 +50,14 @@ std::string gunzipped(const std::string& gz) {
     return out;
 }
 
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-class ConvertMorphs : public testing::Test {
+class ConvertMorphs : public CliFolder {
 protected:
-    fs::path dir;
     std::string business = slurp(data / "business.cr2"), nude = slurp(data / "nude.cr2");
 
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("zembrako-cli-morphs-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-               "-" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        CliFolder::SetUp();
         write("b.cr2", business);
     }
-    void TearDown() override { fs::remove_all(dir); }
-
-    Result run(const std::string& args) {
-        std::string cmd = "cd '" + dir.string() + "' && '" CLI_PATH "' " + args + " >stdout.txt 2>stderr.txt";
-        int r = std::system(cmd.c_str());
-        Result o{WIFEXITED(r) ? WEXITSTATUS(r) : -1, slurp(dir / "stdout.txt"), slurp(dir / "stderr.txt")};
-        fs::remove(dir / "stdout.txt");
-        fs::remove(dir / "stderr.txt");
-        return o;
-    }
-    std::string read(const char* name) { return slurp(dir / name); }
-    void write(const char* name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
 };
 
 const char* const summary = "2 head morphs renumbered, 3 channels left as they were\n";
@@ -140,7 +110,7 @@ TEST_F(ConvertMorphs, SeveralFilesIntoAFolder) {
 // Into a pipe through /dev/stdout: the file alone there, the summary on
 // standard error.
 TEST_F(ConvertMorphs, WritesIntoAPipe) {
-    std::string cmd = "cd '" + dir.string() + "' && { '" CLI_PATH
+    std::string cmd = here() + "{ '" CLI_PATH
                       "' convert-morphs --to nude --from business b.cr2 /dev/stdout 2>err; echo $? >status; } | cat >got";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_EQ(read("status"), "0\n");
