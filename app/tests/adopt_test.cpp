@@ -11,16 +11,6 @@ using namespace plat;
 
 namespace {
 
-const char* otherParts = "This object has other parts as well as a head :: I assume that it is a model";
-const char* isB = "This model seems to have a Poser Business Man's head";
-const char* isN = "This model seems to have a Poser Nude Man's head";
-const char* neither =
-    "This model's head seems to me neither Poser Business Man's nor Poser Nude Man's, although it may have been "
-    "derived from either";
-const char* standin =
-    "My reference head is a stand-in, not the Poser head, so a real Poser head seems to me neither. Read your own "
-    "Poser 4 Business Man's or Nude Man's head once (exported from Poser as an OBJ file), answer Yes, and I will "
-    "know the real heads from then on.";
 std::string offer(const char* order, const char* man) {
     return std::string("This head is not like my reference head, but it has every published feature of the Poser 4 "
                        "male head, in ") +

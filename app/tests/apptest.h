@@ -23,6 +23,26 @@ namespace apptest {
 
 using namespace headfix;
 
+// The style of a warning box, and the read command's texts as its boxes
+// show them.
+inline constexpr unsigned warn = plat::boxOK | plat::boxExclamation;
+inline constexpr const char* morphQ =
+    "This object hasn't got a group named `head', but it has 3502 vertexes. Is it a Poser Man head morph target?";
+inline constexpr const char* onlyQ = "This object is only a head :: is it a model (Y) or a head morph target (N)?";
+inline constexpr const char* otherParts = "This object has other parts as well as a head :: I assume that it is a model";
+inline constexpr const char* noHead = "this object hasn't got a group named `head'";
+inline constexpr const char* not3502 = "This object's head hasn't got 3502 vertexes, so it isn't a Poser male head";
+inline constexpr const char* isB = "This model seems to have a Poser Business Man's head";
+inline constexpr const char* isN = "This model seems to have a Poser Nude Man's head";
+inline constexpr const char* neither =
+    "This model's head seems to me neither Poser Business Man's nor Poser Nude Man's, although it may have been "
+    "derived from either";
+inline constexpr const char* badMesh = "bad mesh, or this file ain't a mesh file";
+inline constexpr const char* standin =
+    "My reference head is a stand-in, not the Poser head, so a real Poser head seems to me neither. Read your own "
+    "Poser 4 Business Man's or Nude Man's head once (exported from Poser as an OBJ file), answer Yes, and I will "
+    "know the real heads from then on.";
+
 // The bytes of every point and the vertex index of every corner of OB.
 struct MeshImage {
     std::vector<Point> points;

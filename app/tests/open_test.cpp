@@ -7,11 +7,6 @@ using namespace plat;
 
 namespace {
 
-const unsigned warn = boxOK | boxExclamation;
-const char* otherParts = "This object has other parts as well as a head :: I assume that it is a model";
-const char* isB = "This model seems to have a Poser Business Man's head";
-const char* isN = "This model seems to have a Poser Nude Man's head";
-
 void fixtures() {
     static bool done = false;
     if (done) return;

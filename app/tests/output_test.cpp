@@ -17,8 +17,6 @@ using namespace plat;
 
 namespace {
 
-const unsigned warn = boxOK | boxExclamation;
-
 void fixtures() {
     static bool done = false;
     if (done) return;

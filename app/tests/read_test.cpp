@@ -8,24 +8,6 @@ using namespace plat;
 
 namespace {
 
-const unsigned warn = boxOK | boxExclamation;
-const char* morphQ =
-    "This object hasn't got a group named `head', but it has 3502 vertexes. Is it a Poser Man head morph target?";
-const char* onlyQ = "This object is only a head :: is it a model (Y) or a head morph target (N)?";
-const char* otherParts = "This object has other parts as well as a head :: I assume that it is a model";
-const char* noHead = "this object hasn't got a group named `head'";
-const char* not3502 = "This object's head hasn't got 3502 vertexes, so it isn't a Poser male head";
-const char* isB = "This model seems to have a Poser Business Man's head";
-const char* isN = "This model seems to have a Poser Nude Man's head";
-const char* neither =
-    "This model's head seems to me neither Poser Business Man's nor Poser Nude Man's, although it may have been "
-    "derived from either";
-const char* badMesh = "bad mesh, or this file ain't a mesh file";
-const char* standin =
-    "My reference head is a stand-in, not the Poser head, so a real Poser head seems to me neither. Read your own "
-    "Poser 4 Business Man's or Nude Man's head once (exported from Poser as an OBJ file), answer Yes, and I will "
-    "know the real heads from then on.";
-
 struct ExpBox {
     bool owned;  // owned by the main window, else no owner
     std::string text, caption;
