@@ -26,10 +26,10 @@ onwindows() { timeout 120 wine "$exe" "$@" 2>&1 | tr -d '\r'; }
 onlinux() { "$cli" "$@" 2>&1; }
 
 failures=0
-# same ARGS...: runs the command in both folders and compares what it prints
-# (standard output and error together), its exit status and the files made.
-same() {
-    local a b sa=0 sb=0 f
+# said ARGS...: runs the command in both folders and compares what it prints
+# (standard output and error together) and its exit status.
+said() {
+    local a b sa=0 sb=0
     a=$(cd "$work/linux" && onlinux "$@") || sa=$?
     b=$(cd "$work/windows" && onwindows "$@") || sb=$?
     if [ "$a" != "$b" ] || [ "$sa" != "$sb" ]; then
@@ -37,6 +37,11 @@ same() {
         diff <(printf '%s\nexit %s\n' "$a" "$sa") <(printf '%s\nexit %s\n' "$b" "$sb") >&2 || true
         failures=$((failures + 1))
     fi
+}
+# same ARGS...: like said, and the files made too.
+same() {
+    local f
+    said "$@"
     for f in "$work/linux"/*; do
         [ -e "$f" ] || continue
         if ! cmp -s "$f" "$work/windows/${f##*/}"; then
@@ -90,17 +95,6 @@ for d in linux windows; do
     mkdir -p "$work/$d/José"
     for n in "${names[@]}"; do cp "$work/samples/business-model.obj" "$work/$d/$n"; done
 done
-# said ARGS...: like same, for what is printed and the exit status only
-said() {
-    local a b sa=0 sb=0
-    a=$(cd "$work/linux" && onlinux "$@") || sa=$?
-    b=$(cd "$work/windows" && onwindows "$@") || sb=$?
-    if [ "$a" != "$b" ] || [ "$sa" != "$sb" ]; then
-        echo "FAIL: zembrako-cli $*" >&2
-        diff <(printf '%s\nexit %s\n' "$a" "$sa") <(printf '%s\nexit %s\n' "$b" "$sb") >&2 || true
-        failures=$((failures + 1))
-    fi
-}
 for n in "${names[@]}"; do
     said convert --to nude "$n" "${n%.obj}-nude.obj"
     said identify "$n" "${n%.obj}-nude.obj"
