@@ -2,53 +2,19 @@
 // character file both ways, plain and compressed, several files at once,
 // and the exit statuses.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "cli/tests/clifolder.h"
+#include "morphs/tests/foreigngzip.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const fs::path data = MORPHS_DATA_DIR;
-
-// text as a gzip stream, as another program would write it.
-std::string gzipped(const std::string& text) {
-    z_stream z{};
-    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string out(deflateBound(&z, uLong(text.size())) + 64, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    z.avail_in = uInt(text.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
-
-std::string gunzipped(const std::string& gz) {
-    z_stream z{};
-    EXPECT_EQ(inflateInit2(&z, 16 + MAX_WBITS), Z_OK);
-    std::string out;
-    char buf[4096];
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gz.data()));
-    z.avail_in = uInt(gz.size());
-    int e = Z_OK;
-    while (e == Z_OK) {
-        z.next_out = reinterpret_cast<Bytef*>(buf);
-        z.avail_out = sizeof buf;
-        e = inflate(&z, Z_NO_FLUSH);
-        out.append(buf, sizeof buf - z.avail_out);
-    }
-    EXPECT_EQ(e, Z_STREAM_END);
-    inflateEnd(&z);
-    return out;
-}
 
 class ConvertMorphs : public CliFolder {
 protected:
@@ -75,7 +41,7 @@ TEST_F(ConvertMorphs, ConvertsBothWaysPlainAndCompressed) {
 
     // Compressed in, compressed out; converting back and forth again gives
     // the same bytes.
-    write("b.crz", gzipped(business));
+    write("b.crz", foreigngzip(business, 9, "business.cr2"));
     ASSERT_EQ(run("convert-morphs --to nude --from business b.crz n.crz").status, 0);
     EXPECT_EQ(gunzipped(read("n.crz")), nude);
     ASSERT_EQ(run("convert-morphs --to business --from nude n.crz b2.crz").status, 0);

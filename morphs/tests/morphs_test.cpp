@@ -3,7 +3,6 @@
 // and the compressed forms.
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "head/head.h"
 #include "morphs/gzip.h"
 #include "morphs/morphs.h"
+#include "morphs/tests/foreigngzip.h"
 #include "platform/recording/recording.h"
 
 namespace fs = std::filesystem;
@@ -204,26 +204,6 @@ TEST_F(Morph, UnreadableFiles) {
     ASSERT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(rec::boxes[0].caption, "I can't open this file");
     EXPECT_EQ(rec::boxes[0].text, missing.string());
-}
-
-// A stream made by another compressor, with its own header.
-std::string foreigngzip(const std::string& text, int level, const char* name) {
-    z_stream z{};
-    EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_FILTERED), Z_OK);
-    gz_header h{};
-    h.time = 1234567890;
-    h.os = 3;
-    h.name = reinterpret_cast<Bytef*>(const_cast<char*>(name));
-    deflateSetHeader(&z, &h);
-    std::string out(deflateBound(&z, uLong(text.size())) + 64, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    z.avail_in = uInt(text.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
 }
 
 TEST_F(Morph, CompressedFilesComeBackCompressedAlike) {
