@@ -32,6 +32,16 @@ struct ReferenceHead : testing::Test {
         rec::reset();
     }
     void TearDown() override { usebuiltin(); }
+
+    // Keeps the head of file, told real in the given order, as the reference.
+    static void keepfrom(const std::string& file, char order) {
+        LoadedHead L;
+        ASSERT_EQ(loadhead(L, file.c_str(), false), headFound);
+        std::vector<XYZ> pos;
+        std::vector<std::string> why;
+        ASSERT_EQ(realhead(L.m, L.HP.data(), pos, why), order);
+        ASSERT_EQ(keephead(L.m, L.PH.data(), L.head, order, pos), "");
+    }
 };
 
 }  // namespace
@@ -74,12 +84,7 @@ TEST_F(ReferenceHead, TellsTheRealHeadAndItsOrder) {
 // Kept from a head in Nude order: the Business positions with the file's
 // own digits, the faces renumbered to match, read back and used at start.
 TEST_F(ReferenceHead, KeptHeadIsBusinessOrderAndUsedAtStart) {
-    LoadedHead L;
-    ASSERT_EQ(loadhead(L, other("other-nude-model.obj").c_str(), false), headFound);
-    std::vector<XYZ> pos;
-    std::vector<std::string> why;
-    ASSERT_EQ(realhead(L.m, L.HP.data(), pos, why), 'n');
-    ASSERT_EQ(keephead(L.m, L.PH.data(), L.head, 'n', pos), "");
+    ASSERT_NO_FATAL_FAILURE(keepfrom(other("other-nude-model.obj"), 'n'));
 
     std::string kept = keptheadfile();
 #ifdef _WIN32
@@ -110,12 +115,7 @@ TEST_F(ReferenceHead, KeptHeadIsBusinessOrderAndUsedAtStart) {
 // A damaged kept head is not used, and the message names the file and the
 // check that failed; a missing one is silently not used.
 TEST_F(ReferenceHead, DamagedKeptHeadFallsBack) {
-    LoadedHead L;
-    ASSERT_EQ(loadhead(L, other("other-business-head.obj").c_str(), false), headFound);
-    std::vector<XYZ> pos;
-    std::vector<std::string> why;
-    ASSERT_EQ(realhead(L.m, L.HP.data(), pos, why), 'b');
-    ASSERT_EQ(keephead(L.m, L.PH.data(), L.head, 'b', pos), "");
+    ASSERT_NO_FATAL_FAILURE(keepfrom(other("other-business-head.obj"), 'b'));
     std::string kept = keptheadfile(), good = slurp(kept);
     size_t v2 = good.find("\nv ", good.find("\nv ") + 1) + 1;  // vertex 2's line
     std::string moved = good.substr(0, v2) + "v -0.020403 0.706367 0.032112" + good.substr(good.find('\n', v2));
