@@ -462,10 +462,12 @@ struct Parser {
         return n;
     }
 
-    // The name of a "g", "usemtl" or "mtllib" line: from its first argument
-    // to the last byte that is not a space, every separator a space.
-    const std::string& nameat(const char* a, const char* nameend) {
-        name.assign(a, nameend);
+    // The name of a "g", "usemtl" or "mtllib" line ending at end: from its
+    // first argument to the last byte that is not a space, every separator a
+    // space.
+    const std::string& nameat(const char* a, const char* end) {
+        while (end > a && end[-1] == ' ') --end;
+        name.assign(a, end);
         for (char& ch : name)
             if (issep(static_cast<unsigned char>(ch))) ch = ' ';
         return name;
@@ -515,8 +517,8 @@ struct Parser {
     }
 
     // A "g" or "usemtl" line: the name's block-local number becomes current.
-    bool named(bool mat, const char* b, const char* e, const char* a, const char* nameend, int64_t offset) {
-        const std::string& s = nameat(a, nameend);
+    bool named(bool mat, const char* b, const char* e, const char* a, const char* end, int64_t offset) {
+        const std::string& s = nameat(a, end);
         auto& known = ids[mat];
         auto i = known.find(s);
         int id;
@@ -534,8 +536,7 @@ struct Parser {
     }
 
     bool line(const char* b, const char* e, int64_t offset) {
-        const char* nameend = e;
-        while (nameend > b && nameend[-1] == ' ') --nameend;
+        const char* end = e;  // before its separators are cut off, for names
         while (e > b && issep(static_cast<unsigned char>(e[-1]))) --e;
         Keyword kw;
         const char* a;
@@ -561,13 +562,13 @@ struct Parser {
             case kwF:
                 return face(b, a, e);
             case kwG:
-                return named(false, b, e, a, nameend, offset);
+                return named(false, b, e, a, end, offset);
             case kwUsemtl:
-                return named(true, b, e, a, nameend, offset);
+                return named(true, b, e, a, end, offset);
             case kwMtllib:
                 if (!k->hasmtllib) {
                     k->hasmtllib = true;
-                    k->mtllib = nameat(a, nameend);
+                    k->mtllib = nameat(a, end);
                     k->mtlline = k->first.lines + c.lines;
                 }
                 return true;
