@@ -14,8 +14,16 @@ bool isgzip(const std::string& data) {
            static_cast<unsigned char>(data[1]) == 0x8b;
 }
 
-// zlib counts its buffers in unsigned ints.
-static const size_t step = size_t(1) << 30;
+// Gives z the next piece of data once it has taken the last; used counts
+// the bytes given so far. zlib counts its buffers in unsigned ints, so a
+// piece is at most 1 GiB.
+static void feed(z_stream& z, const std::string& data, size_t& used) {
+    const size_t step = size_t(1) << 30;
+    if (z.avail_in != 0 || used == data.size()) return;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data())) + used;
+    z.avail_in = uInt(std::min(step, data.size() - used));
+    used += z.avail_in;
+}
 
 Gunzip gunzip(const std::string& in, std::string& out, GzipHeader& h, size_t limit) {
     z_stream z{};
@@ -35,11 +43,7 @@ Gunzip gunzip(const std::string& in, std::string& out, GzipHeader& h, size_t lim
     char buf[1 << 16];
     try {
         for (;;) {
-            if (z.avail_in == 0 && used < in.size()) {
-                z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data())) + used;
-                z.avail_in = uInt(std::min(step, in.size() - used));
-                used += z.avail_in;
-            }
+            feed(z, in, used);
             z.next_out = reinterpret_cast<Bytef*>(buf);
             z.avail_out = sizeof buf;
             int e = inflate(&z, Z_NO_FLUSH);
@@ -107,11 +111,7 @@ int gzip(const std::string& text, const GzipHeader& h, std::string& out) {
     char buf[1 << 16];
     try {
         for (int e = Z_OK; e != Z_STREAM_END;) {
-            if (z.avail_in == 0 && used < text.size()) {
-                z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data())) + used;
-                z.avail_in = uInt(std::min(step, text.size() - used));
-                used += z.avail_in;
-            }
+            feed(z, text, used);
             z.next_out = reinterpret_cast<Bytef*>(buf);
             z.avail_out = sizeof buf;
             e = deflate(&z, used == text.size() ? Z_FINISH : Z_NO_FLUSH);
