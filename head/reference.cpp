@@ -180,15 +180,9 @@ char realhead(const mesh& m, const int* HP, std::vector<XYZ>& pos, std::vector<s
 }
 
 bool isbuiltinhead(const mesh& m, const int* HP) {
-    double b = 0, n = 0;
-    for (int h = 0; h < HEADSIZE; h++) {
-        XYZ P = xyzzy(m.point[HP[h]].a);
-        const XYZ& B = builtinbv[h];
-        const XYZ& N = builtinbv[n2b[h] - 1];
-        b += (P.x - B.x) * (P.x - B.x) + (P.y - B.y) * (P.y - B.y) + (P.z - B.z) * (P.z - B.z);
-        n += (P.x - N.x) * (P.x - N.x) + (P.y - N.y) * (P.y - N.y) + (P.z - N.z) * (P.z - N.z);
-    }
-    return b < sameheaddist || n < sameheaddist;
+    std::vector<XYZ> nude(HEADSIZE);
+    for (int h = 0; h < HEADSIZE; h++) nude[size_t(h)] = builtinbv[n2b[h] - 1];
+    return headdist(m, HP, builtinbv) < sameheaddist || headdist(m, HP, nude.data()) < sameheaddist;
 }
 
 std::string keephead(const mesh& m, const int* PH, int g, char have, const std::vector<XYZ>& pos) {
