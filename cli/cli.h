@@ -22,10 +22,6 @@ void printneither(FILE* out, const Loaded& L);
 // vertexes exactly on its positions.
 void printevidence(FILE* out, const Loaded& L);
 
-// Writes text to the file out whole (see wholefile): an existing out
-// survives a failed write. Returns 0 on failure.
-int writewhole(const char* out, const char* text, size_t n);
-
 // Shows "I can't write this file" and the name, as the boxes do.
 void cantwrite(const char* name);
 

@@ -8,6 +8,7 @@
 
 #include "cli/cli.h"
 #include "head/head.h"
+#include "mesh/wholefile.h"
 #include "morphs/morphs.h"
 
 // Whether out is where standard output goes (/dev/stdout, say).

@@ -1,21 +1,14 @@
-// Writing files whole, the failed-write message, and the names of --out-dir outputs.
+// The failed-write message, and the names of --out-dir outputs.
 #include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
 
 #include "cli/cli.h"
-#include "mesh/wholefile.h"
 #include "platform/files/files.h"
 
 void cantwrite(const char* name) {
     plat::MsgBox(nullptr, name, "I can't write this file", plat::boxOK | plat::boxExclamation);
-}
-
-int writewhole(const char* out, const char* text, size_t n) {
-    wholefile w;
-    if (!w.begin(out) || fwrite(text, 1, n, w.f) != n) return 0;
-    return w.commit();
 }
 
 int outdirnames(const Options& o, std::vector<std::string>& outs) {

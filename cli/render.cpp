@@ -5,6 +5,7 @@
 #include "app/shell.h"
 #include "cli/cli.h"
 #include "cli/svg.h"
+#include "mesh/wholefile.h"
 
 int render(const Options& o) {
     const char* in = o.files[0];

@@ -216,9 +216,7 @@ std::string keephead(const mesh& m, const int* PH, int g, char have, const std::
     fs::path target = plat::PathOf(file.c_str());
     fs::create_directories(target.parent_path(), ec);
     if (ec) return "I can't make the folder " + plat::NameOf(target.parent_path()) + " (" + ec.message() + ")";
-    wholefile w;
-    if (!w.begin(file.c_str())) return "I can't write " + file;
-    if (std::fwrite(text.data(), 1, text.size(), w.f) != text.size() || !w.commit()) return "I can't write " + file;
+    if (!writewhole(file.c_str(), text.data(), text.size())) return "I can't write " + file;
     return "";
 }
 

@@ -123,3 +123,9 @@ int wholefile::commit() {
     abandon();
     return ok ? 1 : 0;
 }
+
+int writewhole(const char* name, const char* data, size_t n) {
+    wholefile w;
+    if (!w.begin(name) || fwrite(data, 1, n, w.f) != n) return 0;
+    return w.commit();
+}

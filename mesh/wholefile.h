@@ -37,3 +37,7 @@ private:
     std::string target;  // the file really written (links followed)
     bool copyin = false; // put in place by copying into target
 };
+
+// Writes the n bytes at data to the file name whole (see wholefile). Returns
+// 0 on failure, the file as it was.
+int writewhole(const char* name, const char* data, size_t n);

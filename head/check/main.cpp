@@ -42,8 +42,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::string src = bvsource(pos, file);
-    wholefile w;
-    if (!w.begin(out) || fwrite(src.data(), 1, src.size(), w.f) != src.size() || !w.commit()) {
+    if (!writewhole(out, src.data(), src.size())) {
         fprintf(stderr, "headcheck: cannot write %s\n", out);
         return 2;
     }
