@@ -12,6 +12,9 @@
 
 namespace fs = std::filesystem;
 
+int (*FileSync)(FILE* f) = plat::FlushFile;
+void (*FolderSync)(const char* dir) = plat::FlushFolder;
+
 // A scratch file in folder dir for the file named base, made new (never an
 // existing one of the same name, which may belong to someone else).
 static FILE* newscratch(const fs::path& dir, const std::string& base, std::string& name) {
@@ -65,7 +68,8 @@ int wholefile::begin(const char* name) {
 
 int wholefile::close() {
     if (!f) return scratch.empty() ? 0 : 1;
-    bool ok = fflush(f) == 0 && !ferror(f);
+    // note: a scratch file to be copied into its target is never the file kept
+    bool ok = fflush(f) == 0 && !ferror(f) && (copyin || FileSync(f));
     ok = fclose(f) == 0 && ok;
     f = nullptr;
     if (!ok) abandon();
@@ -81,7 +85,8 @@ void wholefile::abandon() {
     scratch.clear();
 }
 
-// Copies the file in into the file to; false when not all of it arrived.
+// Copies the file in into the file to; false when not all of it arrived, or
+// when to is a file whose data cannot be put on the disk.
 static bool copyinto(FILE* in, const char* to) {
     FILE* out = plat::Fopen(to, "wb");
     bool ok = out != nullptr;
@@ -89,6 +94,9 @@ static bool copyinto(FILE* in, const char* to) {
     size_t n;
     while (ok && (n = fread(buf, 1, sizeof buf, in)) > 0) ok = fwrite(buf, 1, n, out) == n;
     ok = ok && !ferror(in);
+    // note: a device or a pipe has no disk to put it on
+    std::error_code ec;
+    if (ok && fs::is_regular_file(plat::PathOf(to), ec)) ok = FileSync(out);
     if (out) ok = fclose(out) == 0 && ok;
     return ok;
 }
@@ -101,14 +109,15 @@ int wholefile::commit() {
         fs::file_status st = fs::status(t, ec);
         bool exists = fs::exists(st);
         if (exists) fs::permissions(tmp, st.permissions(), ec);
-        fs::rename(tmp, t, ec);
-        if (!ec) {
+        if (plat::Rename(scratch.c_str(), target.c_str())) {
             scratch.clear();
+            fs::path dir = t.parent_path();
+            FolderSync(dir.empty() ? "." : plat::NameOf(dir).c_str());
             return 1;
         }
         // note: a folder where only a file's owner may replace it (the sticky
         // bit): a file this user may write is then written in place
-        bool denied = ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted;
+        bool denied = errno == EACCES || errno == EPERM;
         if (!exists || !denied) {
             abandon();
             return 0;

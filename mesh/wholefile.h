@@ -1,6 +1,7 @@
 // Writing a file whole: what is written goes to a scratch file and takes the
-// target's place only when complete, so that a failed write leaves an
-// existing file untouched and never leaves a scratch file behind.
+// target's place only when complete and on the disk, so that a failed write,
+// a crash or a power cut leaves an existing file untouched, and a failed
+// write never leaves a scratch file behind.
 #pragma once
 
 #include <cstdio>
@@ -18,11 +19,14 @@ struct wholefile {
     // 0, with nothing made, when name is an existing file this user may not
     // write or no scratch file can be made.
     int begin(const char* name);
-    // Closes the scratch file; 0 (and abandoned) when not all of what was
-    // written reached it.
+    // Closes the scratch file, its data on the disk (FileSync) when it is to
+    // be renamed; 0 (and abandoned) when not all of what was written reached
+    // it or the disk.
     int close();
     // Closes the scratch file if open and puts it in the target's place,
-    // keeping the permissions of the file it replaces. Returns 0 on failure.
+    // keeping the permissions of the file it replaces; then the target's
+    // folder is synced (FolderSync), so that the rename too is on the disk.
+    // A file copied into its target is synced there. Returns 0 on failure.
     // The scratch file is gone either way.
     int commit();
     // Closes and removes the scratch file; the target stays as it was.
@@ -37,6 +41,13 @@ private:
     std::string target;  // the file really written (links followed)
     bool copyin = false; // put in place by copying into target
 };
+
+// What puts a written file on the disk (plat::FlushFile, plat::FlushFolder):
+// a file's data, 0 when it may not be there; a folder's names, nothing
+// said when the system cannot. Tests replace them to watch the order of the
+// steps or to make a sync fail.
+extern int (*FileSync)(FILE* f);
+extern void (*FolderSync)(const char* dir);
 
 // Writes the n bytes at data to the file name whole (see wholefile). Returns
 // 0 on failure, the file as it was.

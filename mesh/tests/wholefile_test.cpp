@@ -1,10 +1,13 @@
 // Writing a file whole: a scratch file beside the target, committed in its
 // place or abandoned, and nothing left behind on any way out.
+#include <cerrno>
 #include <cstdio>
 #include <set>
+#include <vector>
 
 #include "mesh/tests/meshtest.h"
 #include "mesh/wholefile.h"
+#include "platform/files/files.h"
 
 namespace {
 
@@ -111,6 +114,62 @@ TEST(WholeFile, FailuresLeaveNothingBehind) {
     EXPECT_EQ(w.commit(), 0);
     EXPECT_EQ(intemp("folder.obj"), 0);
     EXPECT_TRUE(fs::is_directory(f));
+}
+
+// The sync steps seen by a test, and what the target held at each; the
+// real syncs are still made unless a failure is asked for.
+struct Syncs {
+    static inline std::vector<std::string> steps;
+    static inline fs::path target;
+    static inline bool fail = false;
+    Syncs(const fs::path& t) {
+        steps.clear();
+        target = t;
+        fail = false;
+        FileSync = [](FILE* f) {
+            steps.push_back("file, target " + slurp(target));
+            if (!fail) return plat::FlushFile(f);
+            errno = EIO;
+            return 0;
+        };
+        FolderSync = [](const char* dir) {
+            steps.push_back("folder " + std::string(dir) + ", target " + slurp(target));
+            plat::FlushFolder(dir);
+        };
+    }
+    ~Syncs() {
+        FileSync = plat::FlushFile;
+        FolderSync = plat::FlushFolder;
+    }
+};
+
+// The scratch file's data is on the disk before it replaces the target, and
+// the folder, with the rename, after.
+TEST(WholeFile, OnTheDiskBeforeAndAfterTheRename) {
+    fs::path d = scratch(), t = putfile(d / "t.obj", "old\n");
+    Syncs s(t);
+    EXPECT_EQ(writewhole(t.string().c_str(), "new\n", 4), 1);
+    EXPECT_EQ(Syncs::steps, (std::vector<std::string>{"file, target old\n", "folder " + d.string() + ", target new\n"}));
+    EXPECT_EQ(names(d), std::set<std::string>{"t.obj"});
+}
+
+// A sync that fails is a failed write: the target as it was, no scratch
+// file, no rename to sync.
+TEST(WholeFile, AFailedSyncLeavesTheTarget) {
+    fs::path d = scratch(), t = putfile(d / "t.obj", "old\n");
+    Syncs s(t);
+    Syncs::fail = true;
+    EXPECT_EQ(writewhole(t.string().c_str(), "new\n", 4), 0);
+    EXPECT_EQ(Syncs::steps, std::vector<std::string>{"file, target old\n"});
+    EXPECT_EQ(slurp(t), "old\n");
+    EXPECT_EQ(names(d), std::set<std::string>{"t.obj"});
+#ifndef _WIN32
+    // a device has no disk to sync: written all the same, nothing left over
+    Syncs::steps.clear();
+    EXPECT_EQ(writewhole("/dev/null", "new\n", 4), 1);
+    EXPECT_TRUE(Syncs::steps.empty());
+    EXPECT_EQ(intemp("null"), 0);
+#endif
 }
 
 }  // namespace

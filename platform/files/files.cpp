@@ -73,6 +73,36 @@ FILE* FopenNew(const char* name) {
 
 int MayWrite(const char* name) { return _waccess(Wide(name).c_str(), 2) == 0; }
 
+int FlushFile(FILE* f) {
+    if (fflush(f) != 0) return 0;
+    if (!FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f))))) {
+        errno = EIO;
+        return 0;
+    }
+    return 1;
+}
+
+void FlushFolder(const char*) {}
+
+int Rename(const char* from, const char* to) {
+    std::wstring f = Wide(from), t = Wide(to);
+    if (f.empty() || t.empty()) {
+        errno = ENOENT;
+        return 0;
+    }
+    if (MoveFileExW(f.c_str(), t.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 1;
+    switch (GetLastError()) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION: errno = EACCES; break;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
+    case ERROR_NOT_SAME_DEVICE: errno = EXDEV; break;
+    case ERROR_DISK_FULL: errno = ENOSPC; break;
+    default: errno = EIO;
+    }
+    return 0;
+}
+
 char** Arguments(int argc, char** argv) {
     int n = 0;
     wchar_t** w = CommandLineToArgvW(GetCommandLineW(), &n);
@@ -102,6 +132,19 @@ FILE* FopenNew(const char* name) {
     if (!f) close(fd);
     return f;
 }
+
+int FlushFile(FILE* f) { return fflush(f) == 0 && fdatasync(fileno(f)) == 0; }
+
+void FlushFolder(const char* dir) {
+    int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    // note: some file systems refuse to sync a folder (EINVAL); the rename
+    // stands all the same
+    fsync(fd);
+    close(fd);
+}
+
+int Rename(const char* from, const char* to) { return rename(from, to) == 0; }
 
 // note: the effective ids, as opening the file would use them
 int MayWrite(const char* name) { return faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0; }

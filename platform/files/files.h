@@ -16,6 +16,21 @@ FILE* Fopen(const char* name, const char* mode);
 // with errno EEXIST when something of that name is there already.
 FILE* FopenNew(const char* name);
 
+// Puts what was written to f on the disk: its buffer flushed, then its data
+// synced (fdatasync; FlushFileBuffers on Windows). 0, with errno set, when
+// that fails: the data may not be on the disk.
+int FlushFile(FILE* f);
+
+// Puts the names in folder dir on the disk (after a rename into it). Does
+// nothing where the system cannot: a file system that does not sync
+// folders, and Windows, where Rename writes through.
+void FlushFolder(const char* dir);
+
+// Renames the file from to to, replacing what is there; on Windows the
+// rename is on the disk when it returns. 0, with errno set (EACCES when
+// refused), on failure.
+int Rename(const char* from, const char* to);
+
 // Nonzero when this user may write the existing file name (on Windows: it
 // has no read-only attribute).
 int MayWrite(const char* name);
