@@ -1,9 +1,15 @@
 // The Windows program's entry point: the whole start-up is the program's own.
-// A file dropped on zembrako.exe comes as its first argument.
+// A file dropped on zembrako.exe, or opened with it from Explorer, comes as
+// its first argument, taken from the wide command line so that any name
+// works.
 #include <windows.h>
 
 #include <cstdlib>
 
 #include "app/zembrako.h"
+#include "platform/files/files.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return AppMain(__argc - 1, __argv + 1); }
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    char** argv = plat::Arguments(__argc, __argv);
+    return AppMain(__argc - 1, argv + 1);
+}
