@@ -1,7 +1,8 @@
 # The packages, made by cpack from a build: a Debian package on Linux, a zip
 # on Windows. Both carry the programs, README and the samples; the Debian one
-# also the desktop entry and the icon (installed by platform/fltk/). The
-# version is the project's.
+# also the desktop entry, the icon and the Poser file types (installed by
+# platform/fltk/). The Windows build also makes an installer, an MSI built by
+# wixl (the target msi). The version is the project's.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${ZEMBRAKO_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/ DESTINATION ${ZEMBRAKO_DOCDIR}/samples)
 
@@ -15,7 +16,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_OUTPUT_FILE_PREFIX packages)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME zembrako-${PROJECT_VERSION}-win64)
+  set(ZEMBRAKO_WINDOWS_PACKAGE zembrako-${PROJECT_VERSION}-win64)
+  set(CPACK_PACKAGE_FILE_NAME ${ZEMBRAKO_WINDOWS_PACKAGE})
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -25,3 +27,7 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 include(CPack)
+
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/msi.cmake)
+endif()

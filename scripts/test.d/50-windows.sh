@@ -3,7 +3,8 @@
 # mingw-w64 in build-win and runs their tests under wine, in a fresh wine
 # prefix on a virtual display: the core and shell tests, the back end's, the
 # imports check, and the whole program driven with xdotool, whose output must
-# equal the Linux program's byte for byte.
+# equal the Linux program's byte for byte. Then the installer: made, and
+# installed, checked and uninstalled in a fresh prefix of its own.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 jobs=$(nproc)
@@ -22,6 +23,11 @@ tests/wine/session.sh bash -c '
     cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
           -DZEMBRAKO_HOST_CLI="$1" >/dev/null
     cmake --build build-win -j"$2"
+    cmake --build build-win --target msi
     cd build-win
     ctest --output-on-failure -j"$2"
 ' windows "$hostcli" "$jobs"
+
+version=$(sed -n 's/^project(zembrako VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+tests/wine/session.sh tests/wine/installer.sh build-win/packages/zembrako-"$version"-win64.msi "$version" \
+    build-win/tests/wine/wine_winshell.exe build-win/platform/win32/zembrako.ico samples build-win/tests/wine/installer

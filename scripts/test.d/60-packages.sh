@@ -3,7 +3,8 @@
 # build-win/ (made by 50-windows.sh), both named with the project's version.
 # The Debian package is installed on this machine with apt, checked (the
 # version zembrako-cli reports, the desktop entry, the files, its
-# dependencies) and removed again; the zip's contents are listed and checked.
+# dependencies, the Poser file types) and removed again; the zip's contents
+# are listed and checked.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 version=$(sed -n 's/^project(zembrako VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -34,10 +35,36 @@ for f in /usr/bin/zembrako /usr/share/icons/hicolor/32x32/apps/zembrako.xpm \
          /usr/share/doc/zembrako/README.md /usr/share/doc/zembrako/samples/business-model.obj; do
     [ -s "$f" ] || fail "the package did not install $f"
 done
+
+# The Poser file types, as file managers see them (GIO): told by content, so
+# a Canon raw photo, also .cr2 (a TIFF file), stays a photo; the desktop
+# entry is offered for each.
+files=$(mktemp -d)
+trap '"${apt[@]}" purge zembrako >/dev/null; rm -rf "$files"' EXIT
+cp morphs/tests/data/business.cr2 "$files/figure.cr2"
+gzip -c morphs/tests/data/business.cr2 >"$files/figure.crz"
+cp "$files/figure.crz" "$files/compressed.cr2"
+cp morphs/tests/data/business.cr2 "$files/pose.pz2"
+gzip -c morphs/tests/data/business.cr2 >"$files/pose.pzz"
+printf 'II*\0\020\0\0\0CR\002\0' >"$files/photo.cr2"
+type_of() { gio info -a standard::content-type "$1" | sed -n 's/^ *standard::content-type: //p'; }
+for pair in figure.cr2=application/x-poser-character figure.crz=application/x-poser-character-compressed \
+            compressed.cr2=application/x-poser-character-compressed pose.pz2=application/x-poser-pose \
+            pose.pzz=application/x-poser-pose-compressed photo.cr2=image/x-canon-cr2; do
+    f=${pair%%=*} want=${pair#*=}
+    [ "$(type_of "$files/$f")" = "$want" ] || fail "$f is of the type '$(type_of "$files/$f")', not $want"
+    [ "$want" = image/x-canon-cr2 ] || grep -qx $'\tzembrako.desktop' <<<"$(gio mime "$want")" ||
+        fail "the desktop entry is not offered for $want: $(gio mime "$want")"
+done
+
 "${apt[@]}" purge zembrako >/dev/null
-trap - EXIT
+trap 'rm -rf "$files"' EXIT
 [ ! -e /usr/bin/zembrako ] || fail "removing the package left /usr/bin/zembrako"
-echo "packages: $deb installs, reports $version and is removed again"
+[ "$(type_of "$files/figure.cr2")" != application/x-poser-character ] ||
+    fail "removing the package left the Poser file types"
+rm -rf "$files"
+trap - EXIT
+echo "packages: $deb installs, reports $version, registers the Poser file types and is removed again"
 
 # ---- the Windows zip ----------------------------------------------------------
 
