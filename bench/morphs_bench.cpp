@@ -81,10 +81,11 @@ static void Renumber(benchmark::State& state) {
 static void Compress(benchmark::State& state) {
     Morphs f;
     f.compressed = true;
+    MorphCounts c;  // a text that changed
     std::string out;
     for (auto _ : state) {
         out = text();
-        if (!packmorphs(f, out)) state.SkipWithError("compressing failed");
+        if (!packmorphs(f, c, out)) state.SkipWithError("compressing failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations() * text().size()));
     state.counters["ratio"] = double(text().size()) / double(out.size());

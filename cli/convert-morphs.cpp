@@ -33,7 +33,7 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
     const int16_t* T = o.to == o.from ? nullptr : o.to == 'n' ? b2n : n2b;
     bool ok = readmorphs(f, in) && renumbermorphs(f, T, text, c);
     f.text = std::string(), f.deltas = std::vector<Delta>();  // done with; the memory is the result's
-    if (!ok || !packmorphs(f, text)) {
+    if (!ok || !packmorphs(f, c, text)) {
         fprintf(stderr, "%s: error: %s was not written\n", in, out);
         return false;
     }

@@ -25,18 +25,38 @@ static void feed(z_stream& z, const std::string& data, size_t& used) {
     used += z.avail_in;
 }
 
+// The header of the gzip member at the start of in, which zlib has read
+// whole and found sound.
+static void header(const std::string& in, GzipHeader& h) {
+    auto byte = [&](size_t i) { return i < in.size() ? static_cast<unsigned char>(in[i]) : 0u; };
+    // a zero-terminated field from i on, i moved past it
+    auto field = [&](size_t& i) {
+        size_t e = std::min(in.find('\0', i), in.size());
+        std::string t = in.substr(std::min(i, in.size()), e - std::min(i, in.size()));
+        i = e + 1;
+        return t;
+    };
+    unsigned flg = byte(3);
+    h = GzipHeader{};
+    h.mtime = byte(4) | byte(5) << 8 | byte(6) << 16 | uint32_t(byte(7)) << 24;
+    h.xfl = int(byte(8));
+    h.os = int(byte(9));
+    h.text = flg & 1;
+    h.hascrc = flg & 2;
+    size_t i = 10;
+    if ((h.hasextra = flg & 4)) {
+        size_t n = byte(10) | byte(11) << 8;
+        i = std::min<size_t>(12, in.size());
+        h.extra = in.substr(i, n);
+        i += n;
+    }
+    if ((h.hasname = flg & 8)) h.name = field(i);
+    if ((h.hascomment = flg & 16)) h.comment = field(i);
+}
+
 Gunzip gunzip(const std::string& in, std::string& out, GzipHeader& h, size_t limit) {
     z_stream z{};
     if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return gzNoMemory;
-    // The first member's header; zlib stops filling it at the next member.
-    gz_header hd{};
-    Bytef name[1024], comment[1024], extra[1024];
-    hd.name = name, hd.name_max = sizeof name - 1;
-    hd.comment = comment, hd.comm_max = sizeof comment - 1;
-    hd.extra = extra, hd.extra_max = sizeof extra;
-    name[sizeof name - 1] = comment[sizeof comment - 1] = 0;
-    inflateGetHeader(&z, &hd);
-
     Gunzip r = gzOK;
     out.clear();
     size_t used = 0;  // of in
@@ -54,11 +74,11 @@ Gunzip gunzip(const std::string& in, std::string& out, GzipHeader& h, size_t lim
             }
             out.append(buf, got);
             if (e == Z_STREAM_END) {
-                size_t left = z.avail_in + (in.size() - used);
-                if (left == 0) break;
-                // Another member follows, or the stream is followed by rubbish.
-                size_t next = in.size() - left;
-                if (left < 2 || static_cast<unsigned char>(in[next]) != 0x1f ||
+                // Another member follows, or zero bytes to the end (the
+                // padding some tools add), or rubbish.
+                size_t next = in.size() - (z.avail_in + (in.size() - used));
+                if (in.find_first_not_of('\0', next) == std::string::npos) break;
+                if (in.size() - next < 2 || static_cast<unsigned char>(in[next]) != 0x1f ||
                     static_cast<unsigned char>(in[next + 1]) != 0x8b) {
                     r = gzDamaged;
                     break;
@@ -72,30 +92,26 @@ Gunzip gunzip(const std::string& in, std::string& out, GzipHeader& h, size_t lim
                 break;
             }
         }
+        if (r == gzOK) header(in, h);
     } catch (const std::bad_alloc&) {
         r = gzNoMemory;
     }
     inflateEnd(&z);
-    if (r != gzOK) return r;
-    h = GzipHeader{};
-    h.mtime = uint32_t(hd.time);
-    h.os = hd.os;
-    if ((h.hasname = hd.name != Z_NULL)) h.name = reinterpret_cast<char*>(name);
-    if ((h.hascomment = hd.comment != Z_NULL)) h.comment = reinterpret_cast<char*>(comment);
-    if ((h.hasextra = hd.extra != Z_NULL))
-        h.extra.assign(reinterpret_cast<char*>(extra), std::min<size_t>(hd.extra_len, sizeof extra));
-    return gzOK;
+    return r;
 }
 
 int gzip(const std::string& text, const GzipHeader& h, std::string& out) {
     z_stream z{};
-    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return 0;
+    // note: zlib writes XFL 2 at level 9, 4 at level 1, else 0
+    int level = h.xfl == 2 ? 9 : h.xfl == 4 ? 1 : Z_DEFAULT_COMPRESSION;
+    if (deflateInit2(&z, level, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return 0;
     // note: the header is set in full (time, system, names), so that the same
     // text gives the same bytes on every system and at every time.
     gz_header hd{};
+    hd.text = h.text;
     hd.time = h.mtime;
     hd.os = h.os;
+    hd.hcrc = h.hascrc;
     std::string name = h.name, comment = h.comment, extra = h.extra;
     if (h.hasname) hd.name = reinterpret_cast<Bytef*>(name.data());
     if (h.hascomment) hd.comment = reinterpret_cast<Bytef*>(comment.data());
@@ -128,12 +144,17 @@ int gzip(const std::string& text, const GzipHeader& h, std::string& out) {
     return ok;
 }
 
-int packmorphs(const Morphs& f, std::string& text) {
+int packmorphs(const Morphs& f, const MorphCounts& c, std::string& text) {
     if (!f.compressed) return 1;
-    std::string out;
-    if (gzip(text, f.gz, out)) {
-        text.swap(out);
-        return 1;
+    try {
+        // note: the same text keeps the file's own compressed bytes, which
+        // another compressor (or another level) made
+        std::string out = c.same ? f.packed : std::string();
+        if (c.same || gzip(text, f.gz, out)) {
+            text.swap(out);
+            return 1;
+        }
+    } catch (const std::bad_alloc&) {
     }
     plat::MsgBox(nullptr, "I can't get enough memory", "morphs", plat::boxOK | plat::boxExclamation);
     return 0;

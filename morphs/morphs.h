@@ -34,6 +34,9 @@ struct Channel {
 struct GzipHeader {
     uint32_t mtime = 0;
     int os = 255;  // unknown
+    int xfl = 0;   // 2: compressed hardest, 4: fastest
+    bool text = false;  // the FTEXT flag
+    bool hascrc = false;  // a CRC of the header follows it
     bool hasname = false, hascomment = false, hasextra = false;
     std::string name, comment, extra;
 };
@@ -42,7 +45,8 @@ struct GzipHeader {
 struct Morphs {
     std::string text;  // the whole text, decompressed
     bool compressed = false;
-    GzipHeader gz;     // when compressed
+    GzipHeader gz;       // when compressed
+    std::string packed;  // when compressed: the file's bytes as read
     std::vector<Channel> channels;
     std::vector<Delta> deltas;  // in file order
 };
@@ -63,17 +67,20 @@ int parsemorphs(Morphs& f);
 struct MorphCounts {
     int renumbered = 0;  // head morphs: channels of the head actor with numbDeltas 3502
     int left = 0;        // every other channel
+    bool same = false;   // the text came out byte for byte as it was read
 };
 
 // The text of f with every head morph's d lines renumbered through T (b2n
 // or n2b: the vertex d v becomes T[v] - 1) and then listed in increasing
-// vertex order; each d line keeps its values character for character, each
-// slot its indentation and line end. T null renumbers nothing and gives
-// the text back as it was, every channel counted as left. Returns 0 (and
-// shows why) when memory runs out.
+// vertex order; each d line keeps its values character for character and
+// its vertex number's form (a "+", leading zeros), each slot its
+// indentation and line end. T null renumbers nothing and gives the text
+// back as it was, every channel counted as left. Returns 0 (and shows why)
+// when memory runs out.
 int renumbermorphs(const Morphs& f, const int16_t* T, std::string& out, MorphCounts& counts);
 
-// Makes text the bytes to write: left as it is, or replaced by its gzip
-// stream with f's header when f was read compressed. Returns 0 (and shows
-// why) when memory runs out.
-int packmorphs(const Morphs& f, std::string& text);
+// Makes text, renumbered from f with counts c, the bytes to write: left as
+// it is when f was read plain; when f was read compressed, f's bytes as
+// read when the text is the same, else its gzip stream with f's header.
+// Returns 0 (and shows why) when memory runs out.
+int packmorphs(const Morphs& f, const MorphCounts& c, std::string& text);

@@ -258,7 +258,10 @@ size_t dlines(const std::string& text) {
 int parsemorphs(Morphs& f) {
     f.channels.clear();
     f.deltas.clear();
-    f.deltas.reserve(dlines(f.text));
+    // note: a d line takes ten bytes at least ("d 0 0 0 0" and a separator),
+    // so that lines which only start like one reserve no more than the text
+    // can hold: a small compressed file of them would ask for a huge block
+    f.deltas.reserve(std::min(dlines(f.text), f.text.size() / 10 + 1));
     Parser p(f);
     return p.run() ? 1 : 0;
 }

@@ -60,7 +60,7 @@ int readmorphs(Morphs& f, const char* file) {
         case gzTooLarge: plat::MsgBox(nullptr, file, "this compressed file is too large for me", warn); return 0;
         case gzNoMemory: return nomemory(f);
         }
-        data = std::string();
+        f.packed.swap(data);
         return parsemorphs(f);
     } catch (const std::bad_alloc&) {
         return nomemory(f);

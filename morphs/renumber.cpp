@@ -19,6 +19,7 @@ int renumbermorphs(const Morphs& f, const int16_t* T, std::string& out, MorphCou
         out.clear();
         if (!T) {
             out = f.text;
+            counts.same = true;
             return 1;
         }
         const std::vector<Delta>& d = f.deltas;
@@ -54,15 +55,23 @@ int renumbermorphs(const Morphs& f, const int16_t* T, std::string& out, MorphCou
             out.append(f.text, s.at, s.num - s.at);
             int v = newv(s);
             if (v == s.v) {
-                out.append(f.text, s.num, s.numend - s.num);  // as written, leading zeros and all
+                out.append(f.text, s.num, s.numend - s.num);  // as written
             } else {
-                char buf[16];
+                // note: in the number's form, a "+" and as many leading
+                // zeros, so that converting back gives its text again
+                size_t p = s.num;
+                if (f.text[p] == '+') out += '+';
+                if (f.text[p] == '+' || f.text[p] == '-') p++;
+                char buf[24];
+                size_t was = size_t(std::to_chars(buf, buf + sizeof buf, s.v).ptr - buf);
+                out.append(s.numend - p - was, '0');
                 out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
             }
             out.append(f.text, s.numend, s.end - s.numend);
             at = d[i].end;
         }
         out.append(f.text, at, std::string::npos);
+        counts.same = out == f.text;
         return 1;
     } catch (const std::bad_alloc&) {
         out.clear();

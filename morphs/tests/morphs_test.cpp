@@ -84,6 +84,14 @@ TEST_F(Morph, ConvertsTheCharacterFileBothWays) {
     }
 }
 
+// A vertex number keeps its form, a "+" and leading zeros, so that
+// converting back gives the file byte for byte.
+TEST_F(Morph, NumbersKeepTheirForm) {
+    std::string business = slurp(data / "forms-business.cr2"), nude = slurp(data / "forms-nude.cr2");
+    EXPECT_EQ(renumbered(business, b2n), nude);
+    EXPECT_EQ(renumbered(nude, n2b), business);
+}
+
 TEST_F(Morph, FindsTheHeadAndItsMorphs) {
     const std::string deltas = "numbDeltas 3502\ndeltas\n{\nd 120 1 2 3\nd 119 4 5 6\n}\n}\n}\n}\n";
     const std::string swapped = "numbDeltas 3502\ndeltas\n{\nd 119 1 2 3\nd 120 4 5 6\n}\n}\n}\n}\n";
@@ -104,12 +112,12 @@ TEST_F(Morph, FindsTheHeadAndItsMorphs) {
          "#{ a note\nactor  head  {x}\n{\n\tchannels\t\n{\ntargetGeom a\n{\n" + deltas,
          "#{ a note\nactor  head  {x}\n{\n\tchannels\t\n{\ntargetGeom a\n{\n" + swapped},
         // Sorted by the new number, d lines of one vertex in their order;
-        // an unchanged number keeps its spelling, values theirs.
+        // a number keeps its form (leading zeros), values theirs.
         {"sorting",
          "actor head\n{\nchannels\n{\nx\n{\nnumbDeltas 3502\ndeltas\n{\n"
          "  d 515 5 5 5\n  d   0513 3 3 +3.\n  d 3501 .1 1E-7 -0\n  d 514 4 4 4\n  d 0005 -1 -1 -1\n  d 513 6 6 6   \n}\n}\n}\n}\n",
          "actor head\n{\nchannels\n{\nx\n{\nnumbDeltas 3502\ndeltas\n{\n"
-         "  d 0005 -1 -1 -1\n  d 513 4 4 4\n  d 514 5 5 5\n  d   515 3 3 +3.\n  d 515 6 6 6\n  d 3501 .1 1E-7 -0   \n}\n}\n}\n}\n"},
+         "  d 0005 -1 -1 -1\n  d 513 4 4 4\n  d 514 5 5 5\n  d   0515 3 3 +3.\n  d 515 6 6 6\n  d 3501 .1 1E-7 -0   \n}\n}\n}\n}\n"},
         {"byte order mark", "\xEF\xBB\xBF{\nactor head\n{\nchannels\n{\ntargetGeom a\n{\n" + deltas + "}",
          "\xEF\xBB\xBF{\nactor head\n{\nchannels\n{\ntargetGeom a\n{\n" + swapped + "}"},
         {"d lines among braces, no line end at the end",
@@ -197,6 +205,16 @@ TEST_F(Morph, EveryCutOfTheFileReadsOrSaysWhy) {
     }
 }
 
+// Lines that only start like d lines reserve no more records than the text
+// can hold d lines, one in ten bytes (a compressed file of 15 KB holds 5
+// million of them).
+TEST_F(Morph, ReservesNoMoreThanTheTextHolds) {
+    Morphs f;
+    for (int i = 0; i < 100000; i++) f.text += "d \n";
+    EXPECT_EQ(parsemorphs(f), 1);
+    EXPECT_LE(f.deltas.capacity(), f.text.size() / 10 + 1);
+}
+
 TEST_F(Morph, UnreadableFiles) {
     Morphs f;
     fs::path missing = folder() / "missing.cr2";
@@ -223,7 +241,7 @@ TEST_F(Morph, CompressedFilesComeBackCompressedAlike) {
     std::string packed;
     MorphCounts c;
     ASSERT_EQ(renumbermorphs(f, b2n, packed, c), 1);
-    ASSERT_EQ(packmorphs(f, packed), 1);
+    ASSERT_EQ(packmorphs(f, c, packed), 1);
     ASSERT_TRUE(isgzip(packed));
     Morphs g;
     ASSERT_EQ(readmorphs(g, scratch("n.crz", packed).string().c_str()), 1);
@@ -234,8 +252,8 @@ TEST_F(Morph, CompressedFilesComeBackCompressedAlike) {
     std::string back, backpacked, direct = business;
     ASSERT_EQ(renumbermorphs(g, n2b, back, c), 1);
     backpacked = back;
-    ASSERT_EQ(packmorphs(g, backpacked), 1);
-    ASSERT_EQ(packmorphs(f, direct), 1);
+    ASSERT_EQ(packmorphs(g, c, backpacked), 1);
+    ASSERT_EQ(packmorphs(f, MorphCounts{}, direct), 1);
     EXPECT_EQ(back, business);
     EXPECT_EQ(backpacked, direct);
 
@@ -244,9 +262,79 @@ TEST_F(Morph, CompressedFilesComeBackCompressedAlike) {
     ASSERT_EQ(readmorphs(p, (data / "business.cr2").string().c_str()), 1);
     EXPECT_FALSE(p.compressed);
     packed = business;
-    ASSERT_EQ(packmorphs(p, packed), 1);
+    ASSERT_EQ(packmorphs(p, MorphCounts{}, packed), 1);
     EXPECT_EQ(packed, business);
     EXPECT_TRUE(rec::boxes.empty());
+}
+
+// Every field of a gzip header.
+std::string fields(const GzipHeader& h) {
+    std::ostringstream s;
+    s << "time " << h.mtime << ", os " << h.os << ", xfl " << h.xfl << (h.text ? ", text" : "")
+      << (h.hascrc ? ", crc" : "");
+    if (h.hasname) s << ", name " << h.name;
+    if (h.hascomment) s << ", comment " << h.comment;
+    if (h.hasextra) {
+        s << ", extra" << std::hex;
+        for (unsigned char c : h.extra) s << " " << unsigned(c);
+    }
+    return s.str();
+}
+
+// Compressed files of other makers: in their own order (and whenever the
+// text does not change) written as read; converted there and back, the same
+// text under the same header.
+TEST_F(Morph, CompressedFilesOfOtherMakers) {
+    const std::string business = slurp(data / "business.cr2"), nude = slurp(data / "nude.cr2");
+    struct Case {
+        const char* file;
+        const std::string& text;
+        const char* header;
+    } cases[] = {
+        // GNU gzip -9
+        {"gzip9.crz", business, "time 1714564800, os 3, xfl 2, name business.cr2"},
+        // zlib at level 1 with every flag: FTEXT, a header CRC, an extra
+        // field, a comment and a name longer than 1023 bytes
+        {"header.crz", business, nullptr},  // below
+        // gzip, then zero bytes to the end of a 512-byte block
+        {"padded.crz", nude, "time 1714564800, os 3, xfl 0, name nude.cr2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        rec::reset();
+        const std::string bytes = slurp(data / c.file);
+        Morphs f;
+        ASSERT_EQ(readmorphs(f, (data / c.file).string().c_str()), 1);
+        EXPECT_EQ(f.text, c.text);
+        if (c.header) {
+            EXPECT_EQ(fields(f.gz), c.header);
+        }
+        MorphCounts k;
+        std::string own;
+        ASSERT_EQ(renumbermorphs(f, nullptr, own, k), 1);
+        ASSERT_EQ(packmorphs(f, k, own), 1);
+        EXPECT_EQ(own, bytes);
+
+        const bool b = &c.text == &business;
+        std::string there;
+        ASSERT_EQ(renumbermorphs(f, b ? b2n : n2b, there, k), 1);
+        ASSERT_EQ(packmorphs(f, k, there), 1);
+        Morphs g;
+        ASSERT_EQ(readmorphs(g, scratch("there.crz", there).string().c_str()), 1);
+        EXPECT_EQ(g.text, b ? nude : business);
+        EXPECT_EQ(fields(g.gz), fields(f.gz));
+        std::string back;
+        ASSERT_EQ(renumbermorphs(g, b ? n2b : b2n, back, k), 1);
+        EXPECT_EQ(back, c.text);
+        EXPECT_TRUE(rec::boxes.empty());
+    }
+    Morphs h;
+    ASSERT_EQ(readmorphs(h, (data / "header.crz").string().c_str()), 1);
+    std::string name;
+    while (name.size() < 1100) name += "a-name-longer-than-1023-bytes-";
+    name.resize(1100);
+    EXPECT_EQ(fields(h.gz), "time 1714564800, os 11, xfl 4, text, crc, name " + name +
+                                ", comment a comment in the header, extra 5a 42 4 0 1 2 3 0");
 }
 
 TEST_F(Morph, DamagedCompressedFiles) {
@@ -260,7 +348,9 @@ TEST_F(Morph, DamagedCompressedFiles) {
 
     std::string flipped = gz;
     flipped[gz.size() / 2] ^= 0x55;
-    for (const std::string& bytes : {gz + "rubbish", flipped, gz.substr(0, gz.size() - 1)}) {
+    // zero bytes end a stream only at its end, as gzip has it
+    for (const std::string& bytes : {gz + "rubbish", flipped, gz.substr(0, gz.size() - 1),
+                                     gz + std::string(4, '\0') + gz, gz + std::string(4, '\0') + "x"}) {
         SCOPED_TRACE(bytes.size());
         rec::reset();
         fs::path p = scratch("bad.crz", bytes);
