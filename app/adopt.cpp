@@ -32,7 +32,7 @@ char AdoptReference(Window wn) {
         MsgBox(wn, t.c_str(), file, boxOK | boxExclamation);
         return 0;
     }
-    usereference(pos, refKept, keptheadfile());
+    usereference(pos, headfaces(*OB, PH, head, order), refKept, keptheadfile());
     ComposeHelp();
     return classify(*OB, HP);
 }

@@ -178,8 +178,9 @@ int main(int argc, char** argv) {
     if (o.reference) {
         std::vector<XYZ> pos;
         Loaded R;
-        if (!takereference(R, o.reference, pos)) return exitFile;
-        usereference(pos, refGiven, o.reference);
+        char order = takereference(R, o.reference, pos);
+        if (!order) return exitFile;
+        usereference(pos, headfaces(R.m, R.PH.data(), R.head, order), refGiven, o.reference);
     }
     return c->run(o);
 }

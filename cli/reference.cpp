@@ -58,7 +58,7 @@ int referencecmd(const Options& o) {
         fprintf(stderr, "error: %s; the reference head stays %s\n", err.c_str(), referenceline().c_str());
         return exitFile;
     }
-    usereference(pos, refKept, keptheadfile());
+    usereference(pos, headfaces(L.m, L.PH.data(), L.head, order), refKept, keptheadfile());
     printf("%s: given in %s order, kept as the reference head\n", file, orderword(order));
     printf("reference head: %s\n", referenceline().c_str());
     return exitOK;

@@ -25,15 +25,17 @@ const int builtinreal = 1;
 const int builtinreal = 0;
 #endif
 
-void usereference(const std::vector<XYZ>& pos, ReferenceKind kind, const std::string& file) {
+void usereference(const std::vector<XYZ>& pos, const FaceList& faces, ReferenceKind kind, const std::string& file) {
     for (int k = 0; k < HEADSIZE; k++) bv[k] = pos[size_t(k)];
     makenv();
+    usefaces(faces);
     reference.kind = kind;
     reference.file = file;
 }
 
 void usebuiltin() {
-    usereference(std::vector<XYZ>(builtinbv, builtinbv + HEADSIZE), refBuiltin, "");
+    usereference(std::vector<XYZ>(builtinbv, builtinbv + HEADSIZE),
+                 FaceList(builtinfaces, builtinfaces + builtinfacelen), refBuiltin, "");
 }
 
 std::string keptheadfile() {
@@ -92,8 +94,10 @@ bool numbers(const char* p, const char* e, std::vector<T>& out) {
 
 }  // namespace
 
-std::vector<std::string> readkepthead(const std::string& file, std::vector<XYZ>& pos, bool& missing) {
+std::vector<std::string> readkepthead(const std::string& file, std::vector<XYZ>& pos, FaceList& faces,
+                                      bool& missing) {
     missing = false;
+    faces.clear();
     FILE* f = plat::Fopen(file.c_str(), "rb");
     if (!f) {
         if (errno == ENOENT) {
@@ -138,6 +142,8 @@ std::vector<std::string> readkepthead(const std::string& file, std::vector<XYZ>&
             bool ok = numbers(p + 2, e, c) && c.size() >= 3;
             for (long k : c) ok = ok && k >= 1 && k <= HEADSIZE;
             if (!ok) return {"line " + std::to_string(line) + " is not a face of the head"};
+            faces.push_back(int32_t(c.size()));
+            for (long k : c) faces.push_back(int32_t(k - 1));
         } else {
             return {"line " + std::to_string(line) + " is not part of a kept head"};
         }
@@ -152,13 +158,14 @@ std::string setupreference() {
     std::string file = keptheadfile();
     if (file.empty()) return "";
     std::vector<XYZ> pos;
+    FaceList faces;
     bool missing;
-    std::vector<std::string> why = readkepthead(file, pos, missing);
+    std::vector<std::string> why = readkepthead(file, pos, faces, missing);
     if (missing) return "";
     if (!why.empty())
         return "I can't use the reference head kept in " + file + " (" + join(why) +
                "), so I use my built-in head instead";
-    usereference(pos, refKept, file);
+    usereference(pos, faces, refKept, file);
     return "";
 }
 
@@ -199,17 +206,12 @@ std::string keephead(const mesh& m, const int* PH, int g, char have, const std::
         text += v + "\n";
     }
     text += sumtag + sum.hex() + "\ng head\n";
-    for (int f = 0; f < m.nf; f++) {
-        const Face& F = m.fac[f];
-        if ((g != -1 && F.g != g) || !F.q || F.n < 3) continue;
+    FaceList faces = headfaces(m, PH, g, have);
+    for (size_t i = 0; i < faces.size(); i += size_t(faces[i]) + 1) {
+        if (faces[i] < 3) continue;
         std::string l = "f";
-        bool whole = true;
-        for (int c = 0; c < F.n && whole; c++) {
-            int h = F.q[c].p ? PH[F.q[c].p - m.point] : -1;
-            whole = h >= 0;
-            if (whole) l += " " + std::to_string(have == 'n' ? n2b[h] : h + 1);
-        }
-        if (whole) text += l + "\n";
+        for (int c = 1; c <= faces[i]; c++) l += " " + std::to_string(faces[i + size_t(c)] + 1);
+        text += l + "\n";
     }
     namespace fs = std::filesystem;
     std::error_code ec;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "head/faces.h"
 #include "head/head.h"
 #include "mesh/mesh.h"
 
@@ -22,8 +23,9 @@ extern ReferenceInUse reference;
 // the stand-in.
 extern const int builtinreal;
 
-// Makes pos (HEADSIZE Business positions) the reference: bv, then nv.
-void usereference(const std::vector<XYZ>& pos, ReferenceKind kind, const std::string& file);
+// Makes pos (HEADSIZE Business positions) and faces (Business numbering) the
+// reference: bv, then nv, then reffaces and refedges.
+void usereference(const std::vector<XYZ>& pos, const FaceList& faces, ReferenceKind kind, const std::string& file);
 // Goes back to the built-in head.
 void usebuiltin();
 
@@ -38,9 +40,10 @@ std::string keptheadfile();
 std::string setupreference();
 
 // Reads a head file written by keephead and checks it. Returns the problems
-// (empty when pos holds the head's Business positions); missing is set, with
-// no problem, when there is no such file.
-std::vector<std::string> readkepthead(const std::string& file, std::vector<XYZ>& pos, bool& missing);
+// (empty when pos holds the head's Business positions and faces its faces);
+// missing is set, with no problem, when there is no such file.
+std::vector<std::string> readkepthead(const std::string& file, std::vector<XYZ>& pos, FaceList& faces,
+                                      bool& missing);
 
 // Whether a head (maps HP into m) is the Poser 4 man's own: 'b' when its
 // positions meet every published fact as they stand, 'n' when they do once

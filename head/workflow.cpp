@@ -42,6 +42,8 @@ HeadResult loadhead(LoadedHead& L, const char* file, bool wholeobject) {
         return r;
     }
     L.type = classify(L.m, L.HP.data());
+    L.fit = facefit(L.m, L.PH.data(), L.head);
+    L.byfaces = faceorder(L.fit);
     return headFound;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "head/faces.h"
 #include "head/identify.h"
 
 // What became of the search for a mesh's head.
@@ -32,11 +33,14 @@ struct LoadedHead {
     int head = -1;        // the head group, -1 when the whole object is the head
     int marked = 0;       // points of the head group (HEADSIZE when found)
     char type = 0;        // 'b', 'n' or 0: the order by position
+    FaceFit fit;          // how its faces fit the reference's, in each order
+    char byfaces = 0;     // 'b', 'n' or 0: the order by faces
 };
 
 // Reads file into L (which must be fresh) and finds, maps and classifies its
-// head: the group named "head", or, when wholeobject is set, a HEADSIZE-point
-// object without one. The reader's own boxes have been shown.
+// head, by position and by faces: the group named "head", or, when
+// wholeobject is set, a HEADSIZE-point object without one. The reader's own
+// boxes have been shown.
 HeadResult loadhead(LoadedHead& L, const char* file, bool wholeobject);
 
 // Writes m to the stream out with its head (maps HP, PH) in order want, the

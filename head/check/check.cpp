@@ -31,7 +31,7 @@ std::string format(const char* f, A... a) {
 
 }  // namespace
 
-std::vector<std::string> takehead(const char* file, std::vector<xyz>& a) {
+std::vector<std::string> takehead(const char* file, std::vector<xyz>& a, std::vector<int32_t>* faces) {
     std::vector<std::string> why;
     a.clear();
     OwnedMesh m;
@@ -43,8 +43,15 @@ std::vector<std::string> takehead(const char* file, std::vector<xyz>& a) {
     for (int f = 0; f < m.nf && g >= 0; f++)
         if (m.fac[f].g == g && m.fac[f].q)
             for (int c = 0; c < m.fac[f].n; c++) used[m.fac[f].q[c].p - m.point] = 1;
+    std::vector<int32_t> index(size_t(m.np), -1);
     for (int k = 0; k < m.np; k++)
-        if (used[k]) a.push_back(m.point[k].a);
+        if (used[k]) index[size_t(k)] = int32_t(a.size()), a.push_back(m.point[k].a);
+    for (int f = 0; f < m.nf && faces; f++) {
+        const Face& F = m.fac[f];
+        if ((g >= 0 && F.g != g) || !F.q || F.n < 1) continue;
+        faces->push_back(F.n);
+        for (int c = 0; c < F.n; c++) faces->push_back(index[size_t(F.q[c].p - m.point)]);
+    }
     if (int(a.size()) != HEADSIZE)
         why.push_back(g >= 0 ? format("the group \"head\" has %d vertexes, not %d", int(a.size()), HEADSIZE)
                              : format("no group is named \"head\", and the object has %d vertexes, not %d",
@@ -119,7 +126,7 @@ std::vector<std::string> checkhead(const std::vector<xyz>& a, std::vector<XYZ>& 
     return why;
 }
 
-std::string bvsource(const std::vector<XYZ>& pos, const std::string& from) {
+std::string bvsource(const std::vector<XYZ>& pos, const std::vector<int32_t>& faces, const std::string& from) {
     // The name goes into a comment: no line break or trailing backslash
     // may end the comment early or splice the next line into it.
     std::string name = from;
@@ -132,5 +139,14 @@ std::string bvsource(const std::vector<XYZ>& pos, const std::string& from) {
         int64_t m[3] = {micro(p.x), micro(p.y), micro(p.z)};
         s += "    {" + num(m[0]) + ", " + num(m[1]) + ", " + num(m[2]) + "},\n";
     }
-    return s + "};\n";
+    // note: a face per line, its corner count first; a head without faces
+    // still gives the array an element
+    s += "};\n\n#include \"head/faces.h\"\n\nconst int32_t builtinfaces[] = {\n";
+    for (size_t i = 0; i < faces.size(); i += size_t(faces[i]) + 1) {
+        s += "   ";
+        for (int32_t k = 0; k <= faces[i]; k++) s += " " + std::to_string(faces[i + size_t(k)]) + ",";
+        s += "\n";
+    }
+    if (faces.empty()) s += "    0,\n";
+    return s + "};\nconst int builtinfacelen = " + std::to_string(faces.size()) + ";\n";
 }

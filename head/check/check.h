@@ -3,6 +3,7 @@
 // reference positions bv are compiled only from a head that passes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,10 @@
 // Reads the OBJ file with the program's reader and takes its head: the
 // points used by the faces of the first group named "head", or every point
 // when no group has that name, in point order. Returns the problems, empty
-// when exactly HEADSIZE points were taken into a. The reader's own boxes go
-// to the platform layer.
-std::vector<std::string> takehead(const char* file, std::vector<xyz>& a);
+// when exactly HEADSIZE points were taken into a. faces, when given, gets
+// the head's faces (each its corner count, then its corners as indexes
+// into a). The reader's own boxes go to the platform layer.
+std::vector<std::string> takehead(const char* file, std::vector<xyz>& a, std::vector<int32_t>* faces = nullptr);
 
 // Checks HEADSIZE positions as the reader stored them: each coordinate the
 // single-precision value of a number with at most six decimals, the
@@ -23,5 +25,6 @@ std::vector<std::string> takehead(const char* file, std::vector<xyz>& a);
 // failed check, naming the value measured; empty when the head passes.
 std::vector<std::string> checkhead(const std::vector<xyz>& a, std::vector<XYZ>& pos);
 
-// The C++ source defining bv as these positions; from names the head file.
-std::string bvsource(const std::vector<XYZ>& pos, const std::string& from);
+// The C++ source defining builtinbv as these positions and builtinfaces as
+// these faces (as from takehead); from names the head file.
+std::string bvsource(const std::vector<XYZ>& pos, const std::vector<int32_t>& faces, const std::string& from);

@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
 
     std::vector<xyz> a;
     std::vector<XYZ> pos;
-    std::vector<std::string> why = takehead(file, a);
+    std::vector<int32_t> faces;
+    std::vector<std::string> why = takehead(file, a, &faces);
     if (why.empty()) why = checkhead(a, pos);
     if (!why.empty()) {
         fprintf(stderr, "headcheck: %s is not the Poser 4 Business Man head:\n", file);
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
         printf("headcheck: %s passes every check\n", file);
         return 0;
     }
-    std::string src = bvsource(pos, file);
+    std::string src = bvsource(pos, faces, file);
     if (!writewhole(out, src.data(), src.size())) {
         fprintf(stderr, "headcheck: cannot write %s\n", out);
         return 2;

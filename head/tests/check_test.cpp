@@ -60,13 +60,13 @@ protected:
 TEST_F(Checker, PassesTheStandInGivenAsAUsersHead) {
     std::vector<XYZ> pos;
     EXPECT_EQ(check(f, "standin", &pos), std::vector<std::string>{});
-    std::string src = bvsource(pos, "head.obj");
+    std::string src = bvsource(pos, {}, "head.obj");
     EXPECT_NE(src.find("const XYZ builtinbv[HEADSIZE] = {\n    {-0.020263, 0.704144, 0.032351},\n"),
               std::string::npos);
     EXPECT_NE(src.find("\n    {0.029812, 0.686433, -0.00104},\n};\n"), std::string::npos);
 
     // The file's name is only a comment, whatever characters it has.
-    src = bvsource(pos, "odd\nname\\");
+    src = bvsource(pos, {}, "odd\nname\\");
     EXPECT_EQ(src.substr(0, src.find('\n')), "// The Business reference positions, taken from odd?name?");
 }
 

@@ -1,0 +1,101 @@
+// Telling a head's order by its faces, wherever its vertexes have moved.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+#include "head/faces.h"
+#include "head/tests/headfixture.h"
+#include "head/workflow.h"
+
+using namespace headfix;
+
+namespace {
+
+// The sample, read as a morph target, after change(m) has been done to it.
+template <class F>
+void changed(LoadedHead& L, const char* sample, F change) {
+    EXPECT_EQ(loadhead(L, (std::string(SAMPLES_DIR) + "/" + sample).c_str(), true), headFound);
+    change(L.m);
+    L.fit = facefit(L.m, L.PH.data(), L.head);
+    L.byfaces = faceorder(L.fit);
+}
+
+void unchanged(mesh&) {}
+
+// Every vertex moved a long way: a sculpted morph, or another scale.
+void sculpted(mesh& m) {
+    for (int k = 0; k < m.np; k++) {
+        xyz& a = m.point[k].a;
+        a = xyz(a.x * 3 + std::sin(k * 0.1) * 0.01, a.y + 0.05, a.z * 2);
+    }
+}
+
+}  // namespace
+
+TEST(Faces, TheReferenceHasTheStandInsEdges) {
+    // 5170 triangles of a closed-off head surface: about one and a half
+    // edges per corner
+    EXPECT_GT(refedges.keys.size(), size_t(7000));
+    EXPECT_EQ(refedges.first[HEADSIZE], int32_t(2 * refedges.keys.size()));
+    for (int v = 0; v < HEADSIZE; v++) EXPECT_GE(refedges.first[v + 1] - refedges.first[v], 2) << v;
+}
+
+TEST(Faces, TellTheOrderHoweverFarTheVertexesMoved) {
+    struct Case {
+        const char* sample;
+        void (*change)(mesh&);
+        char order;
+    } cases[] = {
+        {"business-morph.obj", unchanged, 'b'}, {"nude-morph.obj", unchanged, 'n'},
+        {"business-morph.obj", sculpted, 'b'},  {"nude-morph.obj", sculpted, 'n'},
+        {"business-model.obj", sculpted, 'b'},  {"nude-model.obj", sculpted, 'n'},
+    };
+    for (const Case& c : cases) {
+        LoadedHead L;
+        changed(L, c.sample, c.change);
+        SCOPED_TRACE(c.sample);
+        EXPECT_EQ(L.byfaces, c.order);
+        int fit = c.order == 'b' ? L.fit.business : L.fit.nude;
+        int other = c.order == 'b' ? L.fit.nude : L.fit.business;
+        EXPECT_EQ(fit, L.fit.edges);
+        // the renumbered vertexes' edges: about a tenth of them
+        EXPECT_LT(other, L.fit.edges * 0.95);
+    }
+}
+
+TEST(Faces, AHeadNumberedSomeOtherWayFitsNeither) {
+    std::mt19937 rng(7);
+    std::vector<int> perm(HEADSIZE);
+    std::iota(perm.begin(), perm.end(), 0);
+    std::shuffle(perm.begin(), perm.end(), rng);
+    LoadedHead L;
+    changed(L, "business-morph.obj", [&](mesh& m) {
+        for (int c = 0; c < m.nq; c++) m.pts[c].p = m.point + perm[size_t(m.pts[c].p - m.point)];
+    });
+    EXPECT_EQ(L.byfaces, 0);
+    EXPECT_LT(L.fit.business, L.fit.edges / 10);
+    EXPECT_LT(L.fit.nude, L.fit.edges / 10);
+}
+
+TEST(Faces, AReferenceWithoutFacesTellsNothing) {
+    FaceList kept = reffaces;
+    usefaces({});
+    LoadedHead L, M;
+    changed(L, "business-morph.obj", unchanged);
+    EXPECT_EQ(L.fit.business, 0);
+    EXPECT_EQ(L.byfaces, 0);
+    usefaces(kept);
+    changed(M, "business-morph.obj", unchanged);
+    EXPECT_EQ(M.byfaces, 'b');
+}
+
+TEST(Faces, HeadFacesAreInBusinessNumbering) {
+    LoadedHead b, n;
+    ASSERT_EQ(loadhead(b, SAMPLES_DIR "/business-model.obj", false), headFound);
+    ASSERT_EQ(loadhead(n, SAMPLES_DIR "/nude-model.obj", false), headFound);
+    FaceList fb = headfaces(b.m, b.PH.data(), b.head, 'b');
+    EXPECT_EQ(fb, headfaces(n.m, n.PH.data(), n.head, 'n'));
+    EXPECT_EQ(fb, reffaces);
+}
