@@ -23,6 +23,8 @@ struct Delta {
 // "valueParm ...", "rotateX xrot", ...).
 struct Channel {
     long long line;        // of its name, or of its "{" when it has none
+    size_t nameat, namelen;    // its name in the text ("Smile" of "targetGeom Smile"); 0 long without one
+    size_t actorat, actorlen;  // the name of the actor it belongs to ("head:1"); 0 long outside actors
     bool head;             // it belongs to "actor head" or "actor head:N"
     long long numbdeltas;  // its "numbDeltas", -1 without one
     long long indexes;     // its "indexes", -1 without one

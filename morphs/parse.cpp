@@ -77,6 +77,7 @@ struct Frame {
     int32_t channel;  // the channel, for kChannel and kDeltas
     size_t brace;     // where its "{" is
     long long line;   // and on which line
+    size_t actorat, actorlen;  // the actor it is in, 0 long outside one
 };
 
 struct Parser {
@@ -145,11 +146,13 @@ struct Parser {
     void open(size_t at) {
         Frame* top = stack.empty() ? nullptr : &stack.back();
         Kind parent = top ? top->kind : kOther;
-        Frame fr{kOther, top && top->head, -1, at, lineno};
+        Frame fr{kOther, top && top->head, -1, at, lineno, top ? top->actorat : 0, top ? top->actorlen : 0};
         if (parent == kChannels) {
             fr.kind = kChannel;
             fr.channel = int32_t(f.channels.size());
-            f.channels.push_back(Channel{named ? nameline : lineno, fr.head, -1, -1, 0, 0});
+            size_t nameat = named && name[1].size() ? size_t(name[1].data() - text.data()) : 0;
+            f.channels.push_back(Channel{named ? nameline : lineno, nameat, nameat ? name[1].size() : 0,
+                                         fr.actorat, fr.actorlen, fr.head, -1, -1, 0, 0});
             indexesat.push_back(0);
             firstdelta.push_back(f.deltas.size());
         } else if (named && parent == kChannel && name[0] == "deltas") {
@@ -158,6 +161,8 @@ struct Parser {
         } else if (named && name[0] == "actor" && parent != kChannel && parent != kDeltas) {
             fr.kind = kActor;
             fr.head = headname(name[1]);
+            fr.actorat = name[1].size() ? size_t(name[1].data() - text.data()) : 0;
+            fr.actorlen = name[1].size();
         } else if (named && name[0] == "channels" && (parent == kOther || parent == kActor)) {
             fr.kind = kChannels;
         }

@@ -1,0 +1,40 @@
+// Telling the order a head morph was made in from its deltas alone. A morph
+// moves neighbouring vertexes alike: read in the order it was made in, its
+// deltas are a smooth field over the reference head's edges; read in the
+// other, each renumbered vertex gets its partner's delta and the field turns
+// rough there.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "morphs/morphs.h"
+#include "vector/XYZ.h"
+
+// A head morph: a channel of the actor head (or head:N) with numbDeltas 3502.
+bool headmorph(const Channel& c);
+
+// What a head morph's deltas say.
+struct MorphOrder {
+    int32_t channel;  // index in Morphs::channels
+    char order;       // 'b' Business, 'n' Nude, 'e' either (renumbering changes nothing), 'u' unsure
+    double rough[2];  // how rough the deltas are read as Business numbers, and as Nude numbers
+    double clarity;   // how far the smoother reading stands out from what chance would give
+};
+
+// The verdict for every head morph of f, in file order. Uses the reference
+// head in use (its faces); without faces every morph that renumbering
+// changes is unsure.
+std::vector<MorphOrder> tellmorphs(const Morphs& f);
+
+// Channel c's deltas as made in order ('b' or 'n'), in Business numbering:
+// D[b] moves Business vertex b + 1; zero where the channel has no d line
+// (the last of several lines for one vertex counts). HEADSIZE entries.
+void morphdeltas(const Morphs& f, int32_t c, char order, XYZ* D);
+
+// "ACTOR CHANNEL" as the file names them ("head:1 Smile").
+std::string morphname(const Morphs& f, int32_t c);
+
+// "business", "nude", "either" or "unsure".
+const char* morphword(char order);
