@@ -18,9 +18,14 @@ void printfailure(FILE* out, const Loaded& L, HeadResult f);
 // mirroring, scaling and shifting, then the business/nude suggestion.
 void printneither(FILE* out, const Loaded& L);
 
-// Writes the indented evidence lines: each order's distance and the count of
-// vertexes exactly on its positions.
+// Writes the indented evidence lines: each order's distance, the count of
+// vertexes exactly on its positions, and how many of the head's edges are
+// the reference's in each numbering.
 void printevidence(FILE* out, const Loaded& L);
+
+// With the built-in stand-in as the reference, writes the indented line that
+// says a real Poser head (or morph) can't be told by it.
+void printstandin(FILE* out, bool morph);
 
 // Shows "I can't write this file" and the name, as the boxes do.
 void cantwrite(const char* name);

@@ -10,6 +10,7 @@
 #include "head/head.h"
 #include "mesh/wholefile.h"
 #include "morphs/morphs.h"
+#include "morphs/order.h"
 
 // Whether out is where standard output goes (/dev/stdout, say).
 static bool isstdout(const char* out) {
@@ -28,10 +29,30 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
     Morphs f;
     std::string text;
     MorphCounts c;
+    if (!readmorphs(f, in)) {
+        fprintf(stderr, "%s: error: %s was not written\n", in, out);
+        return false;
+    }
     // note: between equal orders nothing is renumbered and the file is
-    // written as it was read.
-    const int16_t* T = o.to == o.from ? nullptr : o.to == 'n' ? b2n : n2b;
-    bool ok = readmorphs(f, in) && renumbermorphs(f, T, text, c);
+    // written as it was read; without --from each head morph goes from the
+    // order its deltas say.
+    std::vector<const int16_t*> tables(f.channels.size(), nullptr);
+    if (o.from) {
+        tables.assign(f.channels.size(), o.to == o.from ? nullptr : o.to == 'n' ? b2n : n2b);
+    } else {
+        for (const MorphOrder& m : tellmorphs(f)) {
+            if (m.order == 'u') {
+                fprintf(stderr,
+                        "%s: error: I can't tell which order the head morph %s was made in, so %s was not "
+                        "written; say --from business or --from nude\n",
+                        in, morphname(f, m.channel).c_str(), out);
+                return false;
+            }
+            if ((m.order == 'b' || m.order == 'n') && m.order != o.to)
+                tables[size_t(m.channel)] = o.to == 'n' ? b2n : n2b;
+        }
+    }
+    bool ok = renumbermorphs(f, tables, text, c);
     f.text = std::string(), f.deltas = std::vector<Delta>();  // done with; the memory is the result's
     if (!ok || !packmorphs(f, c, text)) {
         fprintf(stderr, "%s: error: %s was not written\n", in, out);
@@ -52,8 +73,6 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
 int convertmorphs(const Options& o) {
     size_t n = o.files.size();
     if (!o.to) return usageerror("convert-morphs needs --to business or --to nude");
-    // A list of deltas says nothing of the order it was made in.
-    if (!o.from) return usageerror("convert-morphs needs --from business or --from nude");
     if (o.outdir ? n < 1 : n != 2)
         return usageerror("convert-morphs takes IN and OUT, or --out-dir DIR and IN...");
     if (!o.outdir) return convertmorphsone(o, o.files[0], o.files[1], false) ? exitOK : exitFile;

@@ -17,10 +17,15 @@ static bool convertone(const Options& o, const char* in, const char* out) {
         printfailure(stderr, L, f);
         return false;
     }
-    char have = o.from ? o.from : L.type;
-    if (o.from && L.type && L.type != o.from)
-        fprintf(stderr, "%s: warning: by position this head is %s, not %s; converting it as told\n", in,
-                orderword(L.type), orderword(o.from));
+    // note: by position when it can be told so, else by its faces
+    char found = L.type ? L.type : L.byfaces;
+    char have = o.from ? o.from : found;
+    if (o.from && found && found != o.from)
+        fprintf(stderr, "%s: warning: by %s this head is %s, not %s; converting it as told\n", in,
+                L.type ? "position" : "its faces", orderword(found), orderword(o.from));
+    if (!o.from && !L.type && have)
+        fprintf(stderr, "%s: its positions are not the reference head's, but its faces are in %s numbering\n", in,
+                have == 'b' ? "Business" : "Nude");
     if (!have) {
         fprintf(stderr, "%s: neither\n", in);
         printneither(stderr, L);
@@ -39,17 +44,18 @@ static bool convertone(const Options& o, const char* in, const char* out) {
         cantwrite(out);
         return false;
     }
-    // note: checked by position whenever the head was identified by position
+    // note: checked by position, or by faces, whenever the head was told so
     // as the order converted from; a contradicting --from is taken on trust.
     Loaded R;
     HeadResult g = loadhead(R, w.scratch.c_str(), o.morph);
-    if (g != headFound || (L.type == have && R.type != o.to)) {
+    char back = L.type ? R.type : R.byfaces;
+    if (g != headFound || (found == have && back != o.to)) {
         if (g != headFound)
             fprintf(stderr, "error: the converted mesh does not read back (%s), so %s was not written\n",
                     headmessage(g), out);
         else
             fprintf(stderr, "error: the converted head reads back as %s, not %s, so %s was not written\n",
-                    orderword(R.type), orderword(o.to), out);
+                    orderword(back), orderword(o.to), out);
         return false;
     }
     if (!w.commit()) {

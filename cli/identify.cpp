@@ -1,9 +1,42 @@
-// The identify command: a line per file with the head's order by position.
+// The identify command: a line per OBJ file with the head's order, by
+// position or else by its faces, and a line per head morph of a Poser file
+// with the order its deltas say.
 #include "cli/cli.h"
+#include "head/reference.h"
+#include "morphs/morphs.h"
+#include "morphs/order.h"
+
+// A Poser file: its head morphs, each told by its deltas. false when it
+// cannot be read or has no head morph.
+static bool identifymorphs(const Options& o, const char* file) {
+    Morphs f;
+    if (!readmorphs(f, file)) {
+        printf("%s: error: this Poser file can't be read\n", file);
+        return false;
+    }
+    std::vector<MorphOrder> told = tellmorphs(f);
+    if (told.empty()) {
+        printf("%s: error: this file has no head morph (a channel of the head with %d deltas)\n", file, HEADSIZE);
+        return false;
+    }
+    for (const MorphOrder& m : told) {
+        printf("%s: %s: %s\n", file, morphname(f, m.channel).c_str(), morphword(m.order));
+        if (o.verbose)
+            printf("  roughness read as business %.4g, as nude %.4g (clarity %.3g)\n", m.rough[0], m.rough[1],
+                   m.clarity);
+    }
+    printstandin(stdout, true);
+    return true;
+}
 
 int identify(const Options& o) {
     int status = exitOK;
     for (const char* file : o.files) {
+        if (isposerfile(file)) {
+            if (!identifymorphs(o, file)) status = exitFile;
+            fflush(stdout);
+            continue;
+        }
         Loaded L;
         HeadResult f = loadhead(L, file, o.morph);
         if (f != headFound) {
@@ -11,9 +44,14 @@ int identify(const Options& o) {
             printfailure(stdout, L, f);
             status = exitFile;
         } else {
-            printf("%s: %s\n", file, orderword(L.type));
+            char order = L.type ? L.type : L.byfaces;
+            printf("%s: %s\n", file, orderword(order));
             if (o.verbose) printevidence(stdout, L);
-            if (!L.type) printneither(stdout, L);
+            if (!L.type && order)
+                printf("  told by its faces: its positions are not the reference head's in either order, but its "
+                       "faces are in %s numbering\n",
+                       order == 'b' ? "Business" : "Nude");
+            if (!order) printneither(stdout, L);
         }
         fflush(stdout);
     }

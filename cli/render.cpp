@@ -17,7 +17,8 @@ int render(const Options& o) {
         printfailure(stderr, L, f);
         return exitFile;
     }
-    if (!o.from && !L.type) {
+    char have = o.from ? o.from : L.type ? L.type : L.byfaces;
+    if (!have) {
         fprintf(stderr, "%s: neither\n", in);
         printneither(stderr, L);
     }
@@ -26,7 +27,7 @@ int render(const Options& o) {
     char shown[256];
     snprintf(shown, sizeof shown, "%s", in);
     LC(shown);
-    PaintView V = {&L.m, L.HP.data(), L.PH.data(), L.head, o.mode, o.view, o.from ? o.from : L.type, shown};
+    PaintView V = {&L.m, L.HP.data(), L.PH.data(), L.head, o.mode, o.view, have, shown};
 
     Svg svg;
     plat::Surface s = svgsurface(svg);

@@ -33,8 +33,15 @@ void printevidence(FILE* out, const Loaded& L) {
     Evidence e;
     evidence(*P, e);
     for (int k = 0; k < 2; k++)
-        fprintf(out, "  %s: distance %g, %d of %d vertexes exactly in place\n",
-                k == 0 ? "business" : "nude", e.dist[k], e.exact[k], HEADSIZE);
+        fprintf(out, "  %s: distance %g, %d of %d vertexes exactly in place, %d of %d edges the reference's\n",
+                k == 0 ? "business" : "nude", e.dist[k], e.exact[k], HEADSIZE,
+                k == 0 ? L.fit.business : L.fit.nude, L.fit.edges);
+}
+
+void printstandin(FILE* out, bool morph) {
+    if (reference.kind != refBuiltin || builtinreal) return;
+    fprintf(out, "  the reference head is the built-in stand-in, so a real Poser %s: see 'zembrako-cli reference use'\n",
+            morph ? "morph can't be told by it" : "head is neither");
 }
 
 void printneither(FILE* out, const Loaded& L) {
@@ -64,8 +71,5 @@ void printneither(FILE* out, const Loaded& L) {
             l.nude);
     if (l.probably) fprintf(out, ": probably %s", l.probably == 'b' ? "business" : "nude");
     fprintf(out, "\n");
-    if (reference.kind == refBuiltin && !builtinreal)
-        fprintf(out,
-                "  the reference head is the built-in stand-in, so a real Poser head is neither: "
-                "see 'zembrako-cli reference use'\n");
+    printstandin(out, false);
 }

@@ -58,6 +58,11 @@ struct Morphs {
 // cannot be read, is damaged or is badly formed.
 int readmorphs(Morphs& f, const char* file);
 
+// Whether file looks like a Poser file rather than an OBJ mesh: compressed,
+// or text whose first word is "{". Shows nothing; a file that cannot be
+// opened is not one.
+bool isposerfile(const char* file);
+
 // Finds the blocks, channels and d lines of f.text (f.channels and f.deltas
 // are filled again) and checks them: braces that balance, d lines of a
 // vertex number and three numbers, vertex numbers in 0..numbDeltas-1 and
@@ -80,6 +85,10 @@ struct MorphCounts {
 // back as it was, every channel counted as left. Returns 0 (and shows why)
 // when memory runs out.
 int renumbermorphs(const Morphs& f, const int16_t* T, std::string& out, MorphCounts& counts);
+// The same with a table for each channel (tables[c] for f.channels[c]; null
+// leaves that channel as it is); only head morphs are renumbered.
+int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, std::string& out,
+                   MorphCounts& counts);
 
 // Makes text, renumbered from f with counts c, the bytes to write: left as
 // it is when f was read plain; when f was read compressed, f's bytes as

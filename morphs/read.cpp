@@ -44,6 +44,18 @@ static int slurp(const char* file, std::string& data) {
     return ok;
 }
 
+bool isposerfile(const char* file) {
+    FILE* fp = plat::Fopen(file, "rb");
+    if (!fp) return false;
+    unsigned char b[512];
+    size_t n = fread(b, 1, sizeof b, fp);
+    fclose(fp);
+    if (n >= 2 && b[0] == 0x1f && b[1] == 0x8b) return true;
+    size_t i = n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF ? 3 : 0;
+    while (i < n && (b[i] == ' ' || b[i] == '\t' || b[i] == '\r' || b[i] == '\n')) i++;
+    return i < n && b[i] == '{';
+}
+
 int readmorphs(Morphs& f, const char* file) {
     f = Morphs{};
     try {

@@ -8,16 +8,34 @@
 
 #include "head/head.h"
 #include "morphs/morphs.h"
+#include "morphs/order.h"
 #include "platform/platform.h"
 
-static bool headmorph(const Channel& c) { return c.head && c.numbdeltas == HEADSIZE; }
-
 int renumbermorphs(const Morphs& f, const int16_t* T, std::string& out, MorphCounts& counts) {
+    std::vector<const int16_t*> tables;
+    try {
+        tables.assign(f.channels.size(), T);
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        plat::MsgBox(nullptr, "I can't get enough memory", "morphs", plat::boxOK | plat::boxExclamation);
+        return 0;
+    }
+    return renumbermorphs(f, tables, out, counts);
+}
+
+int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, std::string& out,
+                   MorphCounts& counts) {
+    assert(tables.size() == f.channels.size());
     counts = MorphCounts{};
-    for (const Channel& c : f.channels) (T && headmorph(c) ? counts.renumbered : counts.left)++;
+    auto renumbered = [&](size_t c) { return tables[c] && headmorph(f.channels[c]); };
+    bool any = false;
+    for (size_t c = 0; c < f.channels.size(); c++) {
+        (renumbered(c) ? counts.renumbered : counts.left)++;
+        any = any || renumbered(c);
+    }
     try {
         out.clear();
-        if (!T) {
+        if (!any) {
             out = f.text;
             counts.same = true;
             return 1;
@@ -25,13 +43,13 @@ int renumbermorphs(const Morphs& f, const int16_t* T, std::string& out, MorphCou
         const std::vector<Delta>& d = f.deltas;
         auto newv = [&](const Delta& x) {
             assert(x.v >= 0 && x.v < HEADSIZE);  // parsemorphs checked the range
-            return T[x.v] - 1;
+            return tables[size_t(x.channel)][x.v] - 1;
         };
         // The d lines of head morphs, channel by channel, each channel's in
         // file order: the slots. src[slot] is the d line that goes there.
         std::vector<int32_t> slots;
         for (size_t i = 0; i < d.size(); i++)
-            if (headmorph(f.channels[size_t(d[i].channel)])) slots.push_back(int32_t(i));
+            if (renumbered(size_t(d[i].channel))) slots.push_back(int32_t(i));
         std::stable_sort(slots.begin(), slots.end(),
                          [&](int32_t a, int32_t b) { return d[size_t(a)].channel < d[size_t(b)].channel; });
         std::vector<int32_t> src(d.size(), -1), lines;

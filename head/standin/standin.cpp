@@ -1062,18 +1062,17 @@ void writemodel(const std::string& file, const std::vector<std::string>& comment
     for (const std::vector<int>& f : m.body) face(f);
 }
 
-// A morph target: the left cheek puffed out along the surface normal by up
-// to 0.0015 (about 4 mm at Poser's 2.62 m to the unit).
-std::vector<I3> morph(const std::vector<I3>& u, const std::vector<std::vector<int>>& faces) {
+// A smooth bump: the surface around the vertex nearest centre moved out
+// along its normal by up to depth, falling to nothing at radius.
+std::vector<I3> bump(const std::vector<I3>& u, const std::vector<std::vector<int>>& faces, V centre, double radius,
+                     double depth) {
     std::vector<V> p;
     for (const I3& q : u) p.push_back(tov(q));
     std::vector<V> n = normals(p, faces);
-    V centre{-0.0195, 0.6945, 0.0275};  // moved onto the nearest vertex
     int c = 0;
     for (int k = 1; k < HEADSIZE; k++)
         if (len(p[k] - centre) < len(p[c] - centre)) c = k;
     centre = p[c];
-    const double radius = 0.012, depth = 0.0015;
     std::vector<I3> out = u;
     for (int k = 0; k < HEADSIZE; k++) {
         double r = len(p[k] - centre) / radius;
@@ -1083,6 +1082,58 @@ std::vector<I3> morph(const std::vector<I3>& u, const std::vector<std::vector<in
                   std::llround((p[k].z + n[k].z * w) * 1e6)};
     }
     return out;
+}
+
+// A morph target: the left cheek puffed out along the surface normal by up
+// to 0.0015 (about 4 mm at Poser's 2.62 m to the unit).
+std::vector<I3> morph(const std::vector<I3>& u, const std::vector<std::vector<int>>& faces) {
+    return bump(u, faces, V{-0.0195, 0.6945, 0.0275}, 0.012, 0.0015);
+}
+
+// A Poser character file whose actor head:1 carries the morphs, each given as
+// moved Business positions, written with the vertex numbers of order ('b' or
+// 'n'), as Poser writes them: the moved vertexes only, in increasing number.
+void writeposer(const std::string& file, const std::vector<I3>& u,
+                const std::vector<std::pair<std::string, std::vector<I3>>>& morphs, char order) {
+    const Renumbering R = makerenumbering();
+    Out o(file);
+    o.line("{");
+    o.line("");
+    o.line("version");
+    o.line("\t{");
+    o.line("\tnumber 4.01");
+    o.line("\t}");
+    o.line("actor head:1");
+    o.line("\t{");
+    o.line("\tchannels");
+    o.line("\t\t{");
+    for (const auto& [name, m] : morphs) {
+        std::vector<std::string> d;
+        for (int v = 0; v < HEADSIZE; v++) {
+            int b = order == 'n' ? R.n2b[v] - 1 : v;
+            I3 a = u[size_t(b)], c = m[size_t(b)];
+            if (a.x == c.x && a.y == c.y && a.z == c.z) continue;
+            d.push_back("\t\t\t\td " + std::to_string(v) + " " + num6(c.x - a.x) + " " + num6(c.y - a.y) + " " +
+                        num6(c.z - a.z));
+        }
+        o.line("\t\ttargetGeom " + name);
+        o.line("\t\t\t{");
+        o.line("\t\t\tname " + name);
+        o.line("\t\t\tinitValue 0");
+        o.line("\t\t\tmin -100000");
+        o.line("\t\t\tmax 100000");
+        o.line("\t\t\ttrackingScale 0.02");
+        o.line("\t\t\tindexes " + std::to_string(d.size()));
+        o.line("\t\t\tnumbDeltas " + std::to_string(HEADSIZE));
+        o.line("\t\t\tdeltas");
+        o.line("\t\t\t\t{");
+        for (const std::string& l : d) o.line(l);
+        o.line("\t\t\t\t}");
+        o.line("\t\t\t}");
+    }
+    o.line("\t\t}");
+    o.line("\t}");
+    o.line("}");
 }
 
 // Another head that meets every published fact, for tests that need a
@@ -1193,6 +1244,13 @@ int main(int argc, char** argv) {
               {"A head morph target, in Nude order: " + what + ",",
                "its left cheek puffed out by up to 0.0015 (about 4 mm). No group is named head."},
               tonude(mu, R), nudefaces, nullptr);
+
+    // Poser character files with two head morphs: the cheek above, and the
+    // brows raised by up to 0.001 (about 3 mm).
+    std::vector<std::pair<std::string, std::vector<I3>>> pm = {
+        {"Cheek", mu}, {"BrowUp", bump(u, h.faces, V{0.0, 0.716, 0.04}, 0.025, 0.001)}};
+    writeposer(dir + "/business-morphs.cr2", u, pm, 'b');
+    writeposer(dir + "/nude-morphs.cr2", u, pm, 'n');
 
     if (argc == 4) {
         const std::string odir = argv[3];
