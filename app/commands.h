@@ -16,10 +16,13 @@ void OpenCmd(plat::Window wn, const char* name);
 // current mesh with its head in that order and leaves the mesh as it was.
 // Returns 0 when the user cancelled the file dialog, else 1.
 int OutputCmd(plat::Window wn, int cmd);
+// Key M: shows the next head morph of a Poser file (after the last, the
+// first); nothing without one.
+void NextMorph(plat::Window wn);
 // The four key messages: records the key's state and acts when it was
 // already down. Returns the message's result.
 intptr_t KeyRule(plat::Window wn, unsigned msg, uintptr_t S, intptr_t L);
-// Releases the current mesh and PH, if any.
+// Releases the current mesh, PH and Poser file, if any.
 void ReleaseMesh();
 // For a head the reference in use does not recognise: when it is the Poser 4
 // man's own (every published fact holds, in either order) and not the

@@ -5,6 +5,8 @@
 #include "app/state.h"
 
 const char filterOBJ[] = "OBJ files\0*.OBJ\0";
+const char filterRead[] = "OBJ files\0*.OBJ\0Poser files\0*.CR2;*.PZ2;*.CRZ;*.PZZ\0";
+const char filterPoser[] = "Poser files\0*.CR2;*.PZ2;*.CRZ;*.PZZ\0";
 
 // The chosen file's bare name; nothing reads it.
 static char tit[256];

@@ -32,4 +32,13 @@ const char HelpText[] =
 
 char HelpScreen[4096];
 
-void ComposeHelp() { std::snprintf(HelpScreen, sizeof HelpScreen, "%s\n%s", HelpText, referencehelp().c_str()); }
+// What the help screen adds about Poser files.
+static const char PoserHelp[] =
+    " Poser files (.cr2, .pz2, .crz, .pzz) are read too: the reference head is drawn with a head morph's deltas ten "
+    "times their size. b and n read the deltas as Business or Nude vertex numbers, v in the order the morph seems to "
+    "have been made in; read in the wrong order, the morph shows spikes at the renumbered vertexes.\n"
+    " m  show the next head morph of a Poser file;  c  tell the order of the morph shown\n";
+
+void ComposeHelp() {
+    std::snprintf(HelpScreen, sizeof HelpScreen, "%s\n%s\n%s", HelpText, PoserHelp, referencehelp().c_str());
+}

@@ -13,6 +13,9 @@ static void AskHeadType() {
     case idNo: headtype = 'n'; break;
     case idCancel: headtype = 0; break;
     }
+    // note: for a Poser file, the order of the morph shown; "I don't know"
+    // leaves it unsure
+    if (PZ) PZ->morphs[size_t(PZ->shown)].order = headtype ? headtype : 'u';
 }
 
 intptr_t KeyRule(Window wn, unsigned msg, uintptr_t S, intptr_t L) {
@@ -29,6 +32,7 @@ intptr_t KeyRule(Window wn, unsigned msg, uintptr_t S, intptr_t L) {
     case 'X': camera = 'x'; break;
     case 'Y': camera = 'y'; break;
     case 'Z': camera = 'z'; break;
+    case 'M': NextMorph(wn); return 0;
     case 'C':
         busy++;
         AskHeadType();

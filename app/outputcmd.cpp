@@ -1,15 +1,52 @@
 // The output commands: write the mesh with its head in the order asked for,
-// then put the mesh back exactly as it was.
+// then put the mesh back exactly as it was; for a Poser file, the whole file
+// with every head morph in that order.
+#include <new>
+#include <string>
+
 #include "app/commands.h"
 #include "app/shell.h"
 #include "app/state.h"
+#include "head/head.h"
 #include "head/workflow.h"
+#include "mesh/wholefile.h"
+#include "morphs/morphs.h"
+#include "morphs/order.h"
 
 using namespace plat;
+
+// The Poser file with each head morph renumbered from its own order to
+// wanted, as zembrako-cli convert-morphs writes it. A morph whose order is
+// not known is not guessed.
+static int OutputPoser(Window wn) {
+    for (const MorphOrder& m : PZ->morphs)
+        if (m.order == 'u') {
+            std::string t = "I can't tell which order the head morph " + morphname(PZ->f, m.channel) +
+                            " was made in, so I can't write this file: show it with key M and tell me its "
+                            "order with key C";
+            MsgBox(nullptr, t.c_str(), file, boxOK | boxExclamation);
+            return 1;
+        }
+    if (!GetFileName(wn, chosen, file, "file to write Poser file to?", filterPoser, 1)) return 0;
+    std::string text;
+    MorphCounts counts;
+    bool ok;
+    try {
+        ok = renumbermorphs(PZ->f, tablesto(PZ->f, PZ->morphs, wanted), text, counts) && packmorphs(PZ->f, text);
+    } catch (const std::bad_alloc&) {
+        MsgBox(nullptr, "I can't get enough memory", "morphs", boxOK | boxExclamation);
+        ok = false;
+    }
+    if (ok && !writewhole(chosen, text.data(), text.size()))
+        MsgBox(wn, file, "I can't write this file", boxOK | boxExclamation);
+    RequestRepaint(wn);
+    return 1;
+}
 
 int OutputCmd(Window wn, int cmd) {
     wanted = cmd == 257 ? 'b' : 'n';
     if (!OB) return 1;
+    if (PZ) return OutputPoser(wn);
     if (!headtype) {
         MsgBox(nullptr, "you haven't told me what sort of head it is", "", boxOK | boxExclamation);
         return 1;

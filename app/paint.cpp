@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include <string>
+
 #include "app/paint.h"
 #include "app/state.h"
+#include "morphs/order.h"
 
 namespace {
 
@@ -20,6 +23,9 @@ size X, Y, Z;
 // Working data of one paint; fixed storage, so painting never allocates.
 XYZ PP[HEADSIZE];
 double u[HEADSIZE], v[HEADSIZE];
+// The shown Poser morph's deltas and name, for ShellView.
+XYZ MD[HEADSIZE];
+char MN[256];
 
 // A pixel coordinate: false when d is not finite, else d clamped into the
 // range of int and truncated towards zero.
@@ -50,7 +56,9 @@ struct View {
 
 void wireframe(const PaintView& P, const plat::Rect& R, plat::Surface* s) {
     for (int i = 0; i < HEADSIZE; i++) {
-        if (P.mode == 'b') PP[i] = bv[i];
+        if (P.morph) PP[i] = XYZ{bv[i].x + P.morph[i].x * morphscale, bv[i].y + P.morph[i].y * morphscale,
+                                 bv[i].z + P.morph[i].z * morphscale};
+        else if (P.mode == 'b') PP[i] = bv[i];
         else if (P.mode == 'n') PP[i] = nv[i];
         else PP[i] = xyzzy(P.OB->point[P.HP[i]].a);
     }
@@ -94,7 +102,20 @@ void wireframe(const PaintView& P, const plat::Rect& R, plat::Surface* s) {
 
 }  // namespace
 
-PaintView ShellView() { return {OB, HP, PH, head, mode, camera, headtype, file}; }
+PaintView ShellView() {
+    PaintView V = {OB, HP, PH, head, mode, camera, headtype, file};
+    if (!PZ || mode == 'h') return V;
+    const MorphOrder& m = PZ->morphs[size_t(PZ->shown)];
+    // note: "v" reads the deltas in the morph's own order; Business when
+    // renumbering changes nothing or the order is not known
+    morphdeltas(PZ->f, m.channel, mode == 'n' || (mode == 'v' && m.order == 'n') ? 'n' : 'b', MD);
+    std::snprintf(MN, sizeof MN, "%s, %d of %d", morphname(PZ->f, m.channel).c_str(), PZ->shown + 1,
+                  int(PZ->morphs.size()));
+    V.morph = MD;
+    V.morphname = MN;
+    V.morphorder = m.order;
+    return V;
+}
 
 int PaintPicture(const PaintView& P, const plat::Rect& R, int rectok, plat::Surface* s, char* LL) {
     if (!P.OB && P.mode != 'h') return 0;
@@ -103,6 +124,15 @@ int PaintPicture(const PaintView& P, const plat::Rect& R, int rectok, plat::Surf
     const char* shown = P.mode == 'b' ? "Business Man's" : P.mode == 'n' ? "Nude Man's" : "its own";
     std::snprintf(LL, 512, "ZEMBRAKO: %s: head %s: shown with %s head vertexes", P.file, told, shown);
     if (!P.OB) LL[8] = 0;  // the help screen with nothing loaded: the program name alone
+    if (P.morph) {
+        const char* made = P.morphorder == 'b'   ? "made in Business order"
+                           : P.morphorder == 'n' ? "made in Nude order"
+                           : P.morphorder == 'e' ? "the same in either order"
+                                                 : "order unsure";
+        const char* read = P.mode == 'n' || (P.mode == 'v' && P.morphorder == 'n') ? "Nude" : "Business";
+        std::snprintf(LL, 512, "ZEMBRAKO: %s: head morph %s: %s: deltas read as %s numbers, drawn %g times their size",
+                      P.file, P.morphname, made, read, morphscale);
+    }
 
     if (P.mode == 'h') {
         if (s && rectok && R.right - R.left > 0 && R.bottom - R.top > 0) s->text(s->ctx, HelpScreen, R);

@@ -16,7 +16,17 @@ struct PaintView {
     char camera;       // viewing axis 'x', 'y' or 'z'
     char headtype;     // the head's order: 0 untold, 'b' or 'n'
     const char* file;  // the name shown in the title
+    // A Poser file's head morph drawn on the reference head (OB): its deltas
+    // in Business numbering, read as mode says, drawn morphscale times their
+    // size; null for a mesh.
+    const XYZ* morph = nullptr;
+    const char* morphname = nullptr;  // "head:1 Smile, 1 of 3"
+    char morphorder = 0;              // its order: 'b', 'n', 'e' either, 'u' unsure
 };
+
+// How many times their size a Poser morph's deltas are drawn, so that a
+// morph of a few millimetres shows.
+const double morphscale = 10;
 
 // The shell's state as a view.
 PaintView ShellView();

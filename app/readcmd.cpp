@@ -1,11 +1,16 @@
 // The read command: read an OBJ file, find the head, map it, classify it;
 // and opening a file named from outside the same way.
 #include <cstring>
+#include <new>
 
 #include "app/commands.h"
 #include "app/shell.h"
 #include "app/state.h"
+#include "head/faces.h"
+#include "head/reference.h"
 #include "head/workflow.h"
+#include "morphs/morphs.h"
+#include "morphs/order.h"
 
 using namespace plat;
 
@@ -17,6 +22,8 @@ void ReleaseMesh() {
     }
     Farfree(PH);
     PH = nullptr;
+    delete PZ;
+    PZ = nullptr;
 }
 
 // The failure path: nothing of the new mesh stays, the name is forgotten.
@@ -38,8 +45,80 @@ static const char* const verdict[3] = {
     "may have been derived from either",
 };
 
+// The verdicts told by the faces: for a morph target, and for a model whose
+// positions are neither order's.
+static const char* const byfaces[2][2] = {
+    {"This morph target seems to have been made on a Poser Business Man's head",
+     "This morph target seems to have been made on a Poser Nude Man's head"},
+    {"This model's head is changed, so its positions are neither Poser Business Man's nor Poser Nude Man's, "
+     "but its faces fit the Business Man's vertex order",
+     "This model's head is changed, so its positions are neither Poser Business Man's nor Poser Nude Man's, "
+     "but its faces fit the Nude Man's vertex order"},
+};
+
+// The shown head morph's order as a head type: 'b', 'n' or 0.
+static char morphtype() {
+    char o = PZ->morphs[size_t(PZ->shown)].order;
+    return o == 'b' || o == 'n' ? o : 0;
+}
+
+// The read command for a Poser file: its head morphs told by their deltas,
+// the first drawn on the reference head. A file without a head morph is a
+// failed read.
+static void ReadPoser(Window wn) {
+    SetTitle(wn, "reading Poser file");
+    ReleaseMesh();
+    headtype = 0;
+    mode = 'v';
+    PoserFile* P = new (std::nothrow) PoserFile;
+    mesh* M = static_cast<mesh*>(Farmalloc(sizeof(mesh)));
+    int* ph = static_cast<int*>(Farmalloc(HEADSIZE * sizeof(int)));
+    if (M) M->initialize(0);
+    bool ok = P && M && ph;
+    if (P && !ok) MsgBox(nullptr, "I can't get enough memory", "farmalloc", boxOK | boxExclamation);
+    ok = ok && readmorphs(P->f, chosen);
+    try {
+        if (ok) P->morphs = tellmorphs(P->f);
+    } catch (const std::bad_alloc&) {
+        MsgBox(nullptr, "I can't get enough memory", "morphs", boxOK | boxExclamation);
+        ok = false;
+    }
+    if (ok && P->morphs.empty()) {
+        MsgBox(wn, "this file has no head morph (a channel of the head with 3502 deltas)", file,
+               boxOK | boxExclamation);
+        ok = false;
+    }
+    ok = ok && referencemesh(*M);
+    if (!ok) {
+        delete P;
+        return fail(wn, M, ph);
+    }
+    for (int h = 0; h < HEADSIZE; h++) HP[h] = ph[h] = h;
+    OB = M;
+    PH = ph;
+    head = -1;
+    model = 0;
+    PZ = P;
+    headtype = morphtype();
+
+    char T[10 + sizeof file];
+    std::strcpy(T, "zembrako: ");
+    std::strcat(T, file);
+    SetTitle(wn, T);
+    bool unsure = false;
+    for (const MorphOrder& m : P->morphs) unsure = unsure || m.order == 'u';
+    if (unsure && reference.kind == refBuiltin && !builtinreal)
+        MsgBox(nullptr,
+               "My reference head is a stand-in, not the Poser head, so I can't tell the order of a real Poser "
+               "morph. Read your own Poser 4 Business Man's or Nude Man's head once (exported from Poser as an "
+               "OBJ file), answer Yes, and I will know the real morphs from then on.",
+               "", boxOK);
+    RequestRepaint(wn);
+}
+
 // The read command once a name is in chosen (and, lower-cased, in file).
 static void ReadChosen(Window wn) {
+    if (isposerfile(chosen)) return ReadPoser(wn);
     CheckOBJName(wn, file);
     SetTitle(wn, "reading .OBJ file");
     ReleaseMesh();
@@ -97,18 +176,29 @@ static void ReadChosen(Window wn) {
     std::strcat(T, file);
     SetTitle(wn, T);
 
+    // note: the faces tell the order wherever the positions can't: a morph
+    // target, or a model's head that has been changed
+    char faces = faceorder(facefit(*OB, PH, head));
     if (model) {
         headtype = classify(*OB, HP);
         if (!headtype) headtype = AdoptReference(wn);
-        int v = headtype == 'b' ? 0 : headtype == 'n' ? 1 : 2;
-        MsgBox(nullptr, verdict[v], file, v == 2 ? boxOK | boxExclamation : boxOK);
-        if (v == 2) StandinNotice();
+        if (!headtype && faces) {
+            headtype = faces;
+            MsgBox(nullptr, byfaces[1][faces == 'n'], file, boxOK);
+        } else {
+            int v = headtype == 'b' ? 0 : headtype == 'n' ? 1 : 2;
+            MsgBox(nullptr, verdict[v], file, v == 2 ? boxOK | boxExclamation : boxOK);
+            if (v == 2) StandinNotice();
+        }
+    } else if (faces) {
+        headtype = faces;
+        MsgBox(nullptr, byfaces[0][faces == 'n'], file, boxOK);
     }
     RequestRepaint(wn);
 }
 
 void ReadCmd(Window wn) {
-    if (!GetFileName(wn, chosen, file, "file to read mesh from?", filterOBJ, 0)) return;
+    if (!GetFileName(wn, chosen, file, "file to read mesh from?", filterRead, 0)) return;
     ReadChosen(wn);
 }
 
@@ -124,4 +214,11 @@ void OpenCmd(Window wn, const char* name) {
     LC(file);
     UseFolder(chosen);
     ReadChosen(wn);
+}
+
+void NextMorph(Window wn) {
+    if (!PZ) return;
+    PZ->shown = (PZ->shown + 1) % int(PZ->morphs.size());
+    headtype = morphtype();
+    RequestRepaint(wn);
 }

@@ -8,6 +8,10 @@
 
 // The dialogs' filter list: "OBJ files" / "*.OBJ".
 extern const char filterOBJ[];
+// The read command's: OBJ files, then Poser files (.cr2, .pz2, .crz, .pzz).
+extern const char filterRead[];
+// The Poser files alone, for writing one.
+extern const char filterPoser[];
 
 // Runs the open (write == 0) or save dialog owned by wn, titled t, with
 // filter list f. name (256 chars) offers its contents first and, when the

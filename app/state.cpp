@@ -19,6 +19,7 @@ int HP[HEADSIZE];
 int* PH = nullptr;
 int head = 0;
 char model = 0;
+PoserFile* PZ = nullptr;
 
 int busy = 0;
 

@@ -5,8 +5,12 @@
 
 #include <cstdint>
 
+#include <vector>
+
 #include "head/head.h"
 #include "mesh/mesh.h"
+#include "morphs/morphs.h"
+#include "morphs/order.h"
 
 // 'h' help screen, 'v' the head's own positions, 'b' Business, 'n' Nude.
 extern char mode;
@@ -39,6 +43,16 @@ extern int* PH;
 extern int head;
 // 1 model, 0 head morph target.
 extern char model;
+
+// A Poser file read instead of an OBJ mesh: OB then holds the reference head
+// (HP and PH map it to itself), on which the shown head morph is drawn.
+struct PoserFile {
+    Morphs f;
+    std::vector<MorphOrder> morphs;  // its head morphs, told by their deltas; key C sets the shown one's order
+    int shown = 0;                   // index in morphs
+};
+// The Poser file loaded, null when none (no mesh, or an OBJ mesh).
+extern PoserFile* PZ;
 
 // Nonzero while a command waits on a box or dialog: menu commands, keys and
 // closing are then ignored.

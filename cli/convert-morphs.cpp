@@ -36,11 +36,10 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
     // note: between equal orders nothing is renumbered and the file is
     // written as it was read; without --from each head morph goes from the
     // order its deltas say.
-    std::vector<const int16_t*> tables(f.channels.size(), nullptr);
-    if (o.from) {
-        tables.assign(f.channels.size(), o.to == o.from ? nullptr : o.to == 'n' ? b2n : n2b);
-    } else {
-        for (const MorphOrder& m : tellmorphs(f)) {
+    std::vector<const int16_t*> tables(f.channels.size(), o.to == o.from ? nullptr : o.to == 'n' ? b2n : n2b);
+    if (!o.from) {
+        std::vector<MorphOrder> told = tellmorphs(f);
+        for (const MorphOrder& m : told)
             if (m.order == 'u') {
                 fprintf(stderr,
                         "%s: error: I can't tell which order the head morph %s was made in, so %s was not "
@@ -48,9 +47,7 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
                         in, morphname(f, m.channel).c_str(), out);
                 return false;
             }
-            if ((m.order == 'b' || m.order == 'n') && m.order != o.to)
-                tables[size_t(m.channel)] = o.to == 'n' ? b2n : n2b;
-        }
+        tables = tablesto(f, told, o.to);
     }
     bool ok = renumbermorphs(f, tables, text, c);
     f.text = std::string(), f.deltas = std::vector<Delta>();  // done with; the memory is the result's

@@ -38,9 +38,18 @@ bool isedge(uint32_t k) { return std::binary_search(refedges.keys.begin(), refed
 }  // namespace
 
 void usefaces(const FaceList& f) {
-    reffaces = f;
+    reffaces.clear();
+    for (size_t i = 0; i < f.size();) {
+        int n = f[i];
+        if (n < 0 || size_t(n) > f.size() - i - 1) break;
+        bool ok = n >= 2;
+        for (int k = 0; k < n; k++) ok = ok && f[i + 1 + size_t(k)] >= 0 && f[i + 1 + size_t(k)] < HEADSIZE;
+        if (ok) reffaces.insert(reffaces.end(), f.begin() + long(i), f.begin() + long(i + 1 + size_t(n)));
+        i += size_t(n) + 1;
+    }
+    const FaceList& g = reffaces;
     RefEdges& E = refedges;
-    E.keys = edgesof(f);
+    E.keys = edgesof(g);
     E.first.assign(HEADSIZE + 1, 0);
     for (uint32_t k : E.keys) E.first[k / HEADSIZE + 1]++, E.first[k % HEADSIZE + 1]++;
     for (int v = 0; v < HEADSIZE; v++) E.first[v + 1] += E.first[v];
@@ -98,4 +107,18 @@ char faceorder(const FaceFit& fit) {
     if (b >= 0.95 && b - n >= 0.02) return 'b';
     if (n >= 0.95 && n - b >= 0.02) return 'n';
     return 0;
+}
+
+int referencemesh(mesh& m) {
+    int32_t nf = 0, nq = 0;
+    for (size_t i = 0; i < reffaces.size(); i += size_t(reffaces[i]) + 1) nf++, nq += reffaces[i];
+    if (!m.setnp_(HEADSIZE, 1) || (nf && (!m.setnf_(nf, 1) || !m.setnq_(nq, 1)))) return 0;
+    for (int k = 0; k < HEADSIZE; k++) m.addpoint(xyz(bv[k].x, bv[k].y, bv[k].z));
+    if (m.np != HEADSIZE) return 0;
+    for (size_t i = 0; i < reffaces.size(); i += size_t(reffaces[i]) + 1) {
+        Face* F = m.addface(reffaces[i]);
+        if (!F) return 0;
+        for (int c = 0; c < F->n; c++) F->q[c].p = m.point + reffaces[i + 1 + size_t(c)];
+    }
+    return 1;
 }

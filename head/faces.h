@@ -31,8 +31,8 @@ struct RefEdges {
 };
 extern RefEdges refedges;
 
-// Makes f the reference's faces and derives refedges. Corners outside
-// 0..HEADSIZE-1 and faces of fewer than two corners are left out.
+// Makes f the reference's faces and derives refedges. Faces with a corner
+// outside 0..HEADSIZE-1, or of fewer than two corners, are left out.
 void usefaces(const FaceList& f);
 
 // The faces of group g of m (-1: every face) whose corners are all on the
@@ -53,3 +53,8 @@ FaceFit facefit(const mesh& m, const int* PH, int g);
 // order and clearly more so than in the other; 0 otherwise (a head remeshed,
 // renumbered some other way, or a reference without faces).
 char faceorder(const FaceFit& fit);
+
+// Builds the reference head in use into the empty mesh m: its HEADSIZE
+// positions in Business order and its faces, in one group. Returns 0 after
+// the memory warning when an array cannot grow.
+int referencemesh(mesh& m);

@@ -202,6 +202,13 @@ std::vector<MorphOrder> tellmorphs(const Morphs& f) {
     return out;
 }
 
+std::vector<const int16_t*> tablesto(const Morphs& f, const std::vector<MorphOrder>& told, char to) {
+    std::vector<const int16_t*> tables(f.channels.size(), nullptr);
+    for (const MorphOrder& m : told)
+        if ((m.order == 'b' || m.order == 'n') && m.order != to) tables[size_t(m.channel)] = to == 'n' ? b2n : n2b;
+    return tables;
+}
+
 void morphdeltas(const Morphs& f, int32_t c, char o, XYZ* D) {
     for (int v = 0; v < HEADSIZE; v++) D[v] = XYZ{0, 0, 0};
     for (const Delta& d : f.deltas)

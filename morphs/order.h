@@ -28,6 +28,12 @@ struct MorphOrder {
 // changes is unsure.
 std::vector<MorphOrder> tellmorphs(const Morphs& f);
 
+// The tables for renumbermorphs that take each head morph of told (from
+// tellmorphs, orders possibly set by the user) from its order to order to
+// ('b' or 'n'); "either" and "unsure" morphs and every other channel are
+// left as they are.
+std::vector<const int16_t*> tablesto(const Morphs& f, const std::vector<MorphOrder>& told, char to);
+
 // Channel c's deltas as made in order ('b' or 'n'), in Business numbering:
 // D[b] moves Business vertex b + 1; zero where the channel has no d line
 // (the last of several lines for one vertex counts). HEADSIZE entries.

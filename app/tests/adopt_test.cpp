@@ -36,7 +36,8 @@ protected:
     }
 };
 
-// Either order, answered Yes or No.
+// Either order, answered Yes or No. The other head has the stand-in's faces,
+// so when it is not kept its faces still tell its order.
 TEST_F(Adopt, OffersTheRealHeadAndKeepsItOnYes) {
     struct {
         const char* file;
@@ -53,22 +54,20 @@ TEST_F(Adopt, OffersTheRealHeadAndKeepsItOnYes) {
         std::string o = r.order == 'b' ? offer("Business", "Business") : offer("Nude", "Nude");
         std::vector<std::string> want = {otherParts, o};
         if (r.answer == idYes) want.push_back(r.order == 'b' ? isB : isN);
-        else want.insert(want.end(), {neither, standin});
+        else want.push_back(r.order == 'b' ? changedB : changedN);
         EXPECT_EQ(texts(), want);
         ASSERT_GE(rec::boxes.size(), 2u);
         EXPECT_EQ(rec::boxes[1].owner, w);
         EXPECT_EQ(rec::boxes[1].caption, lower(f));
         EXPECT_EQ(rec::boxes[1].style, unsigned(boxYesNo));
         ASSERT_NE(OB, nullptr);
-        EXPECT_EQ(headtype, r.answer == idYes ? r.order : 0);
+        EXPECT_EQ(headtype, r.order);
         EXPECT_EQ(exists(keptheadfile()), r.answer == idYes);
         EXPECT_EQ(reference.kind, r.answer == idYes ? refKept : refBuiltin);
         EXPECT_EQ(std::string(HelpScreen).find(keptheadfile()) != std::string::npos, r.answer == idYes);
         send(msgPaint);
         EXPECT_EQ(rec::titles.back().text,
-                  "ZEMBRAKO: " + lower(f) + ": head " +
-                      (r.answer == idNo ? " type unknown"
-                                        : r.order == 'b' ? " is Business type" : " is Nude type") +
+                  "ZEMBRAKO: " + lower(f) + ": head " + (r.order == 'b' ? " is Business type" : " is Nude type") +
                       ": shown with its own head vertexes");
         ReleaseMesh();
         usebuiltin();
@@ -77,7 +76,8 @@ TEST_F(Adopt, OffersTheRealHeadAndKeepsItOnYes) {
 }
 
 // Once kept: the other order of that head is identified without an offer,
-// and the stand-in's samples are neither, with no offer and no notice.
+// and the stand-in's samples are neither by position, with no offer and no
+// notice (their faces, which the kept head shares, still tell the order).
 TEST_F(Adopt, AfterwardsHeadsAreToldByTheKeptOne) {
     read(other("other-business-model.obj"), {idYes});
     ASSERT_EQ(reference.kind, refKept);
@@ -87,13 +87,13 @@ TEST_F(Adopt, AfterwardsHeadsAreToldByTheKeptOne) {
     EXPECT_EQ(headtype, 'n');
     forget();
     read(sample("business-model.obj"));
-    EXPECT_EQ(texts(), (std::vector<std::string>{otherParts, neither}));
-    EXPECT_EQ(headtype, 0);
+    EXPECT_EQ(texts(), (std::vector<std::string>{otherParts, changedB}));
+    EXPECT_EQ(headtype, 'b');
     EXPECT_NE(std::string(HelpScreen).find(" Reference head: your own, kept in " + keptheadfile()),
               std::string::npos);
 }
 
-// A head that cannot be kept is said so, and reads as of neither order.
+// A head that cannot be kept is said so, and is told by its faces.
 TEST_F(Adopt, FailureToKeepIsSaid) {
     std::string blocker = path("settings-blocker");
     spit(blocker, "a file where the settings folder should be");
@@ -105,11 +105,10 @@ TEST_F(Adopt, FailureToKeepIsSaid) {
     std::string f = other("other-nude-model.obj");
     read(f, {idYes});
     std::vector<std::string> t = texts();
-    ASSERT_EQ(t.size(), 5u);
+    ASSERT_EQ(t.size(), 4u);
     EXPECT_EQ(t[2].rfind("I can't keep this head as my reference head: I can't make the folder ", 0), 0u) << t[2];
     EXPECT_EQ(rec::boxes[2].style, boxOK | boxExclamation);
-    EXPECT_EQ(t[3], neither);
-    EXPECT_EQ(t[4], standin);
-    EXPECT_EQ(headtype, 0);
+    EXPECT_EQ(t[3], changedN);
+    EXPECT_EQ(headtype, 'n');
     EXPECT_EQ(reference.kind, refBuiltin);
 }

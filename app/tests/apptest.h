@@ -37,6 +37,14 @@ inline constexpr const char* isN = "This model seems to have a Poser Nude Man's 
 inline constexpr const char* neither =
     "This model's head seems to me neither Poser Business Man's nor Poser Nude Man's, although it may have been "
     "derived from either";
+inline constexpr const char* morphB = "This morph target seems to have been made on a Poser Business Man's head";
+inline constexpr const char* morphN = "This morph target seems to have been made on a Poser Nude Man's head";
+inline constexpr const char* changedB =
+    "This model's head is changed, so its positions are neither Poser Business Man's nor Poser Nude Man's, but its "
+    "faces fit the Business Man's vertex order";
+inline constexpr const char* changedN =
+    "This model's head is changed, so its positions are neither Poser Business Man's nor Poser Nude Man's, but its "
+    "faces fit the Nude Man's vertex order";
 inline constexpr const char* badMesh = "bad mesh, or this file ain't a mesh file";
 inline constexpr const char* standin =
     "My reference head is a stand-in, not the Poser head, so a real Poser head seems to me neither. Read your own "

@@ -204,8 +204,9 @@ TEST_F(Paint, HelpScreen) {
     std::vector<std::string> lines;
     std::istringstream s(d.s);
     for (std::string l; std::getline(s, l);) lines.push_back(l);
-    // the design's 22 lines, a blank one, the block on the reference head
-    ASSERT_EQ(lines.size(), 25u);
+    // the help's 22 lines, a blank one, the block on Poser files, a blank
+    // one, the block on the reference head
+    ASSERT_EQ(lines.size(), 28u);
     EXPECT_EQ(d.s.back(), '\n');
     const char* const want[22] = {
         " CONVERTING POSER MAN'S HEADS BETWEEN BUSINESS AND NUDE VERTEX-ORDER",
@@ -236,8 +237,12 @@ TEST_F(Paint, HelpScreen) {
     };
     for (int i = 0; i < 22; i++) EXPECT_EQ(lines[i], want[i]) << "line " << i + 1;
     EXPECT_EQ(lines[22], "");
-    EXPECT_EQ(lines[23].rfind(" Reference head: a stand-in built into this program, not the Poser head", 0), 0u);
-    EXPECT_EQ(lines[24].rfind(" To use your own, read your Poser 4 Business Man's or Nude Man's head", 0), 0u);
+    EXPECT_EQ(lines[23].rfind(" Poser files (.cr2, .pz2, .crz, .pzz) are read too: the reference head is drawn with a "
+                              "head morph's deltas ten times their size.", 0), 0u);
+    EXPECT_EQ(lines[24], " m  show the next head morph of a Poser file;  c  tell the order of the morph shown");
+    EXPECT_EQ(lines[25], "");
+    EXPECT_EQ(lines[26].rfind(" Reference head: a stand-in built into this program, not the Poser head", 0), 0u);
+    EXPECT_EQ(lines[27].rfind(" To use your own, read your Poser 4 Business Man's or Nude Man's head", 0), 0u);
 }
 
 // No rectangle, an empty one, or no surface: the help is left out, the

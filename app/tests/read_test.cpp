@@ -1,4 +1,5 @@
 // The read command: every box, title and the state it leaves.
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/tests/apptest.h"
@@ -31,6 +32,28 @@ struct Fixtures {
         spit(path("nofaces.obj"), "v 1 2 3\r\nv 4 5 6\r\n");
         spit(path("bad-line.obj"), "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1 2 9\r\n");
         spit(path("Mixed.OBJ"), headonly("head").text());
+        // the samples sculpted: every vertex moved far from the reference
+        spit(path("sculpted-nude-model.obj"), moved(slurp(SAMPLES_DIR "/nude-model.obj")));
+        spit(path("sculpted-business-morph.obj"), moved(slurp(SAMPLES_DIR "/business-morph.obj")));
+    }
+    // Each "v" line's x made 1.5 times as large and moved up by 0.004.
+    static std::string moved(const std::string& text) {
+        std::string out;
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t e = text.find('\n', at);
+            e = e == std::string::npos ? text.size() : e + 1;
+            std::string l = text.substr(at, e - at);
+            double x, y, z;
+            if (l.rfind("v ", 0) == 0 && std::sscanf(l.c_str() + 2, "%lf %lf %lf", &x, &y, &z) == 3) {
+                char b[96];
+                std::snprintf(b, sizeof b, "v %.6f %.6f %.6f\n", x * 1.5, y + 0.004, z);
+                l = b;
+            }
+            out += l;
+            at = e;
+        }
+        return out;
     }
 };
 const Fixtures& fixtures() {
@@ -83,9 +106,15 @@ const ReadCase cases[] = {
      true, 'n', 1, 0, true},
     {"sample business head", "business-head.obj", {idYes}, {{true, onlyQ, "$", boxYesNo}, {false, isB, "$", boxOK}},
      true, 'b', 1, 0, true},
-    {"sample nude head, a morph target", "nude-head.obj", {idNo}, {{true, onlyQ, "$", boxYesNo}}, true, 0, 0, 0, true},
+    {"sample nude head, a morph target", "nude-head.obj", {idNo},
+     {{true, onlyQ, "$", boxYesNo}, {false, morphN, "$", boxOK}}, true, 'n', 0, 0, true},
     {"sample business morph", "business-morph.obj", {idYes, idNo},
-     {{false, morphQ, "$", boxYesNo}, {true, onlyQ, "$", boxYesNo}}, true, 0, 0, -1, true},
+     {{false, morphQ, "$", boxYesNo}, {true, onlyQ, "$", boxYesNo}, {false, morphB, "$", boxOK}}, true, 'b', 0, -1,
+     true},
+    {"sculpted morph target", "sculpted-business-morph.obj", {idYes, idNo},
+     {{false, morphQ, "$", boxYesNo}, {true, onlyQ, "$", boxYesNo}, {false, morphB, "$", boxOK}}, true, 'b', 0, -1},
+    {"changed model", "sculpted-nude-model.obj", {}, {{true, otherParts, "$", boxOK}, {false, changedN, "$", boxOK}},
+     true, 'n', 1, 0},
     {"sample nude morph, a model", "nude-morph.obj", {idYes, idYes},
      {{false, morphQ, "$", boxYesNo}, {true, onlyQ, "$", boxYesNo}, {false, isN, "$", boxOK}}, true, 'n', 1, -1, true},
 };
@@ -107,7 +136,7 @@ TEST_P(Read, BoxesTitlesAndState) {
     const rec::Dialog& d = rec::dialogs[0];
     EXPECT_EQ(d.owner, w);
     EXPECT_EQ(d.caption, "file to read mesh from?");
-    EXPECT_EQ(d.filter, (std::vector<std::string>{"OBJ files", "*.OBJ"}));
+    EXPECT_EQ(d.filter, (std::vector<std::string>{"OBJ files", "*.OBJ", "Poser files", "*.CR2;*.PZ2;*.CRZ;*.PZZ"}));
     EXPECT_EQ(d.cap, 128);
     EXPECT_EQ(d.save, 0);
 

@@ -61,6 +61,23 @@ std::string mapv(const std::string& text, const std::function<void(int, double&,
     return out;
 }
 
+// The text with every face's vertex number v (of a head alone, 1 to 3502)
+// made 7v mod 3502: the same vertexes, faces that fit neither order.
+std::string unfaced(const std::string& text) {
+    std::string out;
+    for (const std::string& l : lines(text)) {
+        if (l.rfind("f ", 0) != 0) {
+            out += l + "\n";
+            continue;
+        }
+        std::istringstream in(l.substr(2));
+        out += "f";
+        for (long v; in >> v;) out += " " + std::to_string((v - 1) * 7 % 3502 + 1);
+        out += "\n";
+    }
+    return out;
+}
+
 // The "v" lines of a file, in order.
 std::vector<std::string> vlines(const std::string& text) {
     std::vector<std::string> v;
@@ -259,7 +276,8 @@ TEST_F(Cli, VerboseGivesTheEvidence) {
     EXPECT_EQ(r.status, 0);
     std::vector<std::string> out = lines(r.out);
     ASSERT_EQ(out.size(), 6u) << r.out;
-    std::regex ev("  (business|nude): distance (\\S+), (\\d+) of 3502 vertexes exactly in place");
+    std::regex ev("  (business|nude): distance (\\S+), (\\d+) of 3502 vertexes exactly in place, "
+                  "(\\d+) of (\\d+) edges the reference's");
     for (int f = 0; f < 2; f++) {
         EXPECT_EQ(out[3 * f], f == 0 ? "bh.obj: business" : "nh.obj: nude");
         for (int k = 0; k < 2; k++) {
@@ -270,6 +288,9 @@ TEST_F(Cli, VerboseGivesTheEvidence) {
             double d = std::stod(m[2]);
             EXPECT_TRUE(own ? d < 0.0001 : d > 0.0001) << d;
             EXPECT_EQ(std::stoi(m[3]), own ? 3502 : same);
+            // the renumbered vertexes' edges: about a seventh
+            EXPECT_EQ(std::stoi(m[5]), 8670);
+            EXPECT_EQ(std::stoi(m[4]), own ? 8670 : 7466);
         }
     }
 }
@@ -283,14 +304,14 @@ TEST_F(Cli, DiagnosesMirroredScaledAndShiftedHeads) {
         {"bh.obj", [](int, double& x, double&, double&) { x = -x; }, "the Business head mirrored in x"},
         {"nh.obj", [](int, double& x, double& y, double& z) { x *= 2.54, y *= 2.54, z *= 2.54; },
          "the Nude head scaled by 2.54"},
-        {"bm.obj", [](int, double& x, double& y, double&) { x += 0.01, y -= 0.25; },
+        {"bh.obj", [](int, double& x, double& y, double&) { x += 0.01, y -= 0.25; },
          "the Business head shifted by (0.01, -0.25, 0)"},
         {"nh.obj", [](int, double& x, double& y, double& z) { x = -100 * x, y = 100 * y + 3, z *= 100; },
          "the Nude head mirrored in x, scaled by 100 and shifted by (0, 3, 0)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
-        write("copy.obj", mapv(read(c.from), c.f));
+        write("copy.obj", unfaced(mapv(read(c.from), c.f)));
         Result r = run("identify copy.obj");
         EXPECT_EQ(r.status, 0);
         std::vector<std::string> out = lines(r.out);
@@ -325,19 +346,20 @@ TEST_F(Cli, SuggestsAnOrderForHeadsInNeither) {
     };
     std::smatch m;
     std::string text;
-    // The morph-target samples, made from one head or the other.
-    write("bt3.obj", amplified("bt.obj", "bh.obj"));
-    write("nt3.obj", amplified("nt.obj", "nh.obj"));
+    // The morph-target samples, made from one head or the other; their faces
+    // renumbered, so that they can't tell the order.
+    write("bt3.obj", unfaced(amplified("bt.obj", "bh.obj")));
+    write("nt3.obj", unfaced(amplified("nt.obj", "nh.obj")));
     ASSERT_TRUE(suggestion("identify --morph-target bt3.obj", m, text)) << text;
     EXPECT_EQ(m[4], "business");
     ASSERT_TRUE(suggestion("identify --morph-target nt3.obj", m, text)) << text;
     EXPECT_EQ(m[4], "nude");
 
     // A Business head with every vertex nudged: still nearer its own order.
-    write("nudged.obj", mapv(read("bh.obj"), [](int k, double& x, double& y, double& z) {
+    write("nudged.obj", unfaced(mapv(read("bh.obj"), [](int k, double& x, double& y, double& z) {
         double d = 0.0004 * ((k * 7919) % 11 - 5) / 5;
         x += d, y -= d, z += d / 2;
-    }));
+    })));
     ASSERT_TRUE(suggestion("identify nudged.obj", m, text)) << text;
     EXPECT_EQ(m[4], "business");
     EXPECT_GE(std::stoi(m[1]) * 10, 9 * (std::stoi(m[1]) + std::stoi(m[2])));
@@ -349,7 +371,7 @@ TEST_F(Cli, SuggestsAnOrderForHeadsInNeither) {
     for (size_t i = 0; i < b.size(); i++) mixed += (b[i] != n[i] && moved++ % 2 ? n[i] : b[i]) + "\n";
     for (const std::string& l : lines(read("bh.obj")))
         if (l.rfind("v ", 0) != 0) mixed += l + "\n";
-    write("mixed.obj", mixed);
+    write("mixed.obj", unfaced(mixed));
     ASSERT_TRUE(suggestion("identify mixed.obj", m, text)) << text;
     EXPECT_EQ(m[3], "");
     EXPECT_GT(std::stoi(m[1]), 150);
@@ -377,7 +399,7 @@ TEST_F(Cli, SuggestsAnOrderForHeadsInNeither) {
         for (const std::string& l : v) edge += l + "\n";
         for (const std::string& l : lines(read("bh.obj")))
             if (l.rfind("v ", 0) != 0) edge += l + "\n";
-        write("edge.obj", edge);
+        write("edge.obj", unfaced(edge));
         ASSERT_TRUE(suggestion("identify edge.obj", m, text)) << text;
         EXPECT_EQ(std::stoul(m[1]), 389 - k);
         EXPECT_EQ(std::stoul(m[2]), k);
@@ -413,8 +435,35 @@ TEST_F(Cli, ConvertsBothWaysAndSeveralFilesAtOnce) {
     EXPECT_EQ(vlines(mapv(read("bt-made.obj"), same)), vlines(mapv(read("bt.obj"), same)));
 }
 
+// Heads moved far from the reference, whose faces still fit one order.
+TEST_F(Cli, TellsChangedHeadsByTheirFaces) {
+    write("bt3.obj", amplified("bt.obj", "bh.obj"));
+    write("nt3.obj", amplified("nt.obj", "nh.obj"));
+    write("shifted.obj", mapv(read("nm.obj"), [](int, double& x, double&, double&) { x += 0.5; }));
+    const char* byfaces = "  told by its faces: its positions are not the reference head's in either order, but its "
+                          "faces are in %s numbering";
+    char b[256], n[256];
+    snprintf(b, sizeof b, byfaces, "Business");
+    snprintf(n, sizeof n, byfaces, "Nude");
+    Result r = run("identify --morph-target bt3.obj nt3.obj shifted.obj");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(lines(r.out), (std::vector<std::string>{"bt3.obj: business", b, "nt3.obj: nude", n,
+                                                       "shifted.obj: nude", n}));
+
+    // Converted as the faces say, and checked by them when read back.
+    r = run("convert --to nude --morph-target bt3.obj n3.obj");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "bt3.obj: its positions are not the reference head's, but its faces are in Business numbering\n");
+    EXPECT_EQ(run("identify --morph-target n3.obj").out, std::string("n3.obj: nude\n") + n + "\n");
+    r = run("convert --to business --from nude shifted.obj b.obj");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    r = run("convert --to nude --from business shifted.obj x.obj");
+    EXPECT_EQ(r.err, "shifted.obj: warning: by its faces this head is nude, not business; converting it as told\n");
+}
+
 TEST_F(Cli, ConvertRefusesAHeadOfUnknownOrder) {
-    write("shifted.obj", mapv(read("bh.obj"), [](int, double& x, double&, double&) { x += 0.5; }));
+    write("shifted.obj", unfaced(mapv(read("bh.obj"), [](int, double& x, double&, double&) { x += 0.5; })));
     fs::create_directory(dir / "out");
     Result r = run("convert --to nude --out-dir out bh.obj shifted.obj");
     EXPECT_EQ(r.status, 1);
@@ -474,12 +523,15 @@ TEST_F(Cli, RendersTheWindowsPicture) {
         {"render --morph-target bt.obj out.svg", "bt.obj",
          "ZEMBRAKO: bt.obj: head  is Business type: shown with its own head vertexes"},
         {"render --morph-target bt3.obj out.svg", "bt3.obj",
-         "ZEMBRAKO: bt3.obj: head  type unknown: shown with its own head vertexes"},
-        {"render --morph-target --from nude bt3.obj out.svg", "bt3.obj",
-         "ZEMBRAKO: bt3.obj: head  is Nude type: shown with its own head vertexes"},
+         "ZEMBRAKO: bt3.obj: head  is Business type: shown with its own head vertexes"},
+        {"render --morph-target bu3.obj out.svg", "bu3.obj",
+         "ZEMBRAKO: bu3.obj: head  type unknown: shown with its own head vertexes"},
+        {"render --morph-target --from nude bu3.obj out.svg", "bu3.obj",
+         "ZEMBRAKO: bu3.obj: head  is Nude type: shown with its own head vertexes"},
     };
     fs::copy_file(dir / "nm.obj", dir / "NM.OBJ");
-    write("bt3.obj", amplified("bt.obj", "bh.obj"));
+    write("bt3.obj", amplified("bt.obj", "bh.obj"));  // told by its faces
+    write("bu3.obj", unfaced(amplified("bt.obj", "bh.obj")));  // by nothing
     std::regex line("<line x1=\"(-?\\d+)\" y1=\"(-?\\d+)\" x2=\"(-?\\d+)\" y2=\"(-?\\d+)\"/>");
     std::regex size("<svg [^>]*width=\"(\\d+)\" height=\"(\\d+)\"");
     for (const Case& c : cases) {
@@ -646,7 +698,7 @@ TEST_F(Cli, ReferenceUseForgetAndForOneRun) {
     std::vector<std::string> out = lines(r.out);
     ASSERT_GE(out.size(), 2u) << r.out;
     EXPECT_EQ(out[0], "other-business-model.obj: business");
-    EXPECT_EQ(out[1], "bm.obj: neither");
+    EXPECT_EQ(out[1], "bm.obj: business");  // by its faces, which the other head shares
     EXPECT_EQ(r.out.find(standinline), std::string::npos);
     EXPECT_FALSE(fs::exists(kept));
 
@@ -678,8 +730,9 @@ TEST_F(Cli, ReferenceUseForgetAndForOneRun) {
                      "reference head: your own head, kept in " + kept + "\n");
     EXPECT_TRUE(fs::exists(kept));
     r = run("identify other-business-model.obj other-nude-model.obj bm.obj");
-    EXPECT_EQ(r.out, "other-business-model.obj: business\nother-nude-model.obj: nude\nbm.obj: neither\n"
-                     "  of 389 moved vertexes: 389 nearer business, 0 nearer nude: probably business\n");
+    EXPECT_EQ(r.out, "other-business-model.obj: business\nother-nude-model.obj: nude\nbm.obj: business\n"
+                     "  told by its faces: its positions are not the reference head's in either order, but its faces "
+                     "are in Business numbering\n");
     r = run("convert --to nude other-business-model.obj made.obj");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(run("identify made.obj").out, "made.obj: nude\n");

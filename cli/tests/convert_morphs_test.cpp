@@ -27,6 +27,16 @@ protected:
 };
 
 const char* const summary = "2 head morphs renumbered, 3 channels left as they were\n";
+const std::string standin =
+    "  the reference head is the built-in stand-in, so a real Poser morph can't be told by it: see 'zembrako-cli "
+    "reference use'\n";
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> v;
+    std::string l;
+    for (char c : text) c == '\n' ? (v.push_back(l), l.clear()) : void(l += c);
+    return v;
+}
 
 TEST_F(ConvertMorphs, ConvertsBothWaysPlainAndCompressed) {
     Result r = run("convert-morphs --to nude --from business b.cr2 n.cr2");
@@ -56,6 +66,37 @@ TEST_F(ConvertMorphs, ConvertsBothWaysPlainAndCompressed) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "0 head morphs renumbered, 5 channels left as they were\n");
     EXPECT_EQ(read("same.cr2"), nude);
+}
+
+// Without --from each head morph goes from the order its deltas say: the
+// samples' smooth morphs, and a pose file carrying one of each order.
+TEST_F(ConvertMorphs, EachHeadMorphFromItsOwnOrder) {
+    std::string sb = slurp(fs::path(SAMPLES_DIR) / "business-morphs.cr2"),
+                sn = slurp(fs::path(SAMPLES_DIR) / "nude-morphs.cr2");
+    write("sb.cr2", sb);
+    write("both.pz2", sb + sn);
+    Result r = run("convert-morphs --to nude sb.cr2 sn.cr2");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "2 head morphs renumbered, 0 channels left as they were\n");
+    EXPECT_EQ(read("sn.cr2"), sn);
+    r = run("convert-morphs --to nude both.pz2 n.pz2");
+    EXPECT_EQ(r.out, "2 head morphs renumbered, 2 channels left as they were\n");
+    EXPECT_EQ(read("n.pz2"), sn + sn);
+    r = run("convert-morphs --to business both.pz2 b.pz2");
+    EXPECT_EQ(read("b.pz2"), sb + sb);
+
+    r = run("identify sb.cr2 both.pz2 b.cr2");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "sb.cr2: head:1 Cheek: business\nsb.cr2: head:1 BrowUp: business\n" + standin +
+                         "both.pz2: head:1 Cheek: business\nboth.pz2: head:1 BrowUp: business\n"
+                         "both.pz2: head:1 Cheek: nude\nboth.pz2: head:1 BrowUp: nude\n" + standin +
+                         "b.cr2: head:1 Smile: unsure\nb.cr2: head:1 Frown: unsure\n" + standin);
+    r = run("identify --verbose sb.cr2");
+    EXPECT_NE(r.out.find("sb.cr2: head:1 Cheek: business\n  roughness read as business "), std::string::npos) << r.out;
+    write("neck.cr2", "{\nactor neck:1\n{\nchannels\n{\ntargetGeom W\n{\nnumbDeltas 3502\n}\n}\n}\n}\n");
+    r = run("identify neck.cr2 sb.cr2");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lines(r.out)[0], "neck.cr2: error: this file has no head morph (a channel of the head with 3502 deltas)");
 }
 
 TEST_F(ConvertMorphs, SeveralFilesIntoAFolder) {
@@ -91,7 +132,9 @@ TEST_F(ConvertMorphs, ExitStatuses) {
         int status;
         const char* err;  // the start of standard error
     } cases[] = {
-        {"convert-morphs --to nude b.cr2 out.cr2", 2, "zembrako-cli: convert-morphs needs --from business or --from nude\n"},
+        {"convert-morphs --to nude b.cr2 out.cr2", 1,
+         "b.cr2: error: I can't tell which order the head morph head:1 Smile was made in, so out.cr2 was not written; "
+         "say --from business or --from nude\n"},
         {"convert-morphs --from nude b.cr2 out.cr2", 2, "zembrako-cli: convert-morphs needs --to business or --to nude\n"},
         {"convert-morphs --to nude --from bald b.cr2 out.cr2", 2, "zembrako-cli: bad value: --from\n"},
         {"convert-morphs --to nude --from business --morph-target b.cr2 out.cr2", 2,
@@ -122,7 +165,7 @@ TEST_F(ConvertMorphs, ExitStatuses) {
         EXPECT_EQ(read("out.cr2"), "keep me\n");
     }
     Result r = run("--help");
-    EXPECT_NE(r.out.find("  convert-morphs --to business|nude --from business|nude IN OUT\n"), std::string::npos);
+    EXPECT_NE(r.out.find("  convert-morphs --to business|nude [--from business|nude] IN OUT\n"), std::string::npos);
 }
 
 }  // namespace

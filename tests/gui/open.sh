@@ -106,6 +106,29 @@ rc=0
 wait "$app" || rc=$?
 [ "$rc" = 0 ] || fail "exit code $rc"
 
+# ---- A Poser character file named on the command line ----------------------------
+
+cp "$samples/nude-morphs.cr2" "$models/"
+poser=$(lower "$models/nude-morphs.cr2")
+(cd "$work/elsewhere" && exec "$prog" "$models/nude-morphs.cr2") >"$work/zembrako-poser.log" 2>&1 &
+app=$!
+pids+=($app)
+win=$(wait_window '^ZEMBRAKO: ')
+morph="ZEMBRAKO: $poser: head morph head:1 Cheek, 1 of 2: made in Nude order"
+wait_title "$win" "$morph: deltas read as Nude numbers, drawn 10 times their size"
+sleep 0.5
+shot poser-n >/dev/null
+keys "$win" b
+wait_title "$win" "$morph: deltas read as Business numbers, drawn 10 times their size"
+sleep 0.5
+shot poser-b >/dev/null
+d=$(compare -metric AE "$work/poser-n.png" "$work/poser-b.png" null: 2>&1 | cut -d' ' -f1 || true)
+[ "${d:-0}" != 0 ] || fail "the morph read as Business numbers is drawn as when read as Nude ones"
+keys "$win" m
+wait_title "$win" "ZEMBRAKO: $poser: head morph head:1 BrowUp, 2 of 2: made in Nude order: deltas read as Business numbers, drawn 10 times their size"
+keys "$win" alt+x
+timeout 10 tail --pid="$app" -f /dev/null || fail "the program did not end"
+
 # ---- The GTK chooser: in the current file's folder, the name offered ------------
 
 # FLTK uses GTK's chooser when GTK is installed and its preference allows it.

@@ -1,0 +1,144 @@
+// Poser files in the window: a character file's head morphs drawn on the
+// reference head, each by its own order, stepped through with M, and the
+// whole file written in either order as zembrako-cli convert-morphs writes
+// it; a morph whose order can't be told is not guessed.
+#include "app/tests/apptest.h"
+
+using namespace apptest;
+using namespace plat;
+
+namespace {
+
+const std::string samples = SAMPLES_DIR;
+const intptr_t up = intptr_t(0xC0000001u);
+
+void key(int k) {
+    send(msgKeyDown, uintptr_t(k), 1);
+    send(msgKeyUp, uintptr_t(k), up);
+}
+
+}  // namespace
+
+class Poser : public App {
+protected:
+    // Paints at 800 x 600 and gives the lines drawn; title gets the title.
+    std::vector<std::array<int, 3>> paint(std::string* title = nullptr) {
+        rec::client = {0, 0, 800, 600};
+        rec::draws.clear();
+        rec::titles.clear();
+        send(msgPaint);
+        std::vector<std::array<int, 3>> c;
+        for (const rec::Draw& d : rec::draws) c.push_back({d.op, d.x, d.y});
+        if (title && !rec::titles.empty()) *title = rec::titles.back().text;
+        return c;
+    }
+    // Writes with output command cmd into name; its bytes.
+    std::string output(int cmd, const std::string& name) {
+        rec::picks.push_back(rec::choose(name));
+        command(cmd);
+        return slurp(name);
+    }
+};
+
+TEST_F(Poser, ShowsEachHeadMorphByItsOrderAndStepsThroughThem) {
+    std::string f = samples + "/nude-morphs.cr2", shown = lower(f);
+    read(f);
+    EXPECT_TRUE(rec::boxes.empty());
+    ASSERT_NE(OB, nullptr);
+    ASSERT_NE(PZ, nullptr);
+    ASSERT_EQ(PZ->morphs.size(), 2u);
+    EXPECT_EQ(headtype, 'n');
+    EXPECT_EQ(head, -1);
+    ASSERT_EQ(rec::dialogs.size(), 1u);
+    EXPECT_EQ(rec::dialogs[0].filter,
+              (std::vector<std::string>{"OBJ files", "*.OBJ", "Poser files", "*.CR2;*.PZ2;*.CRZ;*.PZZ"}));
+    ASSERT_EQ(rec::titles.size(), 2u);
+    EXPECT_EQ(rec::titles[0].text, "reading Poser file");
+    EXPECT_EQ(rec::titles[1].text, "zembrako: " + shown);
+
+    std::string title;
+    auto own = paint(&title);
+    EXPECT_EQ(title, "ZEMBRAKO: " + shown +
+                         ": head morph head:1 Cheek, 1 of 2: made in Nude order: deltas read as Nude numbers, drawn 10 "
+                         "times their size");
+    key('N');
+    EXPECT_EQ(paint(), own);
+    key('B');
+    auto business = paint(&title);
+    EXPECT_NE(business, own);  // the wrong reading's spikes
+    EXPECT_EQ(business.size(), own.size());
+    EXPECT_NE(title.find("deltas read as Business numbers"), std::string::npos);
+
+    // The next morph, then round to the first again.
+    key('M');
+    key('V');
+    auto brow = paint(&title);
+    EXPECT_NE(title.find("head morph head:1 BrowUp, 2 of 2: made in Nude order"), std::string::npos);
+    EXPECT_NE(brow, own);
+    key('M');
+    EXPECT_EQ(paint(), own);
+    EXPECT_TRUE(rec::boxes.empty());
+}
+
+TEST_F(Poser, WritesTheFileInEitherOrderAsTheCompanionDoes) {
+    read(samples + "/business-morphs.cr2");
+    ASSERT_NE(PZ, nullptr);
+    // The Nude sample is the Business one converted (the companion's tests
+    // check it byte for byte).
+    EXPECT_EQ(output(258, path("to-nude.cr2")), slurp(samples + "/nude-morphs.cr2"));
+    EXPECT_EQ(rec::dialogs.back().caption, "file to write Poser file to?");
+    EXPECT_EQ(rec::dialogs.back().filter, (std::vector<std::string>{"Poser files", "*.CR2;*.PZ2;*.CRZ;*.PZZ"}));
+    EXPECT_EQ(output(257, path("to-business.cr2")), slurp(samples + "/business-morphs.cr2"));
+    EXPECT_TRUE(rec::boxes.empty());
+    EXPECT_EQ(std::string(file), lower(path("to-business.cr2")));
+    ASSERT_NE(PZ, nullptr);  // still shown
+}
+
+TEST_F(Poser, AMorphOfUnknownOrderIsNotGuessed) {
+    // Hand-made deltas on a few vertexes: no field to judge by.
+    std::string f = std::string(SAMPLES_DIR) + "/../morphs/tests/data/business.cr2";
+    read(f);
+    ASSERT_NE(PZ, nullptr);
+    ASSERT_EQ(rec::boxes.size(), 1u);  // the stand-in can't tell a real morph
+    EXPECT_NE(rec::boxes[0].text.find("My reference head is a stand-in"), std::string::npos);
+    EXPECT_EQ(headtype, 0);
+    std::string title;
+    paint(&title);
+    EXPECT_NE(title.find(": order unsure: deltas read as Business numbers"), std::string::npos);
+
+    forget();
+    command(258);
+    EXPECT_TRUE(rec::dialogs.empty());
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].text,
+              "I can't tell which order the head morph head:1 Smile was made in, so I can't write this file: show "
+              "it with key M and tell me its order with key C");
+    EXPECT_EQ(rec::boxes[0].style, warn);
+
+    // Told, one by one, with key C.
+    rec::answers = {idYes};
+    key('C');
+    EXPECT_EQ(headtype, 'b');
+    forget();
+    command(258);
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_NE(rec::boxes[0].text.find("head:1 Frown"), std::string::npos);
+    key('M');
+    rec::answers = {idYes};
+    key('C');
+    forget();
+    EXPECT_EQ(output(257, path("told.cr2")), slurp(f));
+    EXPECT_TRUE(rec::boxes.empty());
+}
+
+TEST_F(Poser, AFileWithoutAHeadMorphLoadsNothing) {
+    std::string f = path("neck.cr2");
+    spit(f, "{\nactor neck:1\n{\nchannels\n{\ntargetGeom Wide\n{\nnumbDeltas 3502\ndeltas\n{\nd 1 0 0 0\n}\n}\n}\n}\n}\n");
+    read(f);
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].text, "this file has no head morph (a channel of the head with 3502 deltas)");
+    EXPECT_EQ(rec::boxes[0].caption, lower(f));
+    EXPECT_EQ(OB, nullptr);
+    EXPECT_EQ(PZ, nullptr);
+    EXPECT_EQ(file[0], 0);
+}
