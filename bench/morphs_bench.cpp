@@ -1,6 +1,7 @@
 // Reading and renumbering a large Poser character file in memory: 300 head
 // morphs of 3502 d lines each (about 41 MB), against a memchr line count
-// over the same bytes. Also compressing the result as a .crz is written.
+// over the same bytes. Also telling every head morph's order by its deltas,
+// and compressing the result as a .crz is written.
 //
 //   build/bench/morphs_bench
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 
 #include "head/head.h"
 #include "morphs/morphs.h"
+#include "morphs/order.h"
 
 // The file, made once: every morph moves every head vertex a little.
 static const std::string& text() {
@@ -78,6 +80,18 @@ static void Renumber(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations() * f.text.size()));
 }
 
+// The order of all 300 head morphs, as identify and convert-morphs without
+// --from tell them after reading.
+static void Tell(benchmark::State& state) {
+    Morphs f;
+    f.text = text();
+    parsemorphs(f);
+    size_t n = 0;
+    for (auto _ : state) n = tellmorphs(f).size();
+    if (n != 300) state.SkipWithError("not every head morph was told");
+    state.SetBytesProcessed(int64_t(state.iterations() * f.text.size()));
+}
+
 static void Compress(benchmark::State& state) {
     Morphs f;
     f.compressed = true;
@@ -94,5 +108,6 @@ static void Compress(benchmark::State& state) {
 BENCHMARK(LineCount)->Unit(benchmark::kMillisecond);
 BENCHMARK(Parse)->Unit(benchmark::kMillisecond);
 BENCHMARK(Renumber)->Unit(benchmark::kMillisecond);
+BENCHMARK(Tell)->Unit(benchmark::kMillisecond);
 BENCHMARK(Compress)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();
