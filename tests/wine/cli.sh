@@ -69,6 +69,9 @@ same convert --to nude --out-dir . "$s"/business-head.obj "$s"/business-model.ob
 same rewrite "$s"/nude-model.obj out.obj
 same render --mode n --view z --size 400x300 "$s"/business-model.obj head.svg
 same convert-morphs --to nude --from business "$s"/business.cr2 out.cr2
+same identify --verbose "$s"/business-morphs.cr2 "$s"/nude-morphs.cr2 "$s"/business.crz
+same convert-morphs --to business "$s"/nude-morphs.cr2 out.cr2
+same convert-morphs --to nude "$s"/business.cr2 out.cr2
 same convert-morphs --to nude --from business "$s"/business.crz out.crz
 same convert-morphs --to business --from nude --out-dir ./ "$s"/business.cr2 "$s"/vertex-3502.cr2
 same convert --to nude "$s"/missing.obj out.obj
