@@ -32,7 +32,7 @@ static int OutputPoser(Window wn) {
     MorphCounts counts;
     bool ok;
     try {
-        ok = renumbermorphs(PZ->f, tablesto(PZ->f, PZ->morphs, wanted), text, counts) && packmorphs(PZ->f, text);
+        ok = renumbermorphs(PZ->f, tablesto(PZ->f, PZ->morphs, wanted), text, counts) && packmorphs(PZ->f, counts, text);
     } catch (const std::bad_alloc&) {
         MsgBox(nullptr, "I can't get enough memory", "morphs", boxOK | boxExclamation);
         ok = false;
