@@ -10,6 +10,13 @@
 // A mesh read from a file with its head found (see loadhead).
 using Loaded = LoadedHead;
 
+// Reads file as loadhead does, keeping the messages that reading shows. On
+// a failure writes "FILE: error: " and the first reason to out, and under it
+// the indented lines of printfailure; every further message goes to
+// standard error after "FILE: ", so that each names its file. Returns
+// loadhead's result.
+HeadResult loadnamed(Loaded& L, const char* file, bool wholeobject, FILE* out);
+
 // Writes the indented lines that explain a failure (the head group's vertex
 // count, a missing head group in a 3502-point object).
 void printfailure(FILE* out, const Loaded& L, HeadResult f);
@@ -52,8 +59,12 @@ int usageerror(const char* what, const char* arg = nullptr);
 inline const char* orderword(char t) { return t == 'b' ? "business" : t == 'n' ? "nude" : "neither"; }
 
 // The output names of --out-dir: DIR and each IN's own name. A usage error
-// (returned) when two would be the same file; exitOK otherwise.
+// (returned) when two would be the same file or one is an input; exitOK
+// otherwise.
 int outdirnames(const Options& o, std::vector<std::string>& outs);
+// For the commands of IN OUT: a usage error (returned) when OUT is IN
+// itself, by any name; exitOK otherwise.
+int notinput(const Options& o);
 
 // The commands, a file each; o.files holds the operands. Each returns the
 // exit status.

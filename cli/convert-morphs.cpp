@@ -11,6 +11,7 @@
 #include "mesh/wholefile.h"
 #include "morphs/morphs.h"
 #include "morphs/order.h"
+#include "platform/platform.h"
 
 // Whether out is where standard output goes (/dev/stdout, say).
 static bool isstdout(const char* out) {
@@ -23,13 +24,31 @@ static bool isstdout(const char* out) {
 #endif
 }
 
+// Whether out's name asks for a compressed file: 1 for .crz and .pzz, 0 for
+// .cr2 and .pz2 (Poser 4 reads only plain ones), -1 for any other name.
+static int compressedname(const char* out) {
+    std::string n = out;
+    if (n.size() < 4) return -1;
+    std::string ext = n.substr(n.size() - 4);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c += 32;
+    if (ext == ".crz" || ext == ".pzz") return 1;
+    if (ext == ".cr2" || ext == ".pz2") return 0;
+    return -1;
+}
+
 // Converts in to out, written whole or not at all, and prints the summary
 // line, after "IN: " when named. Returns false when out was not written.
 static bool convertmorphsone(const Options& o, const char* in, const char* out, bool named) {
     Morphs f;
     std::string text;
     MorphCounts c;
-    if (!readmorphs(f, in)) {
+    // note: anything parses when it has no braces; a file without an actor
+    // is no character or pose file, and writing a copy of it helps nobody
+    bool read = readmorphs(f, in);
+    if (read && !f.actors)
+        plat::MsgBox(nullptr, in, "this is not a Poser character or pose file", plat::boxOK | plat::boxExclamation);
+    if (!read || !f.actors) {
         fprintf(stderr, "%s: error: %s was not written\n", in, out);
         return false;
     }
@@ -51,7 +70,15 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
     }
     bool ok = renumbermorphs(f, tables, text, c);
     f.text = std::string(), f.deltas = std::vector<Delta>();  // done with; the memory is the result's
-    if (!ok || !packmorphs(f, c, text)) {
+    // The name written to decides, where it says: a .crz in, a .cr2 out is
+    // plain; a .cr2 in, a .crz out is compressed under a header of its own.
+    MorphCounts packing = c;
+    int z = compressedname(out);
+    if (z >= 0 && bool(z) != f.compressed) {
+        f.compressed = z, f.gz = GzipHeader{}, f.packed = std::string();
+        packing.same = false;  // note: there are no compressed bytes as read to keep
+    }
+    if (!ok || !packmorphs(f, packing, text)) {
         fprintf(stderr, "%s: error: %s was not written\n", in, out);
         return false;
     }
@@ -72,7 +99,10 @@ int convertmorphs(const Options& o) {
     if (!o.to) return usageerror("convert-morphs needs --to business or --to nude");
     if (o.outdir ? n < 1 : n != 2)
         return usageerror("convert-morphs takes IN and OUT, or --out-dir DIR and IN...");
-    if (!o.outdir) return convertmorphsone(o, o.files[0], o.files[1], false) ? exitOK : exitFile;
+    if (!o.outdir) {
+        if (int s = notinput(o)) return s;
+        return convertmorphsone(o, o.files[0], o.files[1], false) ? exitOK : exitFile;
+    }
     std::vector<std::string> outs;
     if (int s = outdirnames(o, outs)) return s;
     int status = exitOK;

@@ -29,7 +29,8 @@ static bool convertone(const Options& o, const char* in, const char* out) {
     if (!have) {
         fprintf(stderr, "%s: neither\n", in);
         printneither(stderr, L);
-        fprintf(stderr, "error: you haven't told me what sort of head it is\n");
+        fprintf(stderr, "error: you haven't told me what sort of head it is: "
+                        "say --from business or --from nude\n");
         return false;
     }
     char as = o.to;
@@ -69,7 +70,10 @@ int convert(const Options& o) {
     size_t n = o.files.size();
     if (!o.to) return usageerror("convert needs --to business or --to nude");
     if (o.outdir ? n < 1 : n != 2) return usageerror("convert takes IN and OUT, or --out-dir DIR and IN...");
-    if (!o.outdir) return convertone(o, o.files[0], o.files[1]) ? exitOK : exitFile;
+    if (!o.outdir) {
+        if (int s = notinput(o)) return s;
+        return convertone(o, o.files[0], o.files[1]) ? exitOK : exitFile;
+    }
     std::vector<std::string> outs;
     if (int s = outdirnames(o, outs)) return s;
     int status = exitOK;

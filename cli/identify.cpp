@@ -38,10 +38,8 @@ int identify(const Options& o) {
             continue;
         }
         Loaded L;
-        HeadResult f = loadhead(L, file, o.morph);
+        HeadResult f = loadnamed(L, file, o.morph, stdout);
         if (f != headFound) {
-            printf("%s: error: %s\n", file, headmessage(f));
-            printfailure(stdout, L, f);
             status = exitFile;
         } else {
             char order = L.type ? L.type : L.byfaces;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "cli/cli.h"
@@ -129,6 +130,7 @@ int main(int argc, char** argv) {
 
     Options o;
     bool options = true;
+    std::set<std::string> given;
     for (int i = 2; i < argc; i++) {
         const char* a = argv[i];
         if (!options || a[0] != '-' || !a[1]) {
@@ -152,6 +154,8 @@ int main(int argc, char** argv) {
             name.resize(eq);
         }
         if (!strstr(c->options, (" " + name + " ").c_str())) return usageerror("unknown option", a);
+        // note: the last of two would win silently, and one of them is a mistake
+        if (!given.insert(name).second) return usageerror("this option is given twice", a);
         bool flag = name == "morph-target" || name == "verbose";
         if (flag) {
             if (value) return usageerror("this option takes no value", a);

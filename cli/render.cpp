@@ -10,6 +10,7 @@
 int render(const Options& o) {
     const char* in = o.files[0];
     const char* out = o.files[1];
+    if (int s = notinput(o)) return s;
     Loaded L;
     HeadResult f = loadhead(L, in, o.morph);
     if (f != headFound) {

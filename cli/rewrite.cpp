@@ -2,6 +2,7 @@
 #include "cli/cli.h"
 
 int rewrite(const Options& o) {
+    if (int s = notinput(o)) return s;
     Loaded L;
     if (!L.m.readOBJ(o.files[0], 0)) return exitFile;
     if (!L.m.writeOBJ(o.files[1], 0)) {

@@ -51,6 +51,7 @@ struct Morphs {
     std::string packed;  // when compressed: the file's bytes as read
     std::vector<Channel> channels;
     std::vector<Delta> deltas;  // in file order
+    int actors = 0;             // "actor" blocks: none in a file that is not Poser's
 };
 
 // Reads file (plain or gzip-compressed, told by its first bytes) and

@@ -163,6 +163,7 @@ struct Parser {
             fr.head = headname(name[1]);
             fr.actorat = name[1].size() ? size_t(name[1].data() - text.data()) : 0;
             fr.actorlen = name[1].size();
+            f.actors++;
         } else if (named && name[0] == "channels" && (parent == kOther || parent == kActor)) {
             fr.kind = kChannels;
         }
@@ -263,6 +264,7 @@ size_t dlines(const std::string& text) {
 int parsemorphs(Morphs& f) {
     f.channels.clear();
     f.deltas.clear();
+    f.actors = 0;
     // note: a d line takes ten bytes at least ("d 0 0 0 0" and a separator),
     // so that lines which only start like one reserve no more than the text
     // can hold: a small compressed file of them would ask for a huge block

@@ -179,6 +179,10 @@ TEST_F(Cli, UsageErrorsHelpAndVersion) {
         {"render --view w bh.obj out.svg", 2, ""},
         {"render --mode h bh.obj out.svg", 2, ""},
         {"render bh.obj", 2, ""},
+        // an option given twice: which one was meant?
+        {"convert --to nude --to business bh.obj out.obj", 2, ""},
+        {"identify --verbose --verbose bh.obj", 2, ""},
+        {"render --size=10x10 --size 20x20 bh.obj out.svg", 2, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -220,8 +224,11 @@ TEST_F(Cli, ReadFailuresAreReportedLikeTheBoxes) {
     } cases[] = {
         {"rewrite bad.obj out.obj", "", badline},
         {"rewrite missing.obj out.obj", "", cantopen},
-        {"identify bad.obj", std::string("bad.obj: error: ") + badmesh + "\n", badline},
-        {"identify missing.obj", std::string("missing.obj: error: ") + badmesh + "\n", cantopen},
+        // identify: the first reason on the file's line, every further message after its name
+        {"identify bad.obj", "bad.obj: error: line 2 is bad: <3 args\n",
+         std::string("bad.obj: v 1 2\nbad.obj: ") + badmesh + "\n"},
+        {"identify missing.obj", "missing.obj: error: I can't open this file\n",
+         std::string("missing.obj: ") + badmesh + "\n"},
         {"convert --to nude bad.obj out.obj", "", badline + "bad.obj: error: " + badmesh + "\n"},
         {"convert --to nude missing.obj out.obj", "", cantopen + "missing.obj: error: " + badmesh + "\n"},
         {"render missing.obj out.obj", "", cantopen + "missing.obj: error: " + badmesh + "\n"},
@@ -255,8 +262,8 @@ TEST_F(Cli, IdentifiesSeveralFilesAtOnce) {
                          "short.obj: error: " + not3502 +
                          "\n  the head group has 3501 vertexes, not 3502; exports that weld vertexes or "
                          "subdivide the mesh change the count\n" +
-                         "missing.obj: error: " + badmesh + "\n");
-    EXPECT_EQ(r.err, "I can't open this file\nmissing.obj\n");
+                         "missing.obj: error: I can't open this file\n");
+    EXPECT_EQ(r.err, std::string("missing.obj: ") + badmesh + "\n");
 
     r = run("identify bh.obj nm.obj");
     EXPECT_EQ(r.status, 0);
@@ -472,7 +479,7 @@ TEST_F(Cli, ConvertRefusesAHeadOfUnknownOrder) {
     EXPECT_EQ(err[0], "shifted.obj: neither");
     EXPECT_EQ(err[1], "  looks like the Business head shifted by (0.5, 0, 0)");
     EXPECT_EQ(err[3], standinline);
-    EXPECT_EQ(err[4], "error: you haven't told me what sort of head it is");
+    EXPECT_EQ(err[4], "error: you haven't told me what sort of head it is: say --from business or --from nude");
     EXPECT_TRUE(exists("out/bh.obj"));
     EXPECT_FALSE(exists("out/shifted.obj"));
 
@@ -486,6 +493,40 @@ TEST_F(Cli, ConvertRefusesAHeadOfUnknownOrder) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "nh.obj: warning: by position this head is nude, not business; converting it as told\n");
     EXPECT_TRUE(exists("told.obj"));
+}
+
+// An output that is one of the inputs, by any name, is refused before
+// anything is read: the writer would drop what it does not keep.
+TEST_F(Cli, RefusesToWriteOverAnInput) {
+    fs::create_symlink("bm.obj", dir / "link.obj");
+    fs::create_hard_link(dir / "bm.obj", dir / "hard.obj");
+    fs::create_directory(dir / "sub");
+    fs::copy_file(dir / "bm.obj", dir / "sub" / "bm.obj");
+    const std::string before = read("bm.obj");
+    struct Case {
+        const char* args;
+        const char* out;  // as the message names it
+    } cases[] = {
+        {"convert --to nude bm.obj bm.obj", "bm.obj"},
+        {"convert --to nude bm.obj ./link.obj", "./link.obj"},
+        {"rewrite bm.obj hard.obj", "hard.obj"},
+        {"render bm.obj link.obj", "link.obj"},
+        {"convert-morphs --to nude --from business bm.obj bm.obj", "bm.obj"},
+        {"convert --to nude --out-dir sub nm.obj sub/bm.obj", "sub/bm.obj"},
+        {"convert --to nude --out-dir . bm.obj", "./bm.obj"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Result r = run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string("zembrako-cli: I won't write over an input file: ") + c.out +
+                             "\nTry 'zembrako-cli --help'.\n");
+        EXPECT_EQ(read("bm.obj"), before);
+        EXPECT_EQ(read("sub/bm.obj"), before);
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / "link.obj"));
+    EXPECT_FALSE(exists("sub/nm.obj"));  // refused before the first file
 }
 
 TEST_F(Cli, SelfCheckCatchesARenumberingFault) {

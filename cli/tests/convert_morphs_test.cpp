@@ -61,6 +61,22 @@ TEST_F(ConvertMorphs, ConvertsBothWaysPlainAndCompressed) {
     EXPECT_EQ(read("n2.crz"), read("n.crz"));
     EXPECT_EQ(read("b3.crz"), read("b2.crz"));
 
+    // The output's name decides where it says: .cr2 and .pz2 plain (Poser 4
+    // reads no other), .crz and .pzz compressed; any other name as read.
+    struct Named {
+        const char* in;
+        const char* out;
+        bool compressed;
+    } named[] = {{"b.crz", "plain.cr2", false}, {"b.crz", "plain.PZ2", false}, {"b.cr2", "packed.crz", true},
+                 {"b.cr2", "packed.pzz", true},  {"b.crz", "kept.txt", true},   {"b.cr2", "kept", false}};
+    for (const Named& c : named) {
+        SCOPED_TRACE(c.out);
+        ASSERT_EQ(run(std::string("convert-morphs --to nude --from business ") + c.in + " " + c.out).status, 0);
+        std::string got = read(c.out);
+        EXPECT_EQ(got.compare(0, 2, "\x1f\x8b") == 0, c.compressed);
+        EXPECT_EQ(c.compressed ? gunzipped(got) : got, nude);
+    }
+
     // The same order both sides: the file as it was.
     r = run("convert-morphs --to nude --from nude n.cr2 same.cr2");
     EXPECT_EQ(r.status, 0);
@@ -154,6 +170,19 @@ TEST_F(ConvertMorphs, ExitStatuses) {
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+        EXPECT_EQ(read("out.cr2"), "keep me\n");
+    }
+    // Not a Poser file at all (no actor): refused, where it would otherwise
+    // be copied with "0 head morphs renumbered".
+    write("mesh.obj", "g head\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    write("noise.cr2", std::string("\x7f\x01{}\xff\n", 6));
+    for (const char* name : {"mesh.obj", "noise.cr2"}) {
+        SCOPED_TRACE(name);
+        Result r = run(std::string("convert-morphs --to nude --from business ") + name + " out.cr2");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string("this is not a Poser character or pose file\n") + name + "\n" + name +
+                             ": error: out.cr2 was not written\n");
         EXPECT_EQ(read("out.cr2"), "keep me\n");
     }
     for (const char* name : {"brace-never-closed.cr2", "d-three-numbers.cr2", "vertex-3502.cr2"}) {

@@ -103,6 +103,24 @@ int Rename(const char* from, const char* to) {
     return 0;
 }
 
+// The volume and index that tell a file; false when it cannot be opened.
+static bool identity(const char* name, BY_HANDLE_FILE_INFORMATION& info) {
+    // note: no access asked for, so that files open elsewhere still answer;
+    // the backup flag lets a folder be opened too
+    HANDLE h = CreateFileW(Wide(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    bool ok = GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    return ok;
+}
+
+int SameFile(const char* a, const char* b) {
+    BY_HANDLE_FILE_INFORMATION x, y;
+    return identity(a, x) && identity(b, y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+}
+
 char** Arguments(int argc, char** argv) {
     int n = 0;
     wchar_t** w = CommandLineToArgvW(GetCommandLineW(), &n);
@@ -148,6 +166,11 @@ int Rename(const char* from, const char* to) { return rename(from, to) == 0; }
 
 // note: the effective ids, as opening the file would use them
 int MayWrite(const char* name) { return faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0; }
+
+int SameFile(const char* a, const char* b) {
+    struct stat x, y;
+    return stat(a, &x) == 0 && stat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
 
 char** Arguments(int, char** argv) { return argv; }
 

@@ -35,6 +35,10 @@ int Rename(const char* from, const char* to);
 // has no read-only attribute).
 int MayWrite(const char* name);
 
+// Nonzero when the names a and b reach one and the same existing file
+// (through links, hard or symbolic, or in another spelling).
+int SameFile(const char* a, const char* b);
+
 // A name as a path of the standard library, and a path as a name.
 std::filesystem::path PathOf(const char* name);
 std::string NameOf(const std::filesystem::path& p);

@@ -76,6 +76,33 @@ same convert-morphs --to nude --from business "$s"/business.crz out.crz
 same convert-morphs --to business --from nude --out-dir ./ "$s"/business.cr2 "$s"/vertex-3502.cr2
 same convert --to nude "$s"/missing.obj out.obj
 same convert --to sideways "$s"/business-model.obj out.obj
+same convert --to nude --to business "$s"/business-model.obj out.obj
+
+# An output that is the input is refused and the input kept, under every
+# name Windows gives it: the same, another path, other letter case.
+for d in linux windows; do
+    cp "$work/samples/business-model.obj" "$work/$d/m.obj"
+    mkdir "$work/$d/sub"
+done
+said convert --to nude m.obj m.obj
+said rewrite m.obj sub/../m.obj
+said convert --to nude --out-dir . m.obj
+for d in linux windows; do
+    rmdir "$work/$d/sub"
+    if [ "$(ls -A "$work/$d")" != m.obj ] || ! cmp -s "$work/samples/business-model.obj" "$work/$d/m.obj"; then
+        echo "FAIL: $d: an input named as the output was not kept as it was" >&2
+        failures=$((failures + 1))
+    fi
+done
+rm -f "$work/linux/m.obj"
+st=0
+msg=$(cd "$work/windows" && onwindows convert --to nude m.obj M.OBJ) || st=$?
+if [ "$st" != 2 ] || [ "$msg" != $'zembrako-cli: I won\'t write over an input file: M.OBJ\nTry \'zembrako-cli --help\'.' ] ||
+    ! cmp -s "$work/samples/business-model.obj" "$work/windows/m.obj"; then
+    echo "FAIL: an output named as the input in other letters was not refused (exit $st): $msg" >&2
+    failures=$((failures + 1))
+fi
+rm -f "$work/windows/m.obj"
 
 # A file with the read-only attribute (as wine shows a file without write
 # permission) is refused and left as it was, with no scratch file beside it.
