@@ -1,5 +1,6 @@
 // File-name dialogs, the ".obj" check and lower-casing.
 #include <cstring>
+#include <string>
 
 #include "app/shell.h"
 #include "app/state.h"
@@ -34,13 +35,48 @@ int GetFileName(plat::Window wn, char* name, char* shown, const char* t, const c
         FolderOf(name, start, sizeof start);
     else
         std::strcpy(start, lastfolder);
-    int ok = plat::FileDialog(wn, t, f, start, name, 128, tit, sizeof tit, write);
+    int ok = plat::FileDialog(wn, t, f, start, name, 256, tit, sizeof tit, write);
     name[255] = 0;
-    if (ok) UseFolder(name);
+    if (ok > 0) UseFolder(name);
     std::strcpy(shown, name);
     LC(shown);
     LC(tit);
+    if (ok < 0) {
+        // note: the name is not kept, and the command goes no further, but
+        // the user must not take this for a cancel (or a save)
+        plat::MsgBox(wn, tit, "this file name is too long for me", plat::boxOK | plat::boxExclamation);
+        return -1;
+    }
     return ok ? 1 : 0;
+}
+
+void OrderedName(const char* name, char order, char* out, int cap) {
+    std::string s = name;
+    size_t base = s.find_last_of(
+#ifdef _WIN32
+        "/\\:"
+#else
+        "/"
+#endif
+    );
+    base = base == std::string::npos ? 0 : base + 1;
+    size_t dot = s.rfind('.');
+    if (dot == std::string::npos || dot <= base) dot = s.size();
+    std::string stem = s.substr(0, dot), ext = s.substr(dot);
+    for (const char* tag : {"-business", "-nude"}) {
+        size_t n = std::strlen(tag);
+        if (stem.size() - base <= n) continue;
+        std::string end = stem.substr(stem.size() - n);
+        LC(end.data());
+        if (end == tag) {
+            stem.resize(stem.size() - n);
+            break;
+        }
+    }
+    std::string made = stem + (order == 'b' ? "-business" : "-nude") + ext;
+    if (made.size() + 1 > size_t(cap)) made = s;
+    if (made.size() + 1 > size_t(cap)) made.clear();
+    std::memcpy(out, made.c_str(), made.size() + 1);
 }
 
 void CheckOBJName(plat::Window wn, const char* name) {

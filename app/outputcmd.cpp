@@ -1,6 +1,7 @@
 // The output commands: write the mesh with its head in the order asked for,
 // then put the mesh back exactly as it was; for a Poser file, the whole file
 // with every head morph in that order.
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -48,13 +49,24 @@ int OutputCmd(Window wn, int cmd) {
     if (!OB) return 1;
     if (PZ) return OutputPoser(wn);
     if (!headtype) {
-        MsgBox(nullptr, "you haven't told me what sort of head it is", "", boxOK | boxExclamation);
+        MsgBox(nullptr, "you haven't told me what sort of head it is: press C to tell me", file,
+               boxOK | boxExclamation);
         return 1;
     }
-    if (!GetFileName(wn, chosen, file, "file to write mesh to?", filterOBJ, 1)) return 0;
+    // note: the name read is not offered, or two Returns would replace that
+    // file with what the writer keeps of it
+    char name[sizeof chosen], shown[sizeof file];
+    OrderedName(chosen, wanted, name, sizeof name);
+    int got = GetFileName(wn, name, shown, "file to write mesh to?", filterOBJ, 1);
+    if (got <= 0) return got < 0 ? 1 : 0;
+    std::strcpy(chosen, name);
+    std::strcpy(file, shown);
     CheckOBJName(wn, file);
 
+    SetTitle(wn, "writing .OBJ file");
+    WaitCursor(wn, 1);
     int written = writeinorder(*OB, HP, PH, headtype, wanted, chosen);
+    WaitCursor(wn, 0);
     if (written < 0) {
         RequestRepaint(wn);
         return 1;

@@ -1,6 +1,7 @@
 // The read command: read an OBJ file, find the head, map it, classify it;
 // and opening a file named from outside the same way.
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 #include "app/commands.h"
@@ -11,6 +12,7 @@
 #include "head/workflow.h"
 #include "morphs/morphs.h"
 #include "morphs/order.h"
+#include "platform/files/files.h"
 
 using namespace plat;
 
@@ -76,7 +78,9 @@ static void ReadPoser(Window wn) {
     if (M) M->initialize(0);
     bool ok = P && M && ph;
     if (P && !ok) MsgBox(nullptr, "I can't get enough memory", "farmalloc", boxOK | boxExclamation);
+    WaitCursor(wn, 1);
     ok = ok && readmorphs(P->f, chosen);
+    WaitCursor(wn, 0);
     try {
         if (ok) P->morphs = tellmorphs(P->f);
     } catch (const std::bad_alloc&) {
@@ -116,8 +120,23 @@ static void ReadPoser(Window wn) {
     RequestRepaint(wn);
 }
 
+// Whether name is there but is not a regular file: a pipe or a device would
+// block the window for good, or hand the reader bytes that never end.
+static bool notafile(const char* name) {
+    std::error_code ec;
+    std::filesystem::file_status st = std::filesystem::status(plat::PathOf(name), ec);
+    return std::filesystem::exists(st) && !std::filesystem::is_regular_file(st);
+}
+
 // The read command once a name is in chosen (and, lower-cased, in file).
 static void ReadChosen(Window wn) {
+    if (notafile(chosen)) {
+        ReleaseMesh();
+        headtype = 0;
+        mode = 'v';
+        MsgBox(wn, file, "this is not a file I can read", boxOK | boxExclamation);
+        return fail(wn, nullptr, nullptr);
+    }
     if (isposerfile(chosen)) return ReadPoser(wn);
     CheckOBJName(wn, file);
     SetTitle(wn, "reading .OBJ file");
@@ -130,7 +149,9 @@ static void ReadChosen(Window wn) {
     mesh* M = static_cast<mesh*>(Farmalloc(sizeof(mesh)));
     if (!M) return fail(wn, nullptr, nullptr);
     M->initialize(0);
+    WaitCursor(wn, 1);
     int read = M->readOBJ(chosen, 0);
+    WaitCursor(wn, 0);
 
     int* ph = nullptr;
     if (M->np > 0) {
@@ -198,7 +219,7 @@ static void ReadChosen(Window wn) {
 }
 
 void ReadCmd(Window wn) {
-    if (!GetFileName(wn, chosen, file, "file to read mesh from?", filterRead, 0)) return;
+    if (GetFileName(wn, chosen, file, "file to read mesh from?", filterRead, 0) <= 0) return;
     ReadChosen(wn);
 }
 

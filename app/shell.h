@@ -15,12 +15,20 @@ extern const char filterPoser[];
 
 // Runs the open (write == 0) or save dialog owned by wn, titled t, with
 // filter list f. name (256 chars) offers its contents first and, when the
-// user confirms, receives the path exactly as chosen (the dialog may use 128
-// chars of it). Either way shown (256 chars) then holds name lower-cased,
-// for titles and boxes. The dialog starts in the folder of name when name is
-// set, else in the folder last used (see UseFolder), else in the working
-// folder. Returns 1 when a name was confirmed, else 0.
+// user confirms, receives the path exactly as chosen. Either way shown (256
+// chars) then holds name lower-cased, for titles and boxes. The dialog starts
+// in the folder of name when name is set, else in the folder last used (see
+// UseFolder), else in the working folder. Returns 1 when a name was
+// confirmed, 0 when the dialog was cancelled, and -1, after the box "this
+// file name is too long for me", when the path chosen does not fit in name.
 int GetFileName(plat::Window wn, char* name, char* shown, const char* t, const char* f, int write);
+
+// The name to offer for writing name with the head in order ('b' or 'n'):
+// the same folder and extension, the bare name ending in "-business" or
+// "-nude" (in place of either that it ends in already), so that accepting
+// it does not replace the file read. name itself when that would not fit
+// in cap bytes.
+void OrderedName(const char* name, char order, char* out, int cap);
 
 // The folder part of name, separator included, into folder (cap bytes):
 // empty for a bare name, or when it does not fit.

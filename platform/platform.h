@@ -44,7 +44,9 @@ int MsgBox(Window owner, const char* text, const char* caption, unsigned style);
 // when the user confirms, receives the full path (at most cap bytes with the
 // NUL); title (at most titlecap bytes) receives the bare file name. The open
 // dialog accepts only existing files; the save dialog asks before replacing
-// one. Returns nonzero when a name was confirmed.
+// one. Returns 1 when a name was confirmed, 0 when the dialog was cancelled
+// or failed, and -1 when the path chosen does not fit in cap bytes: name is
+// then as it was, and title holds the bare name (cut to fit).
 int FileDialog(Window owner, const char* caption, const char* filter, const char* folder, char* name,
                int cap, char* title, int titlecap, int save);
 
@@ -56,6 +58,10 @@ void SetWindowTitle(Window w, const char* text);
 void GetWindowTitle(Window w, char* buf, int n);
 // Asks for a paint of the whole client area, background erased first.
 void RequestRepaint(Window w);
+// Shows the busy cursor over the window (on nonzero), or the arrow again.
+// The title set before it shows from then on too, so that both tell of a
+// long piece of work that runs no event loop.
+void WaitCursor(Window w, int on);
 
 // ---- Painting ------------------------------------------------------------
 

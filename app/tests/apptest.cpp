@@ -48,6 +48,7 @@ void App::forget() {
     rec::dialogs.clear();
     rec::titles.clear();
     rec::repaints.clear();
+    rec::cursors.clear();
     rec::draws.clear();
     rec::defaults.clear();
     rec::begins = rec::ends = 0;

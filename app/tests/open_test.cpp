@@ -1,5 +1,11 @@
 // Opening a file named from outside (the command line, a drop on the window)
 // and the folder the file dialogs start in.
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include <cstdio>
+
 #include "app/tests/apptest.h"
 
 using namespace apptest;
@@ -192,7 +198,7 @@ TEST_F(App, DialogsStartInTheRightFolder) {
     command(cmdOutputN);
     ASSERT_EQ(rec::dialogs.size(), 3u);
     EXPECT_EQ(rec::dialogs[2].folder, dir() + "/");
-    EXPECT_EQ(rec::dialogs[2].offered, path("Open-B.obj"));
+    EXPECT_EQ(rec::dialogs[2].offered, path("Open-B-nude.obj"));  // the name read, saying the order
 
     // a failed read forgets the file, not its folder
     read("/nowhere/at/all.obj");
@@ -212,5 +218,69 @@ TEST_F(App, DialogsStartInTheRightFolder) {
     command(cmdOutputB);
     ASSERT_EQ(rec::dialogs.size(), 1u);
     EXPECT_EQ(rec::dialogs[0].folder, "");
-    EXPECT_EQ(rec::dialogs[0].offered, "open-here.obj");
+    EXPECT_EQ(rec::dialogs[0].offered, "open-here-business.obj");
+}
+
+// Names of 128 to 255 bytes, as a deep folder gives, are taken; a longer one
+// is said to be too long, never taken for a cancel, and changes nothing.
+TEST_F(App, LongNamesInDialogs) {
+    fixtures();
+    std::string deep = path(std::string(200 - dir().size(), 'd') + ".obj");
+    ASSERT_EQ(deep.size(), 205u);
+    spit(deep, slurp(path("Open-B.obj")));
+    read(deep);
+    ASSERT_NE(OB, nullptr);
+    EXPECT_EQ(std::string(chosen), deep);
+    ASSERT_EQ(rec::dialogs.size(), 1u);
+    EXPECT_EQ(rec::dialogs[0].cap, 256);
+    std::string written = path(std::string(240 - dir().size(), 'w') + ".obj");
+    rec::picks.push_back(rec::choose(written));
+    EXPECT_EQ(command(cmdOutputN), 0);
+    EXPECT_TRUE(exists(written));
+    EXPECT_EQ(std::string(chosen), written);
+
+    std::string bare = std::string(200, 'L') + ".obj", toolong = path(std::string(60, 'f') + "/" + bare);
+    for (int cmd : {cmdRead, cmdOutputB}) {
+        SCOPED_TRACE(cmd);
+        forget();
+        rec::picks.push_back(rec::choose(toolong));
+        command(cmd);
+        ASSERT_EQ(rec::boxes.size(), 1u);
+        EXPECT_EQ(rec::boxes[0].owner, w);
+        EXPECT_EQ(rec::boxes[0].text, lower(bare));
+        EXPECT_EQ(rec::boxes[0].caption, "this file name is too long for me");
+        EXPECT_EQ(rec::boxes[0].style, warn);
+        EXPECT_TRUE(rec::defaults.empty());  // not the cancel's result
+        EXPECT_NE(OB, nullptr);
+        EXPECT_EQ(std::string(chosen), written);
+        EXPECT_EQ(std::string(file), lower(written));
+    }
+}
+
+// Only a regular file is read: a folder, or a pipe that would block the
+// window until something writes to it, gets a box and leaves nothing loaded.
+TEST_F(App, OpensRegularFilesOnly) {
+    fixtures();
+    std::vector<std::string> names = {dir()};
+#ifndef _WIN32
+    std::string fifo = path("pipe.obj");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    names.push_back(fifo);
+#endif
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        read(path("Open-B.obj"));
+        forget();
+        drop(name.c_str());
+        ASSERT_GE(rec::boxes.size(), 1u);
+        EXPECT_EQ(rec::boxes.back().owner, w);
+        EXPECT_EQ(rec::boxes.back().text, lower(name));
+        EXPECT_EQ(rec::boxes.back().caption, "this is not a file I can read");
+        EXPECT_EQ(rec::boxes.back().style, warn);
+        EXPECT_EQ(OB, nullptr);
+        EXPECT_EQ(std::string(file), "");
+    }
+#ifndef _WIN32
+    std::remove(fifo.c_str());
+#endif
 }

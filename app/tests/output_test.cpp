@@ -37,7 +37,8 @@ intptr_t output(int cmd, const std::string& name) {
 struct OrderCase {
     const char* from;  // fixture read
     int cmd;
-    const char* expect;  // fixture the output must equal
+    const char* expect;   // fixture the output must equal
+    const char* offered;  // the name the save dialog offers
 };
 void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.from << " by " << c.cmd; }
 
@@ -62,15 +63,22 @@ TEST_P(Output, BothOrdersFromBothHeads) {
     EXPECT_EQ(rec::dialogs[0].save, 1);
     EXPECT_EQ(rec::dialogs[0].owner, w);
     EXPECT_EQ(rec::dialogs[0].filter, (std::vector<std::string>{"OBJ files", "*.OBJ"}));
-    EXPECT_EQ(rec::dialogs[0].offered, path(c.from));  // the current name is offered first
+    // the current name, saying the order: never the file read itself
+    EXPECT_EQ(rec::dialogs[0].offered, path(c.offered));
     EXPECT_EQ(std::string(file), out);
+    // while writing: the title says so, and the cursor is the busy one
+    ASSERT_EQ(rec::cursors.size(), 2u);
+    EXPECT_EQ(rec::cursors[0].w, w);
+    EXPECT_EQ(rec::cursors[0].on, 1);
+    EXPECT_EQ(rec::cursors[0].title, "writing .OBJ file");
+    EXPECT_EQ(rec::cursors[1].on, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, Output,
-                         ::testing::Values(OrderCase{"out-b.obj", cmdOutputN, "out-n.obj"},
-                                           OrderCase{"out-b.obj", cmdOutputB, "out-b.obj"},
-                                           OrderCase{"out-n.obj", cmdOutputB, "out-b.obj"},
-                                           OrderCase{"out-n.obj", cmdOutputN, "out-n.obj"}));
+                         ::testing::Values(OrderCase{"out-b.obj", cmdOutputN, "out-n.obj", "out-b-nude.obj"},
+                                           OrderCase{"out-b.obj", cmdOutputB, "out-b.obj", "out-b-business.obj"},
+                                           OrderCase{"out-n.obj", cmdOutputB, "out-b.obj", "out-n-business.obj"},
+                                           OrderCase{"out-n.obj", cmdOutputN, "out-n.obj", "out-n-nude.obj"}));
 
 TEST_F(App, BusinessToNudeAndBack) {
     fixtures();
@@ -129,8 +137,8 @@ TEST_F(App, UntoldRefusesWithoutDialog) {
         EXPECT_EQ(wanted, cmd == cmdOutputB ? 'b' : 'n');
         ASSERT_EQ(rec::boxes.size(), 1u);
         EXPECT_EQ(rec::boxes[0].owner, nullptr);
-        EXPECT_EQ(rec::boxes[0].text, "you haven't told me what sort of head it is");
-        EXPECT_EQ(rec::boxes[0].caption, "");
+        EXPECT_EQ(rec::boxes[0].text, "you haven't told me what sort of head it is: press C to tell me");
+        EXPECT_EQ(rec::boxes[0].caption, lower(path("out-head.obj")));
         EXPECT_EQ(rec::boxes[0].style, warn);
         EXPECT_TRUE(rec::dialogs.empty());
         EXPECT_TRUE(rec::repaints.empty());

@@ -21,6 +21,36 @@ TEST_F(App, GetFileNameKeepsChoiceShowsLowered) {
     EXPECT_STREQ(shown, "c:\\meshes\\head.obj");
 }
 
+TEST(Shell, OrderedName) {
+    struct {
+        const char* name;
+        char order;
+        const char* offered;
+    } rows[] = {
+        {"/m/model.obj", 'n', "/m/model-nude.obj"},
+        {"/m/model.obj", 'b', "/m/model-business.obj"},
+        {"/m/model-nude.OBJ", 'b', "/m/model-business.OBJ"},
+        {"/m/Model-Business.obj", 'n', "/m/Model-nude.obj"},
+        {"/m/model-nude.obj", 'n', "/m/model-nude.obj"},
+        {"/m.d/model", 'n', "/m.d/model-nude"},
+        {"/m/.obj", 'b', "/m/.obj-business"},
+        {"/m/-nude.obj", 'b', "/m/-nude-business.obj"},
+        {"head.tar.obj", 'n', "head.tar-nude.obj"},
+        {"", 'n', "-nude"},
+    };
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        char out[256];
+        OrderedName(r.name, r.order, out, sizeof out);
+        EXPECT_STREQ(out, r.offered);
+    }
+    // when the made name would not fit, the name itself
+    std::string full(250, 'a');
+    char out[256];
+    OrderedName(full.c_str(), 'b', out, sizeof out);
+    EXPECT_EQ(std::string(out), full);
+}
+
 TEST_F(App, CheckOBJName) {
     struct {
         const char* name;

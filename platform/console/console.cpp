@@ -44,6 +44,7 @@ void GetWindowTitle(Window, char* buf, int n) {
 }
 
 void RequestRepaint(Window) {}
+void WaitCursor(Window, int) {}
 
 int ClientRect(Window, Rect*) { return 0; }
 Surface* BeginDraw(Window) { return nullptr; }

@@ -141,9 +141,7 @@ int FileDialog(Window owner, const char* caption, const char* filter, const char
             offered = base;
             continue;
         }
-        size_t n = std::strlen(path);
-        if (!name || n + 1 > size_t(cap)) return 0;  // the buffer cannot hold it
-        std::memcpy(name, path, n + 1);
+        if (!name) return 0;
         if (title && titlecap > 0) {
             const char* base = fl_filename_name(path);
             size_t k = std::strlen(base);
@@ -151,6 +149,9 @@ int FileDialog(Window owner, const char* caption, const char* filter, const char
             std::memcpy(title, base, k);
             title[k] = 0;
         }
+        size_t n = std::strlen(path);
+        if (n + 1 > size_t(cap)) return -1;  // the buffer cannot hold it
+        std::memcpy(name, path, n + 1);
         return 1;
     }
 }

@@ -121,6 +121,15 @@ int MsgBox(Window owner, const char* text, const char* caption, unsigned style) 
     int width = textX + tw + pad;
     if (width < rowW + 2 * pad) width = rowW + 2 * pad;
     if (width < 200) width = 200;
+    // The caption is often the reason itself (the text being only the file's
+    // name): the box is as wide as the window manager needs to show it whole
+    // beside its icon and buttons, within the screen.
+    fl_font(FL_HELVETICA_BOLD, FL_NORMAL_SIZE);
+    int sx, sy, sw, sh;
+    Fl::screen_work_area(sx, sy, sw, sh);
+    int captionW = int(fl_width(caption ? caption : "")) + 120;
+    if (captionW > sw - 40) captionW = sw - 40;
+    if (width < captionW) width = captionW;
     int textH = th < 32 && icon ? 32 : th;
     int height = pad + textH + pad + bh + pad;
 
@@ -141,8 +150,10 @@ int MsgBox(Window owner, const char* text, const char* caption, unsigned style) 
     win.default_button(first);
     win.end();
     // A box with an owner keeps the owner from input; one without leaves
-    // the main window working, as the native boxes do.
+    // the main window working, as the native boxes do. Either stays above
+    // the window, so that a click on the window does not hide it.
     if (owner) win.set_modal();
+    else win.set_non_modal();
     win.icon(Icon());
     win.show();
     first->take_focus();

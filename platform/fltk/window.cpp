@@ -211,6 +211,14 @@ void RequestRepaint(Window w) {
     if (w && !w->destroyed) w->canvas->redraw();
 }
 
+void WaitCursor(Window w, int on) {
+    if (!w || w->destroyed) return;
+    w->window->cursor(on ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT);
+    // note: the work that follows runs no event loop, so the title and the
+    // cursor go to the display now
+    Fl::flush();
+}
+
 int ClientRect(Window w, Rect* r) {
     if (!w || w->destroyed || !r) return 0;
     *r = Rect{0, 0, w->canvas->w(), w->canvas->h()};

@@ -17,6 +17,7 @@ std::function<void()> whileOpen;
 std::vector<std::string> unscripted;
 std::vector<Title> titles;
 std::vector<plat::Window> repaints;
+std::vector<Cursor> cursors;
 plat::Rect client;
 int clientOK;
 int noSurface;
@@ -57,6 +58,7 @@ void reset() {
     unscripted.clear();
     titles.clear();
     repaints.clear();
+    cursors.clear();
     current.clear();
     client = {0, 0, 0, 0};
     clientOK = 1;
@@ -121,9 +123,6 @@ int FileDialog(Window owner, const char* caption, const char* filter, const char
     rec::Pick p = rec::picks.front();
     rec::picks.erase(rec::picks.begin());
     if (!p.ok) return 0;
-    // A name that does not fit fails, as the native dialog does.
-    if (int(p.name.size()) + 1 > cap) return 0;
-    std::memcpy(name, p.name.c_str(), p.name.size() + 1);
     size_t slash = p.name.find_last_of("/\\");
     std::string bare = slash == std::string::npos ? p.name : p.name.substr(slash + 1);
     if (title && titlecap > 0) {
@@ -131,6 +130,9 @@ int FileDialog(Window owner, const char* caption, const char* filter, const char
         bare.copy(title, k);
         title[k] = 0;
     }
+    // A name that does not fit is said so, the buffer left as it was.
+    if (int(p.name.size()) + 1 > cap) return -1;
+    std::memcpy(name, p.name.c_str(), p.name.size() + 1);
     return 1;
 }
 
@@ -149,6 +151,8 @@ void GetWindowTitle(Window w, char* buf, int n) {
 }
 
 void RequestRepaint(Window w) { rec::repaints.push_back(w); }
+
+void WaitCursor(Window w, int on) { rec::cursors.push_back({w, on, w ? rec::current[w] : ""}); }
 
 int ClientRect(Window, Rect* r) {
     if (!rec::clientOK) return 0;

@@ -64,6 +64,13 @@ struct Title {
 extern std::vector<Title> titles;
 // Repaint requests, in order.
 extern std::vector<plat::Window> repaints;
+// WaitCursor calls, in order, with the window's title at the time.
+struct Cursor {
+    plat::Window w;
+    int on;
+    std::string title;
+};
+extern std::vector<Cursor> cursors;
 
 // The client area ClientRect reports, and whether it succeeds.
 extern plat::Rect client;

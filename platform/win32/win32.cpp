@@ -4,6 +4,7 @@
 // is UTF-8 in the program and goes through the wide-character calls, so
 // that any name Windows allows shows and can be chosen.
 #include <windows.h>
+#include <cderr.h>
 #include <commdlg.h>
 #include <shellapi.h>
 
@@ -40,8 +41,84 @@ static HINSTANCE instance() { return GetModuleHandleA(nullptr); }
 
 // ---- Message boxes -------------------------------------------------------
 
+static HWND mainwin;  // the last window NewWindow made
+
+// The box being shown, for the hook that sees it come up.
+struct Boxing {
+    HHOOK hook = nullptr;
+    const std::wstring* caption = nullptr;
+    bool enable = false;  // give the main window its input back
+    bool seen = false;
+};
+static Boxing boxing;
+
+// Widens the box, when its caption does not fit, to the caption in the
+// title bar's font beside room for an icon and three buttons (other window
+// managers draw more than Windows' one), within the work area; the buttons
+// move along to stay in the middle.
+static void FitCaption(HWND box, const std::wstring& caption) {
+    NONCLIENTMETRICSW m = {};
+    m.cbSize = sizeof m;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0)) return;
+    HFONT font = CreateFontIndirectW(&m.lfCaptionFont);
+    HDC dc = GetDC(box);
+    SIZE s = {};
+    if (font && dc) {
+        HGDIOBJ old = SelectObject(dc, font);
+        GetTextExtentPoint32W(dc, caption.c_str(), int(caption.size()), &s);
+        SelectObject(dc, old);
+    }
+    if (dc) ReleaseDC(box, dc);
+    if (font) DeleteObject(font);
+    RECT r, work;
+    if (!s.cx || !GetWindowRect(box, &r) || !SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) return;
+    int need = s.cx + 3 * GetSystemMetrics(SM_CXSIZE) + GetSystemMetrics(SM_CXSMICON) +
+               4 * GetSystemMetrics(SM_CXFIXEDFRAME) + 16;
+    if (need > work.right - work.left) need = work.right - work.left;
+    int grow = need - (r.right - r.left);
+    if (grow <= 0) return;
+    int x = r.left - grow / 2;
+    if (x < work.left) x = work.left;
+    if (x + need > work.right) x = work.right - need;
+    SetWindowPos(box, nullptr, x, r.top, need, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        wchar_t cls[16] = L"";
+        GetClassNameW(c, cls, 16);
+        if (lstrcmpiW(cls, L"Button") != 0) continue;
+        RECT b;
+        GetWindowRect(c, &b);
+        MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&b), 2);
+        SetWindowPos(c, nullptr, b.left + grow / 2, b.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+// Sees the box activated once it is laid out.
+static LRESULT CALLBACK BoxHook(int code, WPARAM w, LPARAM l) {
+    HWND box = reinterpret_cast<HWND>(w);
+    wchar_t cls[8] = L"";
+    if (code == HCBT_ACTIVATE && !boxing.seen && GetClassNameW(box, cls, 8) && lstrcmpW(cls, L"#32770") == 0) {
+        boxing.seen = true;
+        if (boxing.enable) EnableWindow(mainwin, TRUE);
+        FitCaption(box, *boxing.caption);
+    }
+    return CallNextHookEx(boxing.hook, code, w, l);
+}
+
 int MsgBox(Window owner, const char* text, const char* caption, unsigned style) {
-    return MessageBoxW(hwnd(owner), Wide(text).c_str(), Wide(caption).c_str(), style);
+    // note: a box without an owner would go behind the maximised window at
+    // the first click on it. Owned by that window it stays above it; the
+    // window, which the box disables, gets its input back at once, as an
+    // ownerless box leaves it.
+    HWND o = hwnd(owner);
+    bool free = !o && mainwin && IsWindow(mainwin) && IsWindowEnabled(mainwin);
+    if (free) o = mainwin;
+    std::wstring c = Wide(caption);
+    Boxing outer = boxing;
+    boxing = Boxing{SetWindowsHookExW(WH_CBT, BoxHook, nullptr, GetCurrentThreadId()), &c, free, false};
+    int r = MessageBoxW(o, Wide(text).c_str(), c.c_str(), style);
+    if (boxing.hook) UnhookWindowsHookEx(boxing.hook);
+    boxing = outer;
+    return r;
 }
 
 // Copies the UTF-8 text s into buf of n bytes, cut before a character that
@@ -77,13 +154,12 @@ int FileDialog(Window owner, const char* caption, const char* filter, const char
     }
     filters += L'\0';
     std::wstring wcaption = Wide(caption);
-    // note: as many characters as the name may have bytes, since each takes
-    // at least one byte in UTF-8; a name that then does not fit fails, as a
-    // name too long for the dialog's buffer does
-    std::vector<wchar_t> file(size_t(cap), L'\0');
+    // note: room for any path the dialog gives, so that one too long for cap
+    // is told apart from a cancel
+    std::vector<wchar_t> file(size_t(cap) > 32768 ? size_t(cap) : 32768, L'\0');
     std::wstring offered = Wide(std::string(name, strnlen(name, size_t(cap))).c_str());
     offered.copy(file.data(), file.size() - 1);
-    std::vector<wchar_t> bare(size_t(titlecap > 0 ? titlecap : 1), L'\0');
+    std::vector<wchar_t> bare(MAX_PATH + size_t(titlecap > 0 ? titlecap : 1), L'\0');
 
     // note: the record without the Windows 2000 additions (places bar), the
     // 76-byte record of 32-bit Windows; on 64-bit Windows that same record
@@ -100,11 +176,15 @@ int FileDialog(Window owner, const char* caption, const char* filter, const char
     ofn.lpstrInitialDir = start[0] ? start : nullptr;
     ofn.lpstrTitle = wcaption.c_str();
     ofn.Flags = save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST;
-    if (!(save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn))) return 0;
+    if (!(save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn))) {
+        if (CommDlgExtendedError() != FNERR_BUFFERTOOSMALL) return 0;
+        if (title && titlecap > 0) title[0] = 0;
+        return -1;
+    }
     std::string chosen = Utf8(file.data());
-    if (chosen.size() + 1 > size_t(cap)) return 0;
-    std::memcpy(name, chosen.c_str(), chosen.size() + 1);
     if (title && titlecap > 0) copyout(Utf8(bare.data()), title, titlecap);
+    if (chosen.size() + 1 > size_t(cap)) return -1;
+    std::memcpy(name, chosen.c_str(), chosen.size() + 1);
     return 1;
 }
 
@@ -127,6 +207,13 @@ void GetWindowTitle(Window w, char* buf, int n) {
 
 void RequestRepaint(Window w) {
     if (w) InvalidateRect(hwnd(w), nullptr, TRUE);
+}
+
+// note: no message is handled while the work runs, so nothing puts the
+// class's arrow back until it is done
+void WaitCursor(Window w, int on) {
+    if (!w) return;
+    SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(on ? 32514 : 32512)));  // IDC_WAIT, IDC_ARROW
 }
 
 // ---- Painting ------------------------------------------------------------
@@ -254,6 +341,7 @@ Window NewWindow(const char* clas, const char* title, int maximize) {
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
                              nullptr, instance(), nullptr);
     if (!w) return nullptr;
+    mainwin = w;
     LoadShell();
     if (shell.accept) shell.accept(w, TRUE);
     ShowWindow(w, SW_SHOW);

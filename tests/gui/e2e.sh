@@ -80,15 +80,17 @@ awk -v m="$(mean start-c 0 0 600 380)" 'BEGIN { exit !(m < 0.97) }' || fail "no 
 awk -v m="$(mean start-c 700 $((ch - 200)) $((cw - 700)) 200)" 'BEGIN { exit !(m == 1) }' ||
     fail "the help screen is not white below the text"
 
-# answer CAPTION KEY [owned|free]: waits for the box, checks its owner,
-# answers it and waits until it is gone.
+# answer CAPTION KEY [owned|free]: waits for the box, checks that it is kept
+# above the window and whether it is owned (modal), answers it and waits
+# until it is gone.
 answer() {
     local b
     b=$(wait_window "^$(sed 's/[][\.*^$()+?{}|]/\\&/g' <<<"$1")\$")
+    xprop -id "$b" WM_TRANSIENT_FOR | grep -q 'window id' || fail "box '$1' is not kept above the window"
     if [ "${3:-}" = owned ]; then
-        xprop -id "$b" WM_TRANSIENT_FOR | grep -q 'window id' || fail "box '$1' is not owned by the window"
+        xprop -id "$b" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || fail "box '$1' is not owned by the window"
     elif [ "${3:-}" = free ]; then
-        ! xprop -id "$b" WM_TRANSIENT_FOR | grep -q 'window id' || fail "box '$1' has an owner"
+        ! xprop -id "$b" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || fail "box '$1' has an owner"
     fi
     keys "$b" "$2"
     wait_gone "$b"
@@ -206,7 +208,7 @@ snap v-x3
 keys "$win" alt+o
 sleep 0.3
 xdotool key n
-choose 'file to write mesh to\?' out-nude.obj business-model.obj
+choose 'file to write mesh to\?' out-nude.obj business-model-nude.obj
 wait_title "$win" "ZEMBRAKO: $(shown out-nude.obj): head  is Business type: shown with its own head vertexes"
 [ -s "$files/out-nude.obj" ] || fail "nothing written"
 
@@ -220,7 +222,7 @@ wait_title "$win" "ZEMBRAKO: $(shown nude-model.obj): head  is Nude type: shown 
 keys "$win" alt+o
 sleep 0.3
 xdotool key n
-choose 'file to write mesh to\?' nude-as-read.obj nude-model.obj
+choose 'file to write mesh to\?' nude-as-read.obj nude-model-nude.obj
 wait_title "$win" "ZEMBRAKO: $(shown nude-as-read.obj): head  is Nude type: shown with its own head vertexes"
 cmp "$files/out-nude.obj" "$files/nude-as-read.obj" || fail "the Business model in Nude order is not the Nude model"
 if [ -n "$cli" ]; then

@@ -18,6 +18,7 @@ static const MenuEntry menu[] = {
     {"&warning", 302, 0},
     {"&file", 303, 0},
     {"&save", 304, 0},
+    {"&long caption", 305, 0},
     {"e&xit", 262, 0},
 };
 
@@ -72,6 +73,8 @@ static intptr_t Proc(Window w, unsigned msg, uintptr_t S, intptr_t L) {
         if (c == 300) r = MsgBox(nullptr, "question text @x && y", "probe question", boxYesNoCancel);
         if (c == 301) r = MsgBox(w, "yes or no", "probe yes no", boxYesNo);
         if (c == 302) r = MsgBox(w, "a warning", "probe warning", boxOK | boxExclamation);
+        // the reader's way: the reason in the caption, only the name as the text
+        if (c == 305) r = MsgBox(nullptr, "a.obj", "bad mesh, or this file ain't a mesh file", boxOK | boxExclamation);
         if (c == 303 || c == 304) {
             static const char filter[] = "OBJ files\0*.OBJ\0";
             char name[128] = "", title[16] = "";

@@ -61,17 +61,42 @@ xdotool key n
 wait_for "$log" '^command 258$'
 since | grep -v -E 'key' | head -n2 | tr '\n' ' ' | grep -q '^killfocus command 258 $' || fail "drop-down: $(since)"
 
-# box KEY TITLE ANSWER-KEY EXPECTED [transient]: opens a box with Alt+KEY,
-# answers it and checks the answer and whether it is tied to the window.
+# above A B: whether window A lies above window B (the window manager's
+# stacking list runs from the bottom up).
+above() {
+    local list i ia=-1 ib=-1
+    read -r -a list <<<"$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')"
+    for ((i = 0; i < ${#list[@]}; i++)); do
+        [ $((list[i])) = "$1" ] && ia=$i
+        [ $((list[i])) = "$2" ] && ib=$i
+    done
+    [ "$ia" -gt "$ib" ] && [ "$ib" -ge 0 ]
+}
+
+# box KEY TITLE ANSWER-KEY EXPECTED owned|free: opens a box with Alt+KEY,
+# answers it and checks the answer. Every box is tied to the window, so
+# that the window manager keeps it above; one without an owner leaves the
+# window working, and a click on the window does not hide it.
 box() {
     mark
     keys "$win" "alt+$1"
     local b
     b=$(wait_window "^$2\$")
+    xprop -id "$b" WM_TRANSIENT_FOR | grep -q 'window id' || fail "$2 is not kept above the window"
     if [ "$5" = owned ]; then
-        xprop -id "$b" WM_TRANSIENT_FOR | grep -q 'window id' || fail "$2 is not owned by the window"
+        xprop -id "$b" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || fail "$2 is not owned by the window"
     else
-        xprop -id "$b" WM_TRANSIENT_FOR | grep -q 'window id' && fail "$2 has an owner"
+        ! xprop -id "$b" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || fail "$2 has an owner"
+        xdotool mousemove --window "$win" 40 $(($(xwininfo -id "$win" | awk '/Height:/ { print $2 }') - 40)) click 1
+        sleep 0.3
+        above "$b" "$win" || fail "$2 went behind the window at a click on it"
+        xdotool key a
+        local i
+        for ((i = 0; i < 50; i++)); do
+            since | grep -q '^keyup 65 ' && break
+            sleep 0.1
+        done
+        since | grep -q '^keyup 65 ' || fail "the window took no key while $2 was up"
     fi
     keys "$b" "$3"
     wait_for "$log" "^answer "
@@ -84,6 +109,21 @@ box q 'probe question' Escape 2 free
 box y 'probe yes no' Return 6 owned
 box y 'probe yes no' Escape 7 owned
 box w 'probe warning' Escape 1 owned
+
+# A box whose reason is its caption is wide enough for the window manager to
+# show the caption whole: at least the caption in openbox's title font (its
+# default theme's sans, bold, 8 points, at the display's 96 dots an inch)
+# and the icon and three buttons beside it in the title bar.
+mark
+keys "$win" alt+l
+b=$(wait_window '^bad mesh, or this file ain.t a mesh file$')
+font=$(fc-match -f '%{file}' 'sans:bold')
+need=$(($(convert -density 96 -pointsize 8 -font "$font" label:"bad mesh, or this file ain't a mesh file" -format %w info:) + 4 * 20))
+have=$(xwininfo -id "$b" | awk '/Width:/ { print $2 }')
+[ "$have" -ge "$need" ] || fail "the box is $have pixels wide, its caption needs $need"
+keys "$b" Return
+wait_for "$log" '^answer 1$'
+wait_gone "$b"
 
 # The open dialog: FLTK's chooser in the program's folder, the filter
 # matching .OBJ whatever its case, the bare name in the title buffer.

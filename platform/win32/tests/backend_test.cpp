@@ -281,6 +281,52 @@ TEST(BackendBoxes, BoxShowsTextCaptionButtonsAndReturnsThePress) {
     }
 }
 
+// A box without an owner is owned by the main window all the same, which
+// Windows keeps it above, and leaves the window its input; a box whose
+// reason is its caption is wide enough to show it beside the close button.
+TEST_F(Backend, BoxWithoutOwnerStaysAboveTheWindowAndShowsItsCaption) {
+    plat::Window w = plat::NewWindow(clas, "main", 1);
+    ASSERT_NE(w, nullptr);
+    HWND h = reinterpret_cast<HWND>(w);
+    const char* caption = "bad mesh, or this file ain't a mesh file";
+    HWND owner = nullptr;
+    bool enabled = false;
+    int width = 0, need = 0;
+    std::thread user([&] {
+        HWND box = titled(caption);
+        if (!box) return;
+        Sleep(300);  // until the box has come up whole
+        owner = GetWindow(box, GW_OWNER);
+        enabled = IsWindowEnabled(h);
+        RECT r;
+        GetWindowRect(box, &r);
+        width = r.right - r.left;
+        NONCLIENTMETRICSA m = {};
+        m.cbSize = sizeof m;
+        SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0);
+        HFONT font = CreateFontIndirectA(&m.lfCaptionFont);
+        HDC dc = GetDC(box);
+        HGDIOBJ old = SelectObject(dc, font);
+        SIZE s = {};
+        GetTextExtentPoint32A(dc, caption, int(std::strlen(caption)), &s);
+        SelectObject(dc, old);
+        ReleaseDC(box, dc);
+        DeleteObject(font);
+        need = s.cx + GetSystemMetrics(SM_CXSIZE) + GetSystemMetrics(SM_CXSMICON);
+        click(box, IDOK);
+    });
+    int r = plat::MsgBox(nullptr, "a.obj", caption, plat::boxOK | plat::boxExclamation);
+    user.join();
+    EXPECT_EQ(r, plat::idOK);
+    EXPECT_EQ(owner, h);
+    EXPECT_TRUE(enabled);
+    EXPECT_GT(need, 0);
+    EXPECT_GE(width, need);
+    EXPECT_TRUE(IsWindowEnabled(h));
+    plat::SendClose(w);
+    EXPECT_EQ(plat::RunLoop(), 7);
+}
+
 const char filter[] = "OBJ files\0*.OBJ\0";
 
 // A file in the temporary folder, made afresh.
@@ -425,6 +471,22 @@ TEST(BackendDialogs, NamesOutsideTheCodePageComeBackAsUtf8) {
     EXPECT_NE(f, nullptr);
     if (f) std::fclose(f);
     DeleteFileW(path.c_str());
+}
+
+// A path longer than the buffer is told apart from a cancel: -1, the buffer
+// as it was, the bare name to show.
+TEST(BackendDialogs, APathTooLongForTheBufferIsSaidSo) {
+    std::string path = tempfile("zembrako-a-rather-long-name.obj");
+    std::thread user([&] {
+        if (HWND dlg = titled("file to read mesh from?")) choose(dlg, path);
+    });
+    char name[16] = "kept.obj", bare[256] = "";
+    int r = plat::FileDialog(nullptr, "file to read mesh from?", filter, nullptr, name, int(sizeof name), bare, 256, 0);
+    user.join();
+    EXPECT_EQ(r, -1);
+    EXPECT_STREQ(name, "kept.obj");
+    EXPECT_STREQ(bare, "zembrako-a-rather-long-name.obj");
+    DeleteFileA(path.c_str());
 }
 
 TEST(BackendDialogs, CancelReturnsZero) {
