@@ -73,7 +73,11 @@ int OutputCmd(Window wn, int cmd) {
     }
 
     // note: shown after the restore, so a paint under the box sees the mesh as loaded
-    if (!written) MsgBox(wn, file, "I can't write this file", boxOK | boxExclamation);
+    if (!written) {
+        std::string text = file, why = writereason(WriteError);
+        if (!why.empty()) text += "\n" + why;
+        MsgBox(wn, text.c_str(), "I can't write this file", boxOK | boxExclamation);
+    }
     RequestRepaint(wn);
     return 1;
 }

@@ -34,7 +34,8 @@ void printevidence(FILE* out, const Loaded& L);
 // says a real Poser head (or morph) can't be told by it.
 void printstandin(FILE* out, bool morph);
 
-// Shows "I can't write this file" and the name, as the boxes do.
+// Shows "I can't write this file" and the name, as the boxes do, and under
+// them why the last write failed (WriteError).
 void cantwrite(const char* name);
 
 // What the command line asked for.

@@ -42,6 +42,7 @@ static bool convertone(const Options& o, const char* in, const char* out) {
 #endif
     wholefile w;
     if (!w.begin(out) || writeinorder(L.m, L.HP.data(), L.PH.data(), have, as, w.f) != 1 || !w.close()) {
+        w.abandon();  // note: which tells why a write that gave up failed
         cantwrite(out);
         return false;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/cli.h"
+#include "mesh/wholefile.h"
 #include "platform/console/console.h"
 #include "platform/files/files.h"
 
@@ -40,7 +41,9 @@ HeadResult loadnamed(Loaded& L, const char* file, bool wholeobject, FILE* out) {
 }
 
 void cantwrite(const char* name) {
-    plat::MsgBox(nullptr, name, "I can't write this file", plat::boxOK | plat::boxExclamation);
+    std::string text = name, why = writereason(WriteError);
+    if (!why.empty()) text += "\n" + why;
+    plat::MsgBox(nullptr, text.c_str(), "I can't write this file", plat::boxOK | plat::boxExclamation);
 }
 
 // note: writing over an input would lose what the writer does not keep

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -15,9 +16,39 @@ namespace fs = std::filesystem;
 int (*FileSync)(FILE* f) = plat::FlushFile;
 void (*FolderSync)(const char* dir) = plat::FlushFolder;
 
+int WriteError = 0;
+
+// A failure, and the system's reason for it (any, if it gave none).
+static int failed(int err) {
+    WriteError = err ? err : EIO;
+    return 0;
+}
+static int failed(const std::error_code& ec) { return failed(ec.default_error_condition().value()); }
+
+std::string writereason(int err) {
+    switch (err) {
+    case 0: return "";
+    case -1: return "the name is empty";
+    case ENOENT: return "no such folder";
+    case ENOTDIR: return "a part of the name is not a folder";
+    case EISDIR: return "this is a folder";
+    case EACCES:
+    case EPERM: return "permission denied";
+    case ENOSPC: return "no space left on device";
+    case EROFS: return "read-only file system";
+    case ENAMETOOLONG: return "the name is too long";
+    }
+    std::string s = strerror(err);
+    if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = char(s[0] + 32);
+    return s;
+}
+
 // A scratch file in folder dir for the file named base, made new (never an
 // existing one of the same name, which may belong to someone else).
 static FILE* newscratch(const fs::path& dir, const std::string& base, std::string& name) {
+    // note: the base's name in the scratch file's only helps whoever finds
+    // one; where it would not fit in a name of 255 bytes it is left out
+    std::string lead = base.size() + 23 > 255 ? "" : "." + base;
     // note: not for secrecy, only to make a clash with another writer unlikely;
     // a clash costs one more try
     static uint64_t state = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
@@ -29,7 +60,7 @@ static FILE* newscratch(const fs::path& dir, const std::string& base, std::strin
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
         char tag[9];
         snprintf(tag, sizeof tag, "%08x", unsigned(z >> 32));
-        name = plat::NameOf(dir / plat::PathOf(("." + base + ".zembrako-" + tag + ".tmp").c_str()));
+        name = plat::NameOf(dir / plat::PathOf((lead + ".zembrako-" + tag + ".tmp").c_str()));
         FILE* f = plat::FopenNew(name.c_str());
         if (f || errno != EEXIST) return f;
     }
@@ -38,19 +69,22 @@ static FILE* newscratch(const fs::path& dir, const std::string& base, std::strin
 
 int wholefile::begin(const char* name) {
     abandon();
+    WriteError = 0;
+    if (!*name) return failed(-1);
     std::error_code ec;
     fs::path t = plat::PathOf(name);
     fs::file_status st = fs::status(t, ec);  // through any link
+    if (fs::is_directory(st)) return failed(EISDIR);
     // note: a link such as /dev/stdout may name a pipe that has no path of
     // its own, so a device or pipe keeps the name given
     bool exists = fs::exists(st);
     copyin = exists && !fs::is_regular_file(st);
     if (!copyin && fs::is_symlink(fs::symlink_status(t, ec))) {
         t = fs::weakly_canonical(t, ec);
-        if (ec) return 0;
+        if (ec) return failed(ec);
     }
     target = plat::NameOf(t);
-    if (exists && !plat::MayWrite(target.c_str())) return 0;
+    if (exists && !plat::MayWrite(target.c_str())) return failed(errno);
 
     std::string base = plat::NameOf(t.filename());
     if (!copyin) {
@@ -60,10 +94,16 @@ int wholefile::begin(const char* name) {
     }
     if (copyin) {
         fs::path tmp = fs::temp_directory_path(ec);
-        if (!ec) f = newscratch(tmp, base, scratch);
+        if (ec) return failed(ec);
+        f = newscratch(tmp, base, scratch);
     }
-    if (!f) scratch.clear();
-    return f ? 1 : 0;
+    if (!f) {
+        scratch.clear();
+        return failed(errno);
+    }
+    // note: so that a write's failure is not blamed on an earlier call's
+    errno = 0;
+    return 1;
 }
 
 int wholefile::close() {
@@ -72,11 +112,16 @@ int wholefile::close() {
     bool ok = fflush(f) == 0 && !ferror(f) && (copyin || FileSync(f));
     ok = fclose(f) == 0 && ok;
     f = nullptr;
-    if (!ok) abandon();
+    if (!ok) {
+        failed(errno);
+        abandon();
+    }
     return ok ? 1 : 0;
 }
 
 void wholefile::abandon() {
+    // note: a writer that gave up left the reason with its stream
+    if (f && (ferror(f) || fflush(f) != 0)) failed(errno);
     if (f) fclose(f);
     f = nullptr;
     if (scratch.empty()) return;
@@ -97,7 +142,8 @@ static bool copyinto(FILE* in, const char* to) {
     // note: a device or a pipe has no disk to put it on
     std::error_code ec;
     if (ok && fs::is_regular_file(plat::PathOf(to), ec)) ok = FileSync(out);
-    if (out) ok = fclose(out) == 0 && ok;
+    if (!ok) failed(errno);
+    if (out && fclose(out) != 0 && ok) ok = failed(errno);
     return ok;
 }
 
@@ -119,11 +165,13 @@ int wholefile::commit() {
         // bit): a file this user may write is then written in place
         bool denied = errno == EACCES || errno == EPERM;
         if (!exists || !denied) {
+            failed(errno);
             abandon();
             return 0;
         }
     }
     FILE* in = plat::Fopen(scratch.c_str(), "rb");
+    if (!in) failed(errno);
     // note: removed while open where the system allows it, so that a reader
     // that closes a pipe early, ending this process, leaves nothing behind
     if (in) fs::remove(tmp, ec);

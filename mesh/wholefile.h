@@ -52,3 +52,13 @@ extern void (*FolderSync)(const char* dir);
 // Writes the n bytes at data to the file name whole (see wholefile). Returns
 // 0 on failure, the file as it was.
 int writewhole(const char* name, const char* data, size_t n);
+
+// Why the last write through a wholefile failed: the system's errno value,
+// -1 for an empty name, 0 when no failure is known. Set when begin, close
+// or commit fails, and when a scratch file that could not be written is
+// abandoned (so also once a writer that gave up has returned).
+extern int WriteError;
+// The reason err in the program's words, for a line of its own under "I
+// can't write this file": "no such folder", "no space left on device", ...;
+// empty for 0.
+std::string writereason(int err);

@@ -191,7 +191,7 @@ TEST_F(App, FailedWriteWarnsAndRestores) {
     output(cmdOutputN, bad);
     ASSERT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(rec::boxes[0].owner, w);
-    EXPECT_EQ(rec::boxes[0].text, lower(bad));
+    EXPECT_EQ(rec::boxes[0].text, lower(bad) + "\nno such folder");  // and why, on a line of its own
     EXPECT_EQ(rec::boxes[0].caption, "I can't write this file");
     EXPECT_EQ(rec::boxes[0].style, warn);
     EXPECT_TRUE(restored);
@@ -273,7 +273,7 @@ TEST_F(App, WritePermissionsKept) {
         if (root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
         output(cmdOutputN, ro);
         bool refused = rec::boxes.size() == 1 && rec::boxes[0].caption == "I can't write this file" &&
-                       rec::boxes[0].text == ro;
+                       rec::boxes[0].text == ro + "\npermission denied";
         output(cmdOutputN, wr);
         bool written = rec::boxes.size() == 1;
         _exit((refused ? 0 : 1) | (written ? 0 : 2));

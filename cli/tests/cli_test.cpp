@@ -246,8 +246,52 @@ TEST_F(Cli, ReadFailuresAreReportedLikeTheBoxes) {
         SCOPED_TRACE(args);
         Result r = run(args);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "I can't write this file\nnowhere/out.obj\n");
+        EXPECT_EQ(r.err, "I can't write this file\nnowhere/out.obj\nno such folder\n");
     }
+}
+
+// A failed write says why, on a line of its own under the box's lines, and
+// leaves nothing behind; the longest names a folder takes are written.
+TEST_F(Cli, WriteFailuresSayWhy) {
+    fs::create_directory(dir / "folder");
+    const std::string longest = std::string(251, 'n') + ".obj";  // 255 bytes
+    struct Case {
+        std::string args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"convert --to nude bh.obj " + longest, 0, ""},
+        {"rewrite bh.obj " + std::string(229, 'm') + ".obj", 0, ""},  // 233 bytes
+        {"convert --to nude --out-dir nowhere bh.obj", 1, "I can't write this file\nnowhere/bh.obj\nno such folder\n"},
+        {"rewrite bh.obj folder", 1, "I can't write this file\nfolder\nthis is a folder\n"},
+        {"render bh.obj ''", 1, "I can't write this file\n\nthe name is empty\n"},
+        {"convert --to nude bh.obj /dev/full", 1, "I can't write this file\n/dev/full\nno space left on device\n"},
+        {"convert-morphs --to nude --from business m.cr2 nowhere/m.cr2", 1,
+         "I can't write this file\nnowhere/m.cr2\nno such folder\n"},
+    };
+    write("m.cr2", "actor head\n{\n}\n");
+    std::set<std::string> before = files();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Result r = run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+    }
+    std::set<std::string> after = files();
+    EXPECT_EQ(after.size(), before.size() + 2);  // the two long names, and nothing else
+    EXPECT_TRUE(exists(longest.c_str()));
+    EXPECT_EQ(run("identify " + longest).out, longest + ": nude\n");
+
+    // A full disk, where a small file system can be made for the test: the
+    // scratch file beside the target does not fit, and goes.
+    fs::create_directory(dir / "small");
+    std::string small = "unshare -m sh -c \"mount -t tmpfs -o size=64k none small && '" CLI_PATH
+                        "' rewrite bm.obj small/out.obj; echo \\$? >status; ls -A small >left\"";
+    if (std::system((here() + small + " 2>err.txt").c_str()) != 0 || read("status").empty())
+        GTEST_SKIP() << "no small file system can be made here: " << read("err.txt");
+    EXPECT_EQ(read("status"), "1\n");
+    EXPECT_EQ(read("err.txt"), "I can't write this file\nsmall/out.obj\nno space left on device\n");
+    EXPECT_EQ(read("left"), "");
 }
 
 TEST_F(Cli, IdentifiesSeveralFilesAtOnce) {
@@ -693,7 +737,7 @@ TEST_F(Cli, KeepsWritePermissions) {
         ASSERT_EQ(want.status, 0) << want.err;
         Result ro = run(std::string(command) + " open/ro.obj", as, cli.c_str());
         EXPECT_EQ(ro.status, 1);
-        EXPECT_EQ(ro.err, "I can't write this file\nopen/ro.obj\n");
+        EXPECT_EQ(ro.err, "I can't write this file\nopen/ro.obj\npermission denied\n");
         EXPECT_EQ(read("open/ro.obj"), "old\n");
         EXPECT_EQ(fs::status(dir / "open/ro.obj").permissions(), r);
         EXPECT_EQ(std::distance(fs::directory_iterator(dir / "open"), fs::directory_iterator()), 1);

@@ -87,7 +87,8 @@ TEST(WholeFile, AbandonLeavesTheTargetAsItWas) {
     EXPECT_EQ(names(d), std::set<std::string>{"t.obj"});
 }
 
-// Every failure leaves the target as it was and no scratch file anywhere.
+// Every failure leaves the target as it was and no scratch file anywhere,
+// and says why.
 TEST(WholeFile, FailuresLeaveNothingBehind) {
     fs::path d = scratch();
     wholefile w;
@@ -95,25 +96,59 @@ TEST(WholeFile, FailuresLeaveNothingBehind) {
     EXPECT_EQ(w.begin((d / "none" / "t.obj").string().c_str()), 0);
     EXPECT_EQ(w.f, nullptr);
     EXPECT_TRUE(names(d).empty());
+    EXPECT_EQ(writereason(WriteError), "no such folder");
 
     // the target became a folder while being written: the rename fails
     fs::path t = d / "t.obj";
     ASSERT_EQ(w.begin(t.string().c_str()), 1);
+    EXPECT_EQ(WriteError, 0);
     fs::create_directories(t / "inside");
     EXPECT_EQ(w.commit(), 0);
     EXPECT_EQ(names(d), std::set<std::string>{"t.obj"});
     EXPECT_EQ(names(t), std::set<std::string>{"inside"});
+    EXPECT_NE(WriteError, 0);
 
-    // a folder as the target: the scratch file in the temporary folder
-    // cannot be copied into it, and goes
+    // a folder, or no name at all, as the target: refused at once
     fs::path f = d / "folder.obj";
     fs::create_directory(f);
-    ASSERT_EQ(w.begin(f.string().c_str()), 1);
-    fputs("new\n", w.f);
-    EXPECT_EQ(intemp("folder.obj"), 1);
-    EXPECT_EQ(w.commit(), 0);
+    EXPECT_EQ(w.begin(f.string().c_str()), 0);
+    EXPECT_EQ(writereason(WriteError), "this is a folder");
     EXPECT_EQ(intemp("folder.obj"), 0);
     EXPECT_TRUE(fs::is_directory(f));
+    EXPECT_EQ(w.begin(""), 0);
+    EXPECT_EQ(writereason(WriteError), "the name is empty");
+    EXPECT_EQ(names(d), (std::set<std::string>{"folder.obj", "t.obj"}));
+}
+
+// A name too long to have the scratch file's tag added (233 to 255 bytes)
+// gets a short scratch name, and is written.
+TEST(WholeFile, LongestNamesAreWritten) {
+    fs::path d = scratch();
+    for (size_t n : {232u, 233u, 255u}) {
+        SCOPED_TRACE(n);
+        std::string base(n - 4, 'a');
+        base += ".obj";
+        fs::path t = d / base;
+        wholefile w;
+        ASSERT_EQ(w.begin(t.string().c_str()), 1) << writereason(WriteError);
+        EXPECT_LE(fs::path(w.scratch).filename().string().size(), 255u);
+        fputs("new\n", w.f);
+        EXPECT_EQ(w.commit(), 1);
+        EXPECT_EQ(slurp(t), "new\n");
+        EXPECT_EQ(names(d), std::set<std::string>{base});
+        fs::remove(t);
+    }
+}
+
+// The reason in the program's words: its own for the common ones, else the
+// system's, lower-cased.
+TEST(WholeFile, ReasonsInTheProgramsWords) {
+    EXPECT_EQ(writereason(0), "");
+    EXPECT_EQ(writereason(ENOSPC), "no space left on device");
+    EXPECT_EQ(writereason(EACCES), "permission denied");
+    std::string other = writereason(EMFILE);
+    ASSERT_FALSE(other.empty());
+    EXPECT_FALSE(other[0] >= 'A' && other[0] <= 'Z') << other;
 }
 
 // The sync steps seen by a test, and what the target held at each; the

@@ -78,6 +78,11 @@ same convert --to nude "$s"/missing.obj out.obj
 same convert --to sideways "$s"/business-model.obj out.obj
 same convert --to nude --to business "$s"/business-model.obj out.obj
 
+# The longest name a folder takes (255 bytes) is written; a write that fails
+# says why.
+same convert --to nude "$s"/business-model.obj "$(printf 'n%.0s' {1..251}).obj"
+same rewrite "$s"/business-model.obj nowhere/out.obj
+
 # An output that is the input is refused and the input kept, under every
 # name Windows gives it: the same, another path, other letter case.
 for d in linux windows; do
@@ -110,7 +115,7 @@ printf 'old\n' >"$work/windows/ro.obj"
 chmod 444 "$work/windows/ro.obj"
 st=0
 msg=$(cd "$work/windows" && onwindows rewrite "$s"/business-head.obj ro.obj) || st=$?
-if [ "$st" != 1 ] || [ "$msg" != $'I can\'t write this file\nro.obj' ] ||
+if [ "$st" != 1 ] || [ "$msg" != $'I can\'t write this file\nro.obj\npermission denied' ] ||
     [ "$(cat "$work/windows/ro.obj")" != old ] || [ "$(ls -A "$work/windows")" != ro.obj ]; then
     echo "FAIL: a read-only file was not refused and kept (exit $st): $msg" >&2
     failures=$((failures + 1))
