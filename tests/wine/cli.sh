@@ -84,14 +84,14 @@ same convert --to nude "$s"/business-model.obj "$(printf 'n%.0s' {1..251}).obj"
 same rewrite "$s"/business-model.obj nowhere/out.obj
 
 # An output that is the input is refused and the input kept, under every
-# name Windows gives it: the same, another path, other letter case.
+# name Windows gives it: the same, another path, other letter case, the
+# input's own folder as --out-dir (named there with a backslash).
 for d in linux windows; do
     cp "$work/samples/business-model.obj" "$work/$d/m.obj"
     mkdir "$work/$d/sub"
 done
 said convert --to nude m.obj m.obj
 said rewrite m.obj sub/../m.obj
-said convert --to nude --out-dir . m.obj
 for d in linux windows; do
     rmdir "$work/$d/sub"
     if [ "$(ls -A "$work/$d")" != m.obj ] || ! cmp -s "$work/samples/business-model.obj" "$work/$d/m.obj"; then
@@ -100,13 +100,15 @@ for d in linux windows; do
     fi
 done
 rm -f "$work/linux/m.obj"
-st=0
-msg=$(cd "$work/windows" && onwindows convert --to nude m.obj M.OBJ) || st=$?
-if [ "$st" != 2 ] || [ "$msg" != $'zembrako-cli: I won\'t write over an input file: M.OBJ\nTry \'zembrako-cli --help\'.' ] ||
-    ! cmp -s "$work/samples/business-model.obj" "$work/windows/m.obj"; then
-    echo "FAIL: an output named as the input in other letters was not refused (exit $st): $msg" >&2
-    failures=$((failures + 1))
-fi
+for args in "m.obj M.OBJ:M.OBJ" "--out-dir . m.obj:.\\m.obj"; do
+    st=0
+    msg=$(cd "$work/windows" && onwindows convert --to nude ${args%%:*}) || st=$?
+    if [ "$st" != 2 ] || [ "$msg" != "zembrako-cli: I won't write over an input file: ${args#*:}"$'\nTry \'zembrako-cli --help\'.' ] ||
+        ! cmp -s "$work/samples/business-model.obj" "$work/windows/m.obj"; then
+        echo "FAIL: convert --to nude ${args%%:*} did not refuse to write over the input (exit $st): $msg" >&2
+        failures=$((failures + 1))
+    fi
+done
 rm -f "$work/windows/m.obj"
 
 # A file with the read-only attribute (as wine shows a file without write
