@@ -126,8 +126,9 @@ title_is() {
     fail "title '$got', expected '$1'"
 }
 
-# A box: its title, whether the main window owns it, its message and its
-# number of buttons; answered with a key.
+# A box: its title, whether the main window owns it (1; 2 for a box without
+# an owner, which the window keeps above it and which leaves it working),
+# its message and its number of buttons; answered with a key.
 box() {
     local caption=$1 owned=$2 text=$3 buttons=$4 answer=$5 id seen
     id=$(xwindow "$caption")
@@ -216,7 +217,7 @@ keys "$main" alt+r
 dialog "file to read mesh from?" "$in"
 shown=$(lc "$in")
 box "$shown" 1 "This object has other parts as well as a head :: I assume that it is a model" 1 Return
-box "$shown" 0 "This model seems to have a Poser Business Man's head" 1 Return
+box "$shown" 2 "This model seems to have a Poser Business Man's head" 1 Return
 title_is "ZEMBRAKO: $shown: head  is Business type: shown with its own head vertexes"
 sleep 0.5
 picture "$main" own >/dev/null
@@ -253,7 +254,7 @@ cmp "$work/expected-business.obj" "$files/out-business.obj" ||
 printf 'v 1 2\r\nf 1 1 1\r\n' >"$files/bad.obj"
 keys "$main" alt+r
 dialog "file to read mesh from?" 'C:\zembrako-e2e\bad.obj'
-box "line 1 is bad: <3 args" 0 "v 1 2" 1 Return
+box "line 1 is bad: <3 args" 2 "v 1 2" 1 Return
 box "bad mesh, or this file ain't a mesh file" 1 'c:\zembrako-e2e\bad.obj' 1 Return
 title_is "reading .OBJ file"
 sleep 0.5
@@ -269,7 +270,7 @@ exits
 (cd "$work" && exec wine "$exe" "$in") </dev/null >"$work/exe-arg.log" 2>&1 &
 pid=$!
 box "$shown" 1 "This object has other parts as well as a head :: I assume that it is a model" 1 Return
-box "$shown" 0 "This model seems to have a Poser Business Man's head" 1 Return
+box "$shown" 2 "This model seems to have a Poser Business Man's head" 1 Return
 title_is "ZEMBRAKO: $shown: head  is Business type: shown with its own head vertexes"
 main=$(xwindow "ZEMBRAKO: $shown: head  is Business type: shown with its own head vertexes")
 keys "$main" alt+o n

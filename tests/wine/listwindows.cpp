@@ -2,7 +2,11 @@
 // session, for the whole-program test: one line per visible top-level
 // window, then one per text of its controls (a box's message, its buttons).
 //
-//   W <title>|<zoomed 0/1>|<left>,<top>|<owned 0/1>
+//   W <title>|<zoomed 0/1>|<left>,<top>|<owned 0/1/2>
+//
+// owned: 0 no owner; 1 owned, the owner kept from input (a box of the
+// owner's); 2 owned, the owner still taking input (a box of the program's
+// without an owner, which it keeps above its window).
 //   T <control class>|<text>
 //
 // With a title as argument, only the windows of that exact title. Texts are
@@ -41,8 +45,9 @@ static BOOL CALLBACK top(HWND h, LPARAM) {
     if (!title[0] && !filtered) return TRUE;
     RECT r = {};
     GetWindowRect(h, &r);
+    HWND owner = GetWindow(h, GW_OWNER);
     std::printf("W %s|%d|%ld,%ld|%d\n", title, IsZoomed(h) ? 1 : 0, long(r.left), long(r.top),
-                GetWindow(h, GW_OWNER) ? 1 : 0);
+                !owner ? 0 : IsWindowEnabled(owner) ? 2 : 1);
     EnumChildWindows(h, child, 0);
     return TRUE;
 }
