@@ -16,6 +16,14 @@
 
 using namespace plat;
 
+// The box for a write that failed: the file's name and, on a line of its own,
+// why (WriteError).
+static void CantWrite(Window wn) {
+    std::string text = file, why = writereason(WriteError);
+    if (!why.empty()) text += "\n" + why;
+    MsgBox(wn, text.c_str(), "I can't write this file", boxOK | boxExclamation);
+}
+
 // The Poser file with each head morph renumbered from its own order to
 // wanted, as zembrako-cli convert-morphs writes it. A morph whose order is
 // not known is not guessed.
@@ -28,18 +36,27 @@ static int OutputPoser(Window wn) {
             MsgBox(nullptr, t.c_str(), file, boxOK | boxExclamation);
             return 1;
         }
-    if (!GetFileName(wn, chosen, file, "file to write Poser file to?", filterPoser, 1)) return 0;
+    char name[sizeof chosen], shown[sizeof file];
+    OrderedName(chosen, wanted, name, sizeof name);
+    int got = GetFileName(wn, name, shown, "file to write Poser file to?", filterPoser, 1);
+    if (got <= 0) return got < 0 ? 1 : 0;
+    std::strcpy(chosen, name);
+    std::strcpy(file, shown);
     std::string text;
     MorphCounts counts;
     bool ok;
+    SetTitle(wn, "writing Poser file");
+    WaitCursor(wn, 1);
     try {
-        ok = renumbermorphs(PZ->f, tablesto(PZ->f, PZ->morphs, wanted), text, counts) && packmorphs(PZ->f, counts, text);
+        ok = renumbermorphs(PZ->f, tablesto(PZ->f, PZ->morphs, wanted), text, counts) &&
+             packmorphsfor(PZ->f, counts, chosen, text);
     } catch (const std::bad_alloc&) {
         MsgBox(nullptr, "I can't get enough memory", "morphs", boxOK | boxExclamation);
         ok = false;
     }
-    if (ok && !writewhole(chosen, text.data(), text.size()))
-        MsgBox(wn, file, "I can't write this file", boxOK | boxExclamation);
+    bool written = ok && writewhole(chosen, text.data(), text.size());
+    WaitCursor(wn, 0);
+    if (ok && !written) CantWrite(wn);
     RequestRepaint(wn);
     return 1;
 }
@@ -73,11 +90,7 @@ int OutputCmd(Window wn, int cmd) {
     }
 
     // note: shown after the restore, so a paint under the box sees the mesh as loaded
-    if (!written) {
-        std::string text = file, why = writereason(WriteError);
-        if (!why.empty()) text += "\n" + why;
-        MsgBox(wn, text.c_str(), "I can't write this file", boxOK | boxExclamation);
-    }
+    if (!written) CantWrite(wn);
     RequestRepaint(wn);
     return 1;
 }

@@ -24,19 +24,6 @@ static bool isstdout(const char* out) {
 #endif
 }
 
-// Whether out's name asks for a compressed file: 1 for .crz and .pzz, 0 for
-// .cr2 and .pz2 (Poser 4 reads only plain ones), -1 for any other name.
-static int compressedname(const char* out) {
-    std::string n = out;
-    if (n.size() < 4) return -1;
-    std::string ext = n.substr(n.size() - 4);
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z') c += 32;
-    if (ext == ".crz" || ext == ".pzz") return 1;
-    if (ext == ".cr2" || ext == ".pz2") return 0;
-    return -1;
-}
-
 // Converts in to out, written whole or not at all, and prints the summary
 // line, after "IN: " when named. Returns false when out was not written.
 static bool convertmorphsone(const Options& o, const char* in, const char* out, bool named) {
@@ -70,15 +57,7 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
     }
     bool ok = renumbermorphs(f, tables, text, c);
     f.text = std::string(), f.deltas = std::vector<Delta>();  // done with; the memory is the result's
-    // The name written to decides, where it says: a .crz in, a .cr2 out is
-    // plain; a .cr2 in, a .crz out is compressed under a header of its own.
-    MorphCounts packing = c;
-    int z = compressedname(out);
-    if (z >= 0 && bool(z) != f.compressed) {
-        f.compressed = z, f.gz = GzipHeader{}, f.packed = std::string();
-        packing.same = false;  // note: there are no compressed bytes as read to keep
-    }
-    if (!ok || !packmorphs(f, packing, text)) {
+    if (!ok || !packmorphsfor(f, c, out, text)) {
         fprintf(stderr, "%s: error: %s was not written\n", in, out);
         return false;
     }

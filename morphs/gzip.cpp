@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -142,6 +143,33 @@ int gzip(const std::string& text, const GzipHeader& h, std::string& out) {
     }
     deflateEnd(&z);
     return ok;
+}
+
+// 1 when name ends in .crz or .pzz, 0 in .cr2 or .pz2, -1 otherwise.
+static int compressedname(const std::string& name) {
+    if (name.size() < 4) return -1;
+    std::string ext = name.substr(name.size() - 4);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    if (ext == ".crz" || ext == ".pzz") return 1;
+    if (ext == ".cr2" || ext == ".pz2") return 0;
+    return -1;
+}
+
+int packmorphsfor(const Morphs& f, const MorphCounts& c, const char* name, std::string& text) {
+    int z = compressedname(name);
+    if (z < 0 || bool(z) == f.compressed) return packmorphs(f, c, text);
+    if (!z) return 1;  // read compressed, written plain: the text itself
+    try {
+        std::string out;
+        if (gzip(text, GzipHeader{}, out)) {
+            text.swap(out);
+            return 1;
+        }
+    } catch (const std::bad_alloc&) {
+    }
+    plat::MsgBox(nullptr, "I can't get enough memory", "morphs", plat::boxOK | plat::boxExclamation);
+    return 0;
 }
 
 int packmorphs(const Morphs& f, const MorphCounts& c, std::string& text) {

@@ -96,3 +96,9 @@ int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, s
 // read when the text is the same, else its gzip stream with f's header.
 // Returns 0 (and shows why) when memory runs out.
 int packmorphs(const Morphs& f, const MorphCounts& c, std::string& text);
+
+// The same for writing to the file name, whose ending says how, whatever f
+// was read as: ".cr2" and ".pz2" plain (Poser 4 reads no other), ".crz" and
+// ".pzz" compressed (under a header with no name and no time when f was
+// read plain); any other name as f was read.
+int packmorphsfor(const Morphs& f, const MorphCounts& c, const char* name, std::string& text);

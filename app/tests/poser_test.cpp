@@ -83,15 +83,29 @@ TEST_F(Poser, ShowsEachHeadMorphByItsOrderAndStepsThroughThem) {
 TEST_F(Poser, WritesTheFileInEitherOrderAsTheCompanionDoes) {
     read(samples + "/business-morphs.cr2");
     ASSERT_NE(PZ, nullptr);
+    forget();
     // The Nude sample is the Business one converted (the companion's tests
     // check it byte for byte).
     EXPECT_EQ(output(258, path("to-nude.cr2")), slurp(samples + "/nude-morphs.cr2"));
     EXPECT_EQ(rec::dialogs.back().caption, "file to write Poser file to?");
     EXPECT_EQ(rec::dialogs.back().filter, (std::vector<std::string>{"Poser files", "*.CR2;*.PZ2;*.CRZ;*.PZZ"}));
+    // offered: the name read, saying the order (never the file read); the
+    // title and the cursor say that it is being written
+    EXPECT_EQ(rec::dialogs.back().offered, samples + "/business-morphs-nude.cr2");
+    ASSERT_EQ(rec::cursors.size(), 2u);
+    EXPECT_EQ(rec::cursors[0].on, 1);
+    EXPECT_EQ(rec::cursors[0].title, "writing Poser file");
+    EXPECT_EQ(rec::cursors[1].on, 0);
     EXPECT_EQ(output(257, path("to-business.cr2")), slurp(samples + "/business-morphs.cr2"));
     EXPECT_TRUE(rec::boxes.empty());
     EXPECT_EQ(std::string(file), lower(path("to-business.cr2")));
     ASSERT_NE(PZ, nullptr);  // still shown
+
+    // the name's ending says how it is packed, as the companion packs it
+    std::string packed = output(258, path("to-nude.CRZ"));
+    ASSERT_GE(packed.size(), 2u);
+    EXPECT_EQ(packed.compare(0, 2, "\x1f\x8b"), 0);
+    EXPECT_EQ(output(257, path("again.pz2")), slurp(samples + "/business-morphs.cr2"));
 }
 
 TEST_F(Poser, AMorphOfUnknownOrderIsNotGuessed) {
