@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,14 @@
 
 // A mesh read from a file with its head found (see loadhead).
 using Loaded = LoadedHead;
+
+// Runs read, keeping the boxes it shows, and adds what they say to says, a
+// line each (a box's caption, then its text unless that is file itself).
+// Returns read's result.
+bool keepsaying(const char* file, std::vector<std::string>& says, const std::function<bool()>& read);
+// Writes what was said about file: when failed, "FILE: error: " and the
+// first line to out; every further line to standard error after "FILE: ".
+void saynamed(FILE* out, const char* file, const std::vector<std::string>& says, bool failed);
 
 // Reads file as loadhead does, keeping the messages that reading shows. On
 // a failure writes "FILE: error: " and the first reason to out, and under it

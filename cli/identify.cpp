@@ -10,8 +10,10 @@
 // cannot be read or has no head morph.
 static bool identifymorphs(const Options& o, const char* file) {
     Morphs f;
-    if (!readmorphs(f, file)) {
-        printf("%s: error: this Poser file can't be read\n", file);
+    std::vector<std::string> says;
+    if (!keepsaying(file, says, [&] { return readmorphs(f, file) != 0; })) {
+        says.push_back("this Poser file can't be read");
+        saynamed(stdout, file, says, true);
         return false;
     }
     std::vector<MorphOrder> told = tellmorphs(f);

@@ -2,6 +2,7 @@
 // names of outputs.
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -10,15 +11,14 @@
 #include "platform/console/console.h"
 #include "platform/files/files.h"
 
-HeadResult loadnamed(Loaded& L, const char* file, bool wholeobject, FILE* out) {
+bool keepsaying(const char* file, std::vector<std::string>& says, const std::function<bool()>& read) {
     std::vector<plat::ShownBox> said;
     plat::KeepBoxes(&said);
-    HeadResult f = loadhead(L, file, wholeobject);
+    bool ok = read();
     plat::KeepBoxes(nullptr);
     // A box's reason is its caption; its text is the file's name, or what it
     // shows of the file (a bad line). A memory box is captioned with what
     // ran out.
-    std::vector<std::string> says;
     for (const plat::ShownBox& b : said) {
         if (b.text == "I can't get enough memory") {
             says.push_back(b.text + " (" + b.caption + ")");
@@ -27,16 +27,34 @@ HeadResult loadnamed(Loaded& L, const char* file, bool wholeobject, FILE* out) {
         if (!b.caption.empty()) says.push_back(b.caption);
         if (!b.text.empty() && b.text != file) says.push_back(b.text);
     }
+    return ok;
+}
+
+void saynamed(FILE* out, const char* file, const std::vector<std::string>& says, bool failed) {
     size_t first = 0;
-    if (f != headFound) {
-        says.push_back(headmessage(f));
+    if (failed && !says.empty()) {
         fprintf(out, "%s: error: %s\n", file, says[0].c_str());
-        printfailure(out, L, f);
         fflush(out);
         first = 1;
     }
     for (size_t i = first; i < says.size(); i++) fprintf(stderr, "%s: %s\n", file, says[i].c_str());
     fflush(stderr);
+}
+
+HeadResult loadnamed(Loaded& L, const char* file, bool wholeobject, FILE* out) {
+    std::vector<std::string> says;
+    HeadResult f = headFound;
+    keepsaying(file, says, [&] { return (f = loadhead(L, file, wholeobject)) == headFound; });
+    if (f == headFound) {
+        saynamed(out, file, says, false);
+        return f;
+    }
+    says.push_back(headmessage(f));
+    // note: the explaining lines go under the error line, the rest after
+    fprintf(out, "%s: error: %s\n", file, says[0].c_str());
+    printfailure(out, L, f);
+    fflush(out);
+    saynamed(out, file, std::vector<std::string>(says.begin() + 1, says.end()), false);
     return f;
 }
 

@@ -216,6 +216,7 @@ TEST_F(Cli, RewriteWritesTheMeshAsTheWriterDoes) {
 // files with the box's lines; the others then say why the file failed.
 TEST_F(Cli, ReadFailuresAreReportedLikeTheBoxes) {
     write("bad.obj", "v 0 0 0\nv 1 2\nf 1 1 1\n");
+    write("broken.cr2", "{\nactor head\n{\n");
     const std::string badline = "line 2 is bad: <3 args\nv 1 2\n";
     const std::string cantopen = "I can't open this file\nmissing.obj\n";
     struct Case {
@@ -229,6 +230,8 @@ TEST_F(Cli, ReadFailuresAreReportedLikeTheBoxes) {
          std::string("bad.obj: v 1 2\nbad.obj: ") + badmesh + "\n"},
         {"identify missing.obj", "missing.obj: error: I can't open this file\n",
          std::string("missing.obj: ") + badmesh + "\n"},
+        {"identify broken.cr2", "broken.cr2: error: line 3 is bad: { never closed\n",
+         "broken.cr2: {\nbroken.cr2: this Poser file can't be read\n"},
         {"convert --to nude bad.obj out.obj", "", badline + "bad.obj: error: " + badmesh + "\n"},
         {"convert --to nude missing.obj out.obj", "", cantopen + "missing.obj: error: " + badmesh + "\n"},
         {"render missing.obj out.obj", "", cantopen + "missing.obj: error: " + badmesh + "\n"},
