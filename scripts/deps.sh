@@ -5,7 +5,7 @@
 set -euo pipefail
 run=(build-essential cmake libfltk1.3-dev zlib1g-dev)
 test=(pkg-config libgtest-dev googletest libbenchmark-dev libtinyobjloader-dev
-      xvfb xdotool imagemagick openbox x11-utils
+      xvfb xdotool imagemagick openbox x11-utils fontconfig
       g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 wixl
       libgtk2.0-0 file desktop-file-utils shared-mime-info libglib2.0-bin clang-14 libclang-rt-14-dev)
 case ${1:-test} in
