@@ -70,7 +70,7 @@ Face* mesh::addface(int n) {
     if (ng == 0) addgroup("default");
     if (currentmat < 0 || currentmat >= nmat) currentmat = 0;
     if (nmat == 0) addmat("default");
-    if (n < 1 || n > 32767 || nq > INT_MAX - n || nf == INT_MAX) return nullptr;
+    if (n < 1 || n > MAXCORNERS || nq > INT_MAX - n || nf == INT_MAX) return nullptr;
     if (!setnq_(nq + n, 0) || !setnf_(nf + 1, 0)) return nullptr;
     Face* f = &fac[nf++];
     f->q = &pts[nq];

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 
 #include "platform/platform.h"
 #include "vector/XY.h"
@@ -39,6 +40,16 @@ struct Face {
     // Sets a new face's properties from the mesh and clears its n corners.
     void setprops(mesh& m);
 };
+
+// The most corners a face may have, and the most groups and materials a
+// mesh read from a file may have: a face holds its count and their indexes
+// in 16 bits.
+constexpr int MAXCORNERS = 32767;
+constexpr int MAXGROUPS = 32767;
+constexpr int MAXMATS = 32767;
+static_assert(MAXCORNERS <= std::numeric_limits<decltype(Face::n)>::max(), "a face's corner count");
+static_assert(MAXGROUPS - 1 <= std::numeric_limits<decltype(Face::g)>::max(), "a face's group index");
+static_assert(MAXMATS - 1 <= std::numeric_limits<decltype(Face::mat)>::max(), "a face's material index");
 
 // A named group or material. The name is held whole (null means empty) and
 // is owned by the record; the mesh releases it with delarrays.
@@ -105,7 +116,7 @@ struct mesh {
     int findaddmat(const char* s);  // index of the material named s, appended if none
     int addgroup(const char* s);
     int findaddgroup(const char* s);
-    // A new face of n corners (1..32767), all cleared, in the current group
+    // A new face of n corners (1..MAXCORNERS), all cleared, in the current group
     // and material ("default" ones are made when the mesh has none). Null
     // when the corner or face array cannot grow.
     Face* addface(int n);

@@ -12,7 +12,22 @@
 #include <thread>
 #include <vector>
 
+#include "mesh/mesh.h"
 #include "mesh/objlines.h"
+
+// How the lines of a block ended.
+enum BlockEnd {
+    blockDone,     // after the block's last line
+    blockStopped,  // the line function stopped it
+    blockFailed,   // no buffer could be had (Pass::lines: or no stream)
+};
+
+// The piece read at a time past the block's range, for its last line's
+// rest, and what a buffer has beyond the line that runs on.
+constexpr size_t TAILPIECE = 4096;
+// Zero bytes after the text in a buffer: the number helpers load eight
+// bytes at a time (see objnumbers.h).
+constexpr size_t SLACK = sizeof(uint64_t);
 
 // One worker's stream of the file and its buffer.
 struct BlockFile {
@@ -32,11 +47,10 @@ struct BlockFile {
     // being at the file's byte offset. The byte at e is always readable and
     // is never a digit (the line end, or a NUL after the file's last byte),
     // so number scanners may stop at the first non-digit without checking
-    // for e; so are the eight bytes from any byte up to e. chunk is the most read at a time within the range. line
-    // returns false to stop. Returns 1 after the block's last line, 0 when
-    // line stopped it, -1 when the buffer could not be had.
+    // for e; so are the eight bytes from any byte up to e. chunk is the
+    // most read at a time within the range. line returns false to stop.
     template <class F>
-    int lines(int64_t from, int64_t to, size_t chunk, F&& line);
+    BlockEnd lines(int64_t from, int64_t to, size_t chunk, F&& line);
 
 private:
     // note: plain realloc, no box: workers must not show messages. The
@@ -44,7 +58,7 @@ private:
     // next, so that it does not double at once.
     bool room(size_t n) {
         if (n <= cap) return true;
-        size_t c = cap * 2 > n ? cap * 2 : n + 4096;
+        size_t c = cap * 2 > n ? cap * 2 : n + TAILPIECE;
         char* b = static_cast<char*>(realloc(buf, c));
         if (!b) return false;
         Prefault(b, c);
@@ -62,9 +76,9 @@ private:
 };
 
 template <class F>
-int BlockFile::lines(int64_t from, int64_t to, size_t chunk, F&& line) {
+BlockEnd BlockFile::lines(int64_t from, int64_t to, size_t chunk, F&& line) {
     int64_t pos = from ? from - 1 : 0;  // the file offset of buf[0]
-    if (from && !seek(pos)) return 1;  // note: only a stream that cannot seek, read as one block
+    if (from && !seek(pos)) return blockDone;  // note: only a stream that cannot seek, read as one block
     size_t have = 0, p = 0;             // bytes in buf; the next line's start
     bool first = from != 0;             // still looking for the block's first line
     bool eof = false, cr = false;
@@ -77,17 +91,17 @@ int BlockFile::lines(int64_t from, int64_t to, size_t chunk, F&& line) {
         }
         int64_t left = to - (pos + int64_t(have));
         // past the range only the last line's rest is read, in growing pieces
-        size_t want = left > 0 ? (uint64_t(left) < chunk ? size_t(left) : chunk) : (have > 4096 ? have : 4096);
-        if (!room(have + want + 8)) return -1;
+        size_t want = left > 0 ? (uint64_t(left) < chunk ? size_t(left) : chunk) : (have > TAILPIECE ? have : TAILPIECE);
+        if (!room(have + want + SLACK)) return blockFailed;
         size_t n = fread(buf + have, 1, want, fp);
         if (!cr && memchr(buf + have, '\r', n)) cr = true;
         have += n;
         eof = n < want;
-        memset(buf + have, 0, 8);
+        memset(buf + have, 0, SLACK);
         if (first) {
             const char* le = lineend(buf, buf + have, cr);
             if (!le) {
-                if (eof || pos + int64_t(have) >= to) return 1;
+                if (eof || pos + int64_t(have) >= to) return blockDone;
                 p = have;
                 continue;
             }
@@ -98,13 +112,13 @@ int BlockFile::lines(int64_t from, int64_t to, size_t chunk, F&& line) {
             const char* le = lineend(buf + p, buf + have, cr);
             if (!le) {
                 if (!eof) break;
-                if (p < have && !line(buf + p, buf + have, pos + int64_t(p))) return 0;
-                return 1;
+                if (p < have && !line(buf + p, buf + have, pos + int64_t(p))) return blockStopped;
+                return blockDone;
             }
-            if (!line(buf + p, le, pos + int64_t(p))) return 0;
+            if (!line(buf + p, le, pos + int64_t(p))) return blockStopped;
             p = size_t(le - buf) + 1;
         }
-        if (pos + int64_t(p) >= to) return 1;
+        if (pos + int64_t(p) >= to) return blockDone;
     }
 }
 

@@ -1,11 +1,10 @@
-// Splitting an OBJ file into lines and tokens, for both reading passes.
+// Splitting an OBJ file into lines, statements and tokens, for both
+// reading passes.
 #pragma once
 
-#include <cstdio>
-#include <cstdlib>
+#include <bit>
+#include <cstdint>
 #include <cstring>
-
-#include "mesh/mesh.h"
 
 // Space, tab and every control byte separate tokens.
 inline bool issep(unsigned char c) { return c <= 32; }
@@ -50,36 +49,63 @@ inline Keyword keyword(const char* p, const char* e) {
     return kwOther;
 }
 
-// What the line [l, e) says: false for a blank line, which is not counted;
-// else its keyword in *kw (kwOther for one not known or without arguments)
-// and where its arguments start in *args. The commonest lines, "v ", "vt ",
+// The statement of the line [l, e): its keyword in *kw (kwOther for one not
+// known or without arguments); returns where its arguments start, or null
+// for a blank line, which is not counted. The commonest lines, "v ", "vt ",
 // "vn " or "f " and a byte that is not a separator, are known by their
 // first bytes, which are bytes of the line or the one after it.
-inline bool statement(const char* l, const char* e, Keyword* kw, const char** args) {
+inline const char* statement(const char* l, const char* e, Keyword* kw) {
     auto tok = [](char c) { return !issep(static_cast<unsigned char>(c)); };
     if (l[0] == 'f' && l[1] == ' ' && tok(l[2])) {
         *kw = kwF;
-        *args = l + 2;
-        return true;
+        return l + 2;
     }
     if (l[0] == 'v') {
         if (l[1] == ' ' && tok(l[2])) {
             *kw = kwV;
-            *args = l + 2;
-            return true;
+            return l + 2;
         }
         if ((l[1] == 't' || l[1] == 'n') && l[2] == ' ' && tok(l[3])) {
             *kw = l[1] == 't' ? kwVT : kwVN;
-            *args = l + 3;
-            return true;
+            return l + 3;
         }
     }
     const char* k = skipsep(l, e);
-    if (k == e) return false;
+    if (k == e) return nullptr;
     const char* ke = skiptoken(k, e);
-    *args = skipsep(ke, e);
-    *kw = *args == e ? kwOther : keyword(k, ke);
-    return true;
+    const char* args = skipsep(ke, e);
+    *kw = args == e ? kwOther : keyword(k, ke);
+    return args;
+}
+
+// The number of tokens in [p, e), p being at one: the starts of tokens,
+// counted eight bytes at a time and without a branch per byte, for token
+// boundaries come too often to predict.
+inline long long tokens(const char* p, const char* e) {
+    long long m = 0;
+    size_t n = size_t(e - p);
+    uint64_t carry = 0;  // 0x80 when the byte before the next eight is a token byte
+    if constexpr (std::endian::native == std::endian::little) {
+        const uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL, hi = 0x8080808080808080ULL;
+        for (; n >= 8; n -= 8, p += 8) {
+            uint64_t x;
+            memcpy(&x, p, 8);
+            // bit 7 of each byte set when the byte is above 32 (a token byte)
+            uint64_t tok = ((((x & low7) + 0x5F5F5F5F5F5F5F5FULL) | x) & hi);
+            uint64_t before = (tok << 8) | carry;
+            // note: the starts are bits 7 of bytes; one multiply adds them up
+            // without std::popcount, a library call where POPCNT is not allowed
+            m += (((tok & ~before) >> 7) * 0x0101010101010101ULL) >> 56;
+            carry = (tok >> 56) & 0x80;
+        }
+    }
+    unsigned prev = carry ? 0 : 1;  // 1: the byte before was a separator
+    for (; n > 0; --n, ++p) {
+        unsigned cur = issep(static_cast<unsigned char>(*p));
+        m += prev & (cur ^ 1);
+        prev = cur;
+    }
+    return m;
 }
 
 // A line ends at LF or CR; cr says whether [p, e) may hold a CR at all.

@@ -5,11 +5,8 @@
 // kind, so each block writes its own stretch of every array; groups and
 // materials are named in file order once all blocks are read.
 #include <algorithm>
-#include <bit>
 #include <cassert>
-#include <charconv>
 #include <climits>
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,9 +16,18 @@
 #include "mesh/mesh.h"
 #include "mesh/objblocks.h"
 #include "mesh/objlines.h"
+#include "mesh/objnumbers.h"
 #include "platform/files/files.h"
 
-size_t OBJBlockSize = size_t(1) << 20;
+// The reader's sizes, as measured on two to eight cores.
+constexpr size_t BLOCKSIZE = size_t(1) << 20;        // a block's nominal size (OBJBlockSize)
+constexpr int64_t MOSTBLOCKS = int64_t(1) << 20;     // a bigger file has bigger blocks instead
+constexpr int64_t PARALLELSIZE = int64_t(4) << 20;   // a smaller file is read by one worker
+constexpr size_t PIECESIZE = size_t(256) << 10;      // the most read at a time within a block
+constexpr size_t SHOWNLINE = 1023;                   // the most of a bad line its box shows
+static_assert(MOSTBLOCKS <= INT_MAX, "blocks are numbered by int");
+
+size_t OBJBlockSize = BLOCKSIZE;
 int OBJWorkers = 0;
 
 static const unsigned warn = plat::boxOK | plat::boxExclamation;
@@ -32,194 +38,19 @@ static FILE* openfile(const char* file) {
     return fp;
 }
 
-// Up to eight digits at once, without a branch per digit: digit counts
-// vary too much from number to number to predict. Little-endian only.
-//
-// The count of digits that the eight bytes x (in memory order) begin with.
-static inline int leadingdigits(uint64_t x) {
-    uint64_t other = ((x + 0x4646464646464646ULL) | (x - 0x3030303030303030ULL)) & 0x8080808080808080ULL;
-    return other ? std::countr_zero(other) >> 3 : 8;
-}
-// The value of the first n (1 to 8) digits of x.
-static inline uint64_t digitsvalue(uint64_t x, int n) {
-    uint64_t d = (x & 0x0F0F0F0F0F0F0F0FULL) << (8 * (8 - n));
-    d = (d * 2561) >> 8;
-    d = ((d & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
-    return ((d & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
-}
-// Reads the digits at q into mant (wrapping on long runs), moving q past
-// them. The eight bytes from q are readable (see BlockFile::lines).
-static inline void digitsinto(const char*& q, uint64_t& mant) {
-    static const uint64_t scale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-    if constexpr (std::endian::native == std::endian::little) {
-        for (;;) {
-            uint64_t x;
-            memcpy(&x, q, 8);
-            int n = leadingdigits(x);
-            // note: a one-digit whole part is the common case, and cheaper alone
-            if (n == 1) mant = mant * 10 + (x & 15);
-            else if (n) mant = mant * scale[n] + digitsvalue(x, n);
-            q += n;
-            if (n < 8) return;
-        }
-    } else {
-        for (; unsigned(*q - '0') < 10; ++q) mant = mant * 10 + unsigned(*q - '0');
-    }
-}
-
-// number() for what its fast path leaves: more than 15 digits, an
-// exponent, a value halfway between two floats; p is after the sign.
-static double slownumber(const char* p, const char* e, const char** end, bool neg) {
-    float f = 0;
-    auto r = std::from_chars(p, e, f, std::chars_format::general);
-    *end = r.ptr;
-    double v = f;
-    if (r.ec == std::errc::result_out_of_range) {
-        // from_chars leaves f alone: tell overflow from underflow by the
-        // decimal exponent of the first significant digit.
-        long long mag = 0;
-        bool seen = false, frac = false;
-        const char* t = p;
-        for (; t < e && ((*t >= '0' && *t <= '9') || *t == '.'); ++t) {
-            if (*t == '.') { frac = true; continue; }
-            if (!seen && *t == '0') { if (frac) mag--; continue; }
-            if (!seen) { seen = true; if (frac) mag--; }
-            else if (!frac) mag++;
-        }
-        long long ex = 0;
-        if (t < e && (*t == 'e' || *t == 'E')) {
-            const char* s = t + 1;
-            bool eneg = s < e && *s == '-';
-            if (s < e && (*s == '+' || *s == '-')) ++s;
-            for (; s < e && *s >= '0' && *s <= '9'; ++s) ex = ex < 100000000 ? ex * 10 + (*s - '0') : ex;
-            if (eneg) ex = -ex;
-        }
-        v = mag + ex > 0 ? HUGE_VAL : 0.0;
-    }
-    return neg ? -v : v;
-}
-
-// The decimal number at the start of [p, e), rounded once to the nearest
-// float (as strtof rounds it) and returned as a double, for decimal text
-// only and whatever the locale: "inf", "nan", hex and text that does not
-// begin with a number give 0; a value that rounds beyond the largest float
-// gives an infinity, one that rounds below the smallest a zero.
-// note: inlined, for the calls cost more than the common number itself
-__attribute__((always_inline)) static inline double number(const char* p, const char* e, const char** end) {
-    *end = p;
-    bool neg = false;
-    if (p < e && (*p == '+' || *p == '-')) neg = *p++ == '-';
-    bool digit = p < e && *p >= '0' && *p <= '9';
-    bool point = p + 1 < e && *p == '.' && p[1] >= '0' && p[1] <= '9';
-    if (!digit && !point) return 0;
-
-    // Most coordinates have at most 15 digits and no exponent: then the
-    // digits and the power of ten are both exact doubles and one division
-    // rounds correctly, as from_chars would.
-    static const double pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    // The digit loops stop at the non-digit after the line (see BlockFile::lines);
-    // mant may wrap on long numbers, which then take the slow path.
-    const char* q = p;
-    uint64_t mant = 0;
-    digitsinto(q, mant);
-    int digits = int(q - p), fraction = 0;
-    if (q < e && *q == '.') {
-        const char* f = ++q;
-        digitsinto(q, mant);
-        fraction = int(q - f);
-        digits += fraction;
-    }
-    if (digits <= 15 && !(q < e && (*q == 'e' || *q == 'E'))) {
-        double v = double(mant) / pow10[fraction];
-        // note: rounding that double to a float again goes wrong only when
-        // it lies exactly halfway between two floats (all of these are
-        // normal floats: the 29 bits a float drops are then 1 and 28 zeros);
-        // such rare values take the slow path
-        if ((std::bit_cast<uint64_t>(v) & 0x1FFFFFFF) != 0x10000000) {
-            *end = q;
-            v = double(float(v));
-            return neg ? -v : v;
-        }
-    }
-    return slownumber(p, e, end, neg);
-}
-
-// The whole number at the start of [p, e), as strtol reads it: saturating,
-// 0 when the text does not begin with one.
-static inline long long integer(const char*& pos, const char* e) {
-    const char* p = pos;
-    bool neg = false;
-    if (p < e && (*p == '+' || *p == '-')) neg = *p++ == '-';
-    long long v = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        // note: numbers of up to seven digits at once (the eight bytes at p
-        // are readable, see BlockFile::lines); longer ones below
-        uint64_t x;
-        memcpy(&x, p, 8);
-        int n = leadingdigits(x);
-        if (n < 8) {
-            if (n) v = static_cast<long long>(digitsvalue(x, n));
-            pos = p + n;
-            return neg ? -v : v;
-        }
-    }
-    // note: 18 digits cannot overflow; only longer numbers need the checks.
-    // The loop stops at the non-digit after the line (see BlockFile::lines).
-    for (int n = 0; n < 18 && unsigned(*p - '0') < 10; ++p, ++n) v = v * 10 + (*p - '0');
-    if (neg) v = -v;
-    for (; p < e && unsigned(*p - '0') < 10; ++p) {
-        int dgt = *p - '0';
-        if (neg) v = v < (LLONG_MIN + dgt) / 10 ? LLONG_MIN : v * 10 - dgt;
-        else v = v > (LLONG_MAX - dgt) / 10 ? LLONG_MAX : v * 10 + dgt;
-    }
-    pos = p;
-    return v;
-}
-
-// One corner "v", "v/t", "v//n" or "v/t/n" from the token at p: the
+// One corner "v", "v/t", "v//n" or "v/t/n" from the token at p into c: the
 // vertex number from its start, the texture number after its first '/',
-// the normal number after the next '/'. Returns the token's end.
+// the normal number after the next '/' (0 for each one missing). Returns
+// the token's end.
 static inline const char* corner(const char* p, const char* e, long long c[3]) {
-    c[0] = integer(p, e);
+    p = integer(p, e, &c[0]);
     c[1] = c[2] = 0;
     for (int k = 1; k < 3; k++) {
         while (p < e && *p != '/' && !issep(static_cast<unsigned char>(*p))) ++p;
         if (p == e || *p != '/') break;
-        ++p;
-        c[k] = integer(p, e);
+        p = integer(p + 1, e, &c[k]);
     }
     return skiptoken(p, e);
-}
-
-// The number of tokens in [p, e), p being at one: the starts of tokens,
-// counted eight bytes at a time and without a branch per byte, for token
-// boundaries come too often to predict.
-static inline long long tokens(const char* p, const char* e) {
-    long long m = 0;
-    size_t n = size_t(e - p);
-    uint64_t carry = 0;  // 0x80 when the byte before the next eight is a token byte
-    if constexpr (std::endian::native == std::endian::little) {
-        const uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL, hi = 0x8080808080808080ULL;
-        for (; n >= 8; n -= 8, p += 8) {
-            uint64_t x;
-            memcpy(&x, p, 8);
-            // bit 7 of each byte set when the byte is above 32 (a token byte)
-            uint64_t tok = ((((x & low7) + 0x5F5F5F5F5F5F5F5FULL) | x) & hi);
-            uint64_t before = (tok << 8) | carry;
-            // note: the starts are bits 7 of bytes; one multiply adds them up
-            // without std::popcount, a library call where POPCNT is not allowed
-            m += (((tok & ~before) >> 7) * 0x0101010101010101ULL) >> 56;
-            carry = (tok >> 56) & 0x80;
-        }
-    }
-    unsigned prev = carry ? 0 : 1;  // 1: the byte before was a separator
-    for (; n > 0; --n, ++p) {
-        unsigned cur = issep(static_cast<unsigned char>(*p));
-        m += prev & (cur ^ 1);
-        prev = cur;
-    }
-    return m;
 }
 
 namespace {
@@ -257,13 +88,16 @@ struct Block {
 };
 
 // The line as the bad-line box shows it: every separator a space, cut to
-// 1023 characters (e is after its last non-separator).
+// SHOWNLINE characters (e is after its last non-separator).
 std::string shownline(const char* b, const char* e) {
-    std::string s(b, size_t(e - b) < 1023 ? size_t(e - b) : 1023);
+    std::string s(b, size_t(e - b) < SHOWNLINE ? size_t(e - b) : SHOWNLINE);
     for (char& c : s)
         if (issep(static_cast<unsigned char>(c))) c = ' ';
     return s;
 }
+
+// What went wrong on a worker, for the calling thread to show.
+enum Fault { faultNone, faultOpen, faultMemory };
 
 // Passes over the blocks of a file, one stream and buffer per worker.
 struct Pass {
@@ -271,7 +105,7 @@ struct Pass {
     int workers = 1;
     size_t chunk = 1;  // the most read at a time within a block
     std::unique_ptr<BlockFile[]> f;
-    std::atomic<int> fault{0};  // 1: a worker could not open the file; 2: no memory
+    std::atomic<Fault> fault{faultNone};
 
     // Opens the file for n workers, on the calling thread (worker 0); false
     // after the box.
@@ -297,23 +131,23 @@ struct Pass {
 
     // Calls line(b, e, offset) for each line of block k on worker w.
     template <class F>
-    int lines(int w, const Block& k, F&& line) {
+    BlockEnd lines(int w, const Block& k, F&& line) {
         BlockFile& bf = f[w];
         if (!bf.fp && !(bf.fp = plat::Fopen(file, "rb"))) {
-            fault = 1;
-            return -1;
+            fault = faultOpen;
+            return blockFailed;
         }
-        int r = bf.lines(k.from, k.to, chunk, line);
-        if (r < 0) fault = 2;
+        BlockEnd r = bf.lines(k.from, k.to, chunk, line);
+        if (r == blockFailed) fault = faultMemory;
         return r;
     }
 
     // Shows the box of a worker's fault, on the calling thread; false when
     // there was one.
     bool report() {
-        if (fault == 1) plat::MsgBox(nullptr, file, "I can't open this file", warn);
-        if (fault == 2) plat::MsgBox(nullptr, "I can't get enough memory", "file", warn);
-        return fault == 0;
+        if (fault == faultOpen) plat::MsgBox(nullptr, file, "I can't open this file", warn);
+        if (fault == faultMemory) plat::MsgBox(nullptr, "I can't get enough memory", "file", warn);
+        return fault == faultNone;
     }
 };
 
@@ -337,16 +171,15 @@ bool countblocks(Pass& pass, const char* file, std::vector<Block>& blocks) {
     if (!pass.open(file, OBJWorkers > 0 ? OBJWorkers : cores ? int(cores) : 1)) return false;
     int64_t size = filesize(pass.f[0].fp);
     // note: measured, a second thread costs more than it saves below a few MB
-    if (OBJWorkers <= 0 && size < (int64_t(4) << 20)) pass.workers = 1;
+    if (OBJWorkers <= 0 && size < PARALLELSIZE) pass.workers = 1;
     // note: a stream that cannot tell its size is read as one block
     int64_t nb = size < 0 ? 1 : std::max<int64_t>(1, (size + int64_t(bs) - 1) / int64_t(bs));
-    const int64_t most = int64_t(1) << 20;
-    if (nb > most) {
-        bs = size_t((size + most - 1) / most);
+    if (nb > MOSTBLOCKS) {
+        bs = size_t((size + MOSTBLOCKS - 1) / MOSTBLOCKS);
         nb = (size + int64_t(bs) - 1) / int64_t(bs);
     }
     // note: reading a block in pieces keeps the buffer in the cache
-    pass.chunk = bs < (size_t(256) << 10) ? bs : size_t(256) << 10;
+    pass.chunk = bs < PIECESIZE ? bs : PIECESIZE;
     if (size >= 0 && uint64_t(size) < pass.chunk) pass.chunk = size_t(size) + 1;  // a small file's buffer
     blocks = std::vector<Block>(size_t(nb));
     for (int64_t i = 0; i < nb; i++) {
@@ -357,8 +190,8 @@ bool countblocks(Pass& pass, const char* file, std::vector<Block>& blocks) {
         Counts& c = blocks[size_t(b)].n;
         pass.lines(w, blocks[size_t(b)], [&c](const char* l, const char* e, int64_t) {
             Keyword kw;
-            const char* a;
-            if (!statement(l, e, &kw, &a)) return true;
+            const char* a = statement(l, e, &kw);
+            if (!a) return true;
             c.lines++;
             switch (kw) {
                 case kwV: c.np++; break;
@@ -408,7 +241,7 @@ namespace {
 struct Parser {
     mesh& m;
     Block* k = nullptr;
-    Counts c{};            // the block's records so far
+    Counts c{};               // the block's records so far
     int16_t g = -1, mt = -1;  // the current group and material, block-local
     std::unordered_map<std::string, int> ids[2];  // block-local numbers of group and material names
     std::string name;
@@ -452,13 +285,11 @@ struct Parser {
         return false;
     }
 
-    // Reads up to 'want' numbers from the arguments at a; false when fewer.
+    // Reads up to 'want' numbers from the arguments at a into v; returns how
+    // many there were.
     static int numbers(const char* a, const char* e, double* v, int want) {
         int n = 0;
-        for (; a < e && n < want; a = skipsep(a, e), n++) {
-            v[n] = number(a, e, &a);
-            a = skiptoken(a, e);
-        }
+        for (; a < e && n < want; a = skipsep(a, e), n++) a = skiptoken(number(a, e, &v[n]), e);
         return n;
     }
 
@@ -481,7 +312,7 @@ struct Parser {
         const char* why = nullptr;
         int64_t M = 0, good = 0;  // corners, and those before a bad one
         for (; a < e; a = skipsep(a, e), M++) {
-            if (M == 32767) return fail("too many corners", b, e);
+            if (M == MAXCORNERS) return fail("too many corners", b, e);
             if (M == room) return changed();
             if (why) {  // only counted now: too many corners comes first
                 a = skiptoken(a, e);
@@ -525,8 +356,9 @@ struct Parser {
         if (i != known.end()) {
             id = i->second;
         } else {
-            // note: 32767 names new to the block are more than the mesh can take
-            if (known.size() == 32767) return fail(mat ? "too many materials" : "too many groups", b, e);
+            // note: more names new to the block than the mesh can take
+            if (known.size() == size_t(mat ? MAXMATS : MAXGROUPS))
+                return fail(mat ? "too many materials" : "too many groups", b, e);
             id = int(known.size());
             known.emplace(s, id);
             k->names.push_back(Name{s, mat, k->first.lines + c.lines, offset, c});
@@ -539,8 +371,8 @@ struct Parser {
         const char* end = e;  // before its separators are cut off, for names
         while (e > b && issep(static_cast<unsigned char>(e[-1]))) --e;
         Keyword kw;
-        const char* a;
-        if (!statement(b, e, &kw, &a)) return true;
+        const char* a = statement(b, e, &kw);
+        if (!a) return true;
         c.lines++;
         double v[3];
         switch (kw) {
@@ -583,7 +415,7 @@ std::string lineat(const char* file, int64_t offset) {
     Pass pass;
     std::string s;
     if (!pass.open(file, 1)) return s;
-    pass.chunk = 4096;
+    pass.chunk = TAILPIECE;
     Block k;
     k.from = offset;
     k.to = offset + 1;
@@ -607,7 +439,7 @@ struct Names {
         auto i = index[mat].find(s);
         if (i != index[mat].end()) return i->second;
         int n = mat ? m.nmat : m.ng;
-        if (n >= 32767) return -1;
+        if (n >= (mat ? MAXMATS : MAXGROUPS)) return -1;
         int r = mat ? m.addmat(s.c_str()) : m.addgroup(s.c_str());
         if ((mat ? m.nmat : m.ng) > n) index[mat].emplace(s, r);
         return r;
@@ -619,19 +451,9 @@ struct Names {
     }
 };
 
-}  // namespace
-
-int mesh::readOBJ(const char* file, int append) {
-    (void)append;  // only ever 0: the mesh is emptied first
-    initialize(1);
-    std::vector<Block> blocks;
-    Pass pass;
-    {
-        TempTitle tt(Wn, "I am counting the vertexes etc in the file");
-        if (!countblocks(pass, file, blocks)) return 0;
-    }
-
-    // Each block's first record of every kind follows from the counts before it.
+// Gives each block the index of its first record of every kind, which
+// follows from the counts before it; returns the whole file's counts.
+Counts offsets(std::vector<Block>& blocks) {
     Counts all{};
     for (Block& k : blocks) {
         k.first = all;
@@ -644,6 +466,12 @@ int mesh::readOBJ(const char* file, int append) {
         all.ng += k.n.ng;
         all.nmat += k.n.nmat;
     }
+    return all;
+}
+
+// Gives every array of m room for its count in all, once. False after a
+// box.
+bool reserve(mesh& m, const Counts& all) {
     struct {
         int64_t n;
         const char* label;
@@ -652,35 +480,38 @@ int mesh::readOBJ(const char* file, int append) {
     for (auto& s : sizes)
         if (s.n > INT32_MAX) {
             plat::MsgBox(nullptr, "I can't get enough memory", s.label, warn);
-            return 0;
+            return false;
         }
-    if (!setnf_(int(all.nf), 0) || !setnq_(int(all.nq), 0) || !setnp_(int(all.np), 0) || !setnt_(int(all.nt), 0) ||
-        !setnd_(int(all.nd), 0) || !setng_(int(all.ng), 0) || !setnmat_(int(all.nmat), 0))
-        return 0;
+    return m.setnf_(int(all.nf), 0) && m.setnq_(int(all.nq), 0) && m.setnp_(int(all.np), 0) &&
+           m.setnt_(int(all.nt), 0) && m.setnd_(int(all.nd), 0) && m.setng_(int(all.ng), 0) &&
+           m.setnmat_(int(all.nmat), 0);
+}
 
-    // Every array to exactly its count, whatever the result.
-    auto trim = [this] {
-        setnf_(nf, 1);
-        setnq_(nq, 1);
-        setnp_(np, 1);
-        setnt_(nt, 1);
-        setnd_(nd, 1);
-        setng_(ng, 1);
-        setnmat_(nmat, 1);
-    };
+// Every array of m to exactly its count.
+void fit(mesh& m) {
+    m.setnf_(m.nf, 1);
+    m.setnq_(m.nq, 1);
+    m.setnp_(m.np, 1);
+    m.setnt_(m.nt, 1);
+    m.setnd_(m.nd, 1);
+    m.setng_(m.ng, 1);
+    m.setnmat_(m.nmat, 1);
+}
 
-    // The reading pass. A block after one with a bad line is passed over:
-    // nothing past the first bad line is kept.
-    if (!pass.again()) return 0;
+// The reading pass, on the file opened again by pass. A block after one
+// with a bad line is passed over: nothing past the first bad line is kept.
+// False after the box of a worker's fault.
+bool readblocks(mesh& m, Pass& pass, std::vector<Block>& blocks) {
     std::vector<std::unique_ptr<Parser>> parsers;
-    for (int w = 0; w < pass.workers; w++) parsers.emplace_back(new Parser(*this));
+    for (int w = 0; w < pass.workers; w++) parsers.emplace_back(new Parser(m));
     std::atomic<int> firstbad{int(blocks.size())};
     parallel(pass.workers, int(blocks.size()), [&](int w, int b) {
         if (b > firstbad.load(std::memory_order_relaxed)) return;
         Parser& p = *parsers[size_t(w)];
         Block& k = blocks[size_t(b)];
         p.start(k);
-        if (pass.lines(w, k, [&p](const char* l, const char* e, int64_t off) { return p.line(l, e, off); }) < 0)
+        if (pass.lines(w, k, [&p](const char* l, const char* e, int64_t off) { return p.line(l, e, off); }) ==
+            blockFailed)
             return;
         p.finish();
         if (k.bad) {
@@ -689,34 +520,40 @@ int mesh::readOBJ(const char* file, int append) {
             }
         }
     });
-    if (!pass.report()) {
-        trim();
-        return 0;
-    }
+    return pass.report();
+}
 
-    // Names in file order, up to the first bad line; then the faces take
-    // the mesh's numbers.
+// What the reading pass came to, the first bad line taken into account.
+struct Outcome {
+    const char* bad = nullptr;  // the first bad line's reason; null when none
+    bool changed = false;       // the file no longer held what was counted
+    int64_t badline = 0;        // the bad line's number
+    std::string shown;          // the bad line as its box shows it
+    size_t last = 0;            // the last block with records kept
+    Counts kept{};              // the records kept of that block
+};
+
+// Names the groups and materials in file order, up to the first bad line,
+// and gives the faces the mesh's numbers; the name current at the end
+// becomes the mesh's. A name past what the mesh can take is a bad line.
+Outcome resolvenames(mesh& m, std::vector<Block>& blocks, const char* file) {
     Names names;
-    Counts kept{};        // records kept of the last block
-    size_t last = blocks.size() - 1;
-    const char* bad = nullptr;
-    bool changed = false;
-    int64_t badline = 0;
-    std::string shown;
-    for (size_t b = 0; b < blocks.size() && !bad; b++) {
+    Outcome o;
+    o.last = blocks.size() - 1;
+    for (size_t b = 0; b < blocks.size() && !o.bad; b++) {
         Block& k = blocks[b];
         std::vector<int16_t> map[2] = {{names.current[0]}, {names.current[1]}};
-        kept = k.got;
+        o.kept = k.got;
         for (size_t j = 0; j <= k.names.size(); j++) {
-            if (j == k.namesbeforeface) names.defaults(*this);
+            if (j == k.namesbeforeface) names.defaults(m);
             if (j == k.names.size()) break;
             const Name& nm = k.names[j];
-            int i = names.find(*this, nm.mat, nm.text);
+            int i = names.find(m, nm.mat, nm.text);
             if (i < 0) {
-                bad = nm.mat ? "too many materials" : "too many groups";
-                badline = nm.line;
-                shown = lineat(file, nm.offset);
-                kept = nm.before;
+                o.bad = nm.mat ? "too many materials" : "too many groups";
+                o.badline = nm.line;
+                o.shown = lineat(file, nm.offset);
+                o.kept = nm.before;
                 break;
             }
             names.current[nm.mat] = static_cast<int16_t>(i);
@@ -724,51 +561,89 @@ int mesh::readOBJ(const char* file, int append) {
         }
         // note: what is current after the block is its last "g" and "usemtl"
         // line's name, which may be one it met before, not its last new name
-        if (!bad) {
+        if (!o.bad) {
             names.current[0] = map[0][size_t(k.endg + 1)];
             names.current[1] = map[1][size_t(k.endmt + 1)];
         }
-        Face* f = fac + k.first.nf;
-        for (int64_t i = 0; i < kept.nf; i++) {
+        Face* f = m.fac + k.first.nf;
+        for (int64_t i = 0; i < o.kept.nf; i++) {
             f[i].g = map[0][size_t(f[i].g + 1)];
             f[i].mat = map[1][size_t(f[i].mat + 1)];
         }
-        if (!bad && k.bad) {
-            bad = k.bad;
-            changed = k.changed;
-            badline = k.first.lines + k.got.lines;
-            shown = k.shown;
+        if (!o.bad && k.bad) {
+            o.bad = k.bad;
+            o.changed = k.changed;
+            o.badline = k.first.lines + k.got.lines;
+            o.shown = k.shown;
         }
-        last = b;
+        o.last = b;
     }
-    for (size_t b = 0; b <= last; b++) {
-        const Block& k = blocks[b];
-        if (k.hasmtllib && (!bad || b < last || k.mtlline < badline)) {
-            size_t n = k.mtllib.size();
-            mtllib = static_cast<char*>(Farrealloc(nullptr, n + 1, "mtllib"));
-            if (mtllib) memcpy(mtllib, k.mtllib.c_str(), n + 1);
-            break;
-        }
-    }
-    const Counts& at = blocks[last].first;
-    np = int(at.np + kept.np);
-    nt = int(at.nt + kept.nt);
-    nd = int(at.nd + kept.nd);
-    nf = int(at.nf + kept.nf);
-    nq = int(at.nq + kept.nq);
-    assert(np <= np_ && nt <= nt_ && nd <= nd_ && nf <= nf_ && nq <= nq_);
-    currentgroup = names.current[0];
-    currentmat = names.current[1];
+    m.currentgroup = names.current[0];
+    m.currentmat = names.current[1];
+    return o;
+}
 
-    if (changed) plat::MsgBox(nullptr, file, "the file changed while I read it", warn);
-    else if (bad) {
-        char caption[64];
-        snprintf(caption, sizeof caption, "line %lld is bad: %s", static_cast<long long>(badline), bad);
-        plat::MsgBox(nullptr, shown.c_str(), caption, warn);
+// The first "mtllib" line before the bad line names the mesh's material
+// library.
+void materiallibrary(mesh& m, const std::vector<Block>& blocks, const Outcome& o) {
+    for (size_t b = 0; b <= o.last; b++) {
+        const Block& k = blocks[b];
+        if (k.hasmtllib && (!o.bad || b < o.last || k.mtlline < o.badline)) {
+            size_t n = k.mtllib.size();
+            m.mtllib = static_cast<char*>(Farrealloc(nullptr, n + 1, "mtllib"));
+            if (m.mtllib) memcpy(m.mtllib, k.mtllib.c_str(), n + 1);
+            return;
+        }
     }
+}
+
+// The mesh's counts: every record up to the bad line.
+void keep(mesh& m, const std::vector<Block>& blocks, const Outcome& o) {
+    const Counts& at = blocks[o.last].first;
+    m.np = int(at.np + o.kept.np);
+    m.nt = int(at.nt + o.kept.nt);
+    m.nd = int(at.nd + o.kept.nd);
+    m.nf = int(at.nf + o.kept.nf);
+    m.nq = int(at.nq + o.kept.nq);
+    assert(m.np <= m.np_ && m.nt <= m.nt_ && m.nd <= m.nd_ && m.nf <= m.nf_ && m.nq <= m.nq_);
+}
+
+// Shows the box of a changed file or a bad line; returns readOBJ's result.
+int report(const char* file, const Outcome& o) {
+    if (o.changed) plat::MsgBox(nullptr, file, "the file changed while I read it", warn);
+    else if (o.bad) {
+        char caption[64];
+        snprintf(caption, sizeof caption, "line %lld is bad: %s", static_cast<long long>(o.badline), o.bad);
+        plat::MsgBox(nullptr, o.shown.c_str(), caption, warn);
+    }
+    return o.bad ? 0 : 1;
+}
+
+}  // namespace
+
+int mesh::readOBJ(const char* file, int append) {
+    assert(append == 0);  // the mesh is emptied first
+    (void)append;
+    initialize(1);
+    std::vector<Block> blocks;
+    Pass pass;
+    {
+        TempTitle tt(Wn, "I am counting the vertexes etc in the file");
+        if (!countblocks(pass, file, blocks)) return 0;
+    }
+    if (!reserve(*this, offsets(blocks))) return 0;
+    if (!pass.again()) return 0;
+    if (!readblocks(*this, pass, blocks)) {
+        fit(*this);
+        return 0;
+    }
+    Outcome o = resolvenames(*this, blocks, file);
+    materiallibrary(*this, blocks, o);
+    keep(*this, blocks, o);
+    int r = report(file, o);
     // A fallback texture 1 that no "vt" line filled must not point anywhere.
     if (nt == 0)
         for (int i = 0; i < nq; i++) pts[i].t = nullptr;
-    trim();
-    return bad ? 0 : 1;
+    fit(*this);
+    return r;
 }

@@ -6,7 +6,7 @@ struct xyz {
     float x, y, z;
     xyz() = default;
     // Each double is rounded to the nearest float. Callers pass values that
-    // are finite and within float range, or infinities (see number() in mesh/objread.cpp).
+    // are finite and within float range, or infinities (see number() in mesh/objnumbers.h).
     xyz(double X, double Y, double Z)
         : x(static_cast<float>(X)), y(static_cast<float>(Y)), z(static_cast<float>(Z)) {}
 };
