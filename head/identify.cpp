@@ -42,7 +42,15 @@ void buildmaps(const mesh& m, int* HP, int* PH) {
     }
 }
 
+// HP and PH as buildmaps makes them: each other's inverse over the head.
+[[maybe_unused]] static bool mapsagree(const mesh& m, const int* HP, const int* PH) {
+    for (int h = 0; h < HEADSIZE; h++)
+        if (HP[h] < 0 || HP[h] >= m.np || (PH && PH[HP[h]] != h)) return false;
+    return true;
+}
+
 double headdist(const mesh& m, const int* HP, const XYZ* T) {
+    assert(T && mapsagree(m, HP, nullptr));
     double w = 0;
     for (int h = 0; h < HEADSIZE; h++) {
         XYZ P = xyzzy(m.point[HP[h]].a);
@@ -61,6 +69,7 @@ char classify(const mesh& m, const int* HP) {
 
 void reorder(mesh& m, const Point* pp, const int* HP, const int* PH, const int16_t* Tp,
              const int16_t* Tc) {
+    assert(pp && Tp && Tc && Tp != Tc && mapsagree(m, HP, PH));
     for (int k = 0; k < m.np; k++) {
         int h = PH[k];
         if (h >= 0) m.point[k] = pp[HP[Tp[h] - 1]];

@@ -19,7 +19,8 @@ int countmarked(const mesh& m);
 // marks, in point order. The marks must be on exactly HEADSIZE points.
 void buildmaps(const mesh& m, int* HP, int* PH);
 // Sum over the head of the squared distances between each head vertex's
-// position and the reference T (HEADSIZE entries), in double precision.
+// position and the reference T (HEADSIZE entries), in double precision. HP
+// is as buildmaps made it for m.
 double headdist(const mesh& m, const int* HP, const XYZ* T);
 // A head is in an order when its headdist to that order's positions is
 // below this.
@@ -29,6 +30,7 @@ const double sameheaddist = 0.0001;
 char classify(const mesh& m, const int* HP);
 // Renumbers the head in place: head point k takes the snapshot point
 // pp[HP[Tp[PH[k]] - 1]], and every corner on a head point k is pointed at
-// HP[Tc[PH[k]] - 1]. pp is a copy of the whole point table.
+// HP[Tc[PH[k]] - 1]. pp is a copy of the whole point table; HP and PH are
+// as buildmaps made them; Tp and Tc are b2n and n2b, or n2b and b2n.
 void reorder(mesh& m, const Point* pp, const int* HP, const int* PH, const int16_t* Tp,
              const int16_t* Tc);

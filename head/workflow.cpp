@@ -1,6 +1,8 @@
 // The steps from a read mesh to a head ready to identify, draw and write.
 #include "head/workflow.h"
 
+#include <cassert>
+
 #include "mesh/wholefile.h"
 
 const char* headmessage(HeadResult r) {
@@ -47,15 +49,16 @@ HeadResult loadhead(LoadedHead& L, const char* file, bool wholeobject) {
     return headFound;
 }
 
-int writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, FILE* out) {
-    if (have == want) return m.write_OBJ(out, 0);
+WriteResult writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, FILE* out) {
+    assert((have == 'b' || have == 'n') && (want == 'b' || want == 'n'));
+    if (have == want) return m.write_OBJ(out, 0) ? writeDone : writeFailed;
     // Snapshot, renumber, write, restore: the mesh leaves as it came.
     Point* pp = static_cast<Point*>(Farrealloc(nullptr, sizeof(Point) * size_t(m.np), "farmalloc"));
     Point** qq = nullptr;
     if (pp && m.nq) qq = static_cast<Point**>(Farrealloc(nullptr, sizeof(Point*) * size_t(m.nq), "farmalloc"));
     if (!pp || (m.nq && !qq)) {
         Farrealloc(pp, 0, "farmalloc");
-        return -1;
+        return writeNoMemory;
     }
     for (int k = 0; k < m.np; k++) pp[k] = m.point[k];
     for (int c = 0; c < m.nq; c++) qq[c] = m.pts[c].p;
@@ -66,12 +69,13 @@ int writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, FI
     for (int c = 0; c < m.nq; c++) m.pts[c].p = qq[c];
     Farrealloc(qq, 0, "farmalloc");
     Farrealloc(pp, 0, "farmalloc");
-    return written;
+    return written ? writeDone : writeFailed;
 }
 
-int writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, const char* name) {
+WriteResult writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, const char* name) {
     wholefile w;
-    if (!w.begin(name)) return 0;
-    int r = writeinorder(m, HP, PH, have, want, w.f);
-    return r == 1 ? w.commit() : r;
+    if (!w.begin(name)) return writeFailed;
+    WriteResult r = writeinorder(m, HP, PH, have, want, w.f);
+    if (r != writeDone) return r;
+    return w.commit() ? writeDone : writeFailed;
 }

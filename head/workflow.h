@@ -43,11 +43,17 @@ struct LoadedHead {
 // boxes have been shown.
 HeadResult loadhead(LoadedHead& L, const char* file, bool wholeobject);
 
+// What became of writing a mesh in an order.
+enum WriteResult {
+    writeFailed = 0,     // the stream or the file could not be written
+    writeDone = 1,       // written; the mesh is as it came
+    writeNoMemory = -1,  // nothing written: no memory for the snapshot (the allocator's box has said so)
+};
+
 // Writes m to the stream out with its head (maps HP, PH) in order want, the
-// head being in order have ('b' or 'n'), and leaves the mesh as it came.
-// Returns write_OBJ's result, or -1 when there was no memory for the
-// snapshot (the allocator's box has said so).
-int writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, FILE* out);
-// The same into the file name, written whole (see writeOBJ): 1 when written,
-// 0 when it could not be, -1 without memory for the snapshot.
-int writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, const char* name);
+// head being in order have (each 'b' or 'n'), and leaves the mesh as it
+// came.
+WriteResult writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, FILE* out);
+// The same into the file name, written whole (see writeOBJ): writeFailed
+// leaves an existing file as it was.
+WriteResult writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, const char* name);
