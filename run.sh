@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh run
-cmake -S . -B build -DZEMBRAKO_TESTS=OFF -DZEMBRAKO_BENCH=OFF >/dev/null
+cmake -S . -B build -DZEMBRAKO_TESTS=OFF >/dev/null
 cmake --build build -j"$(nproc)" --target zembrako
 exec build/zembrako "$@"

@@ -7,13 +7,13 @@ cd "$(dirname "$0")"
 scripts/deps.sh test
 jobs=$(nproc)
 
-cmake -S . -B build -DZEMBRAKO_WERROR=ON -DZEMBRAKO_ASSERT=ON >/dev/null
+cmake -S . -B build -DZEMBRAKO_WERROR=ON -DZEMBRAKO_ASSERT=ON -DZEMBRAKO_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-cmake -S . -B build-san -DZEMBRAKO_WERROR=ON -DZEMBRAKO_ASSERT=ON -DZEMBRAKO_SANITIZE=ON -DZEMBRAKO_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake -S . -B build-san -DZEMBRAKO_WERROR=ON -DZEMBRAKO_ASSERT=ON -DZEMBRAKO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-san -j"$jobs"
 (cd build-san && ctest --output-on-failure -j"$jobs" -LE gui)
 
