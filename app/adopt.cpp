@@ -7,6 +7,8 @@
 #include "app/paint.h"
 #include "app/state.h"
 #include "head/identify.h"
+#include "head/kepthead.h"
+#include "head/realhead.h"
 #include "head/reference.h"
 
 using namespace plat;

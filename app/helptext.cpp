@@ -39,6 +39,24 @@ static const char PoserHelp[] =
     "have been made in; read in the wrong order, the morph shows spikes at the renumbered vertexes.\n"
     " m  show the next head morph of a Poser file;  c  tell the order of the morph shown\n";
 
+// The block about the reference head in use.
+static std::string referencehelp() {
+    switch (reference.kind) {
+    case refKept:
+        return " Reference head: your own, kept in " + reference.file +
+               "\n To go back to the built-in head, delete that file.\n";
+    case refGiven: return " Reference head: the head in " + reference.file + "\n";
+    default:
+        if (builtinreal)
+            return " Reference head: the Poser 4 Business Man's, built into this program.\n"
+                   " To use another, read your Poser 4 Business Man's or Nude Man's head and answer Yes.\n";
+        return " Reference head: a stand-in built into this program, not the Poser head, so a real Poser head "
+               "seems to me neither.\n"
+               " To use your own, read your Poser 4 Business Man's or Nude Man's head (exported from Poser as an "
+               "OBJ file) once and answer Yes.\n";
+    }
+}
+
 void ComposeHelp() {
     std::snprintf(HelpScreen, sizeof HelpScreen, "%s\n%s\n%s", HelpText, PoserHelp, referencehelp().c_str());
 }

@@ -3,7 +3,21 @@
 #include <cstring>
 
 #include "cli/cli.h"
+#include "head/kepthead.h"
+#include "head/realhead.h"
 #include "head/reference.h"
+
+// A line saying which head is in use.
+static std::string referenceline() {
+    switch (reference.kind) {
+    case refKept: return "your own head, kept in " + reference.file;
+    case refGiven: return "the head in " + reference.file + ", for this run";
+    default:
+        return builtinreal ? "the built-in Poser 4 Business Man head"
+                           : "the built-in stand-in head, which is not the Poser head: a real Poser head is "
+                             "reported as neither";
+    }
+}
 
 char takereference(Loaded& L, const char* file, std::vector<XYZ>& pos) {
     HeadResult r = loadhead(L, file, true);

@@ -1,5 +1,5 @@
 // Writing a file whole through a scratch file: making it, committing it in
-// the target's place, abandoning it.
+// the target's place, abandoning it; and reading a file whole.
 #include "mesh/wholefile.h"
 
 #include <cerrno>
@@ -185,4 +185,20 @@ int writewhole(const char* name, const char* data, size_t n) {
     wholefile w;
     if (!w.begin(name) || fwrite(data, 1, n, w.f) != n) return 0;
     return w.commit();
+}
+
+ReadResult readwhole(const char* name, std::string& data) {
+    FILE* f = plat::Fopen(name, "rb");
+    if (!f) return readNotOpened;
+    struct Closer {
+        FILE* f;
+        ~Closer() { fclose(f); }
+    } closer{f};
+    std::error_code ec;
+    auto size = fs::file_size(plat::PathOf(name), ec);
+    if (!ec) data.reserve(data.size() + size_t(size));
+    char buf[1 << 16];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+    return ferror(f) ? readFailed : readDone;
 }

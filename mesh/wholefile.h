@@ -49,6 +49,16 @@ private:
 extern int (*FileSync)(FILE* f);
 extern void (*FolderSync)(const char* dir);
 
+// What became of reading a file whole.
+enum ReadResult {
+    readDone,       // every byte is in data
+    readNotOpened,  // the file could not be opened: errno says why
+    readFailed,     // a read failed part way
+};
+// Appends the bytes of the file name (UTF-8) to data, in one block where
+// its size is known. Throws std::bad_alloc when there is no memory for them.
+ReadResult readwhole(const char* name, std::string& data);
+
 // Writes the n bytes at data to the file name whole (see wholefile). Returns
 // 0 on failure, the file as it was.
 int writewhole(const char* name, const char* data, size_t n);

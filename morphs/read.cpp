@@ -1,8 +1,8 @@
 // Reading a morph file whole: plain text, or a gzip stream of it.
 #include <cstdio>
-#include <filesystem>
 #include <new>
 
+#include "mesh/wholefile.h"
 #include "morphs/gzip.h"
 #include "morphs/morphs.h"
 #include "platform/files/files.h"
@@ -20,28 +20,13 @@ static int nomemory(Morphs& f) {
     return 0;
 }
 
-// The file's bytes into data; 0 when it cannot be opened or read.
+// The file's bytes into data; 0, after the box, when it cannot be opened or
+// read.
 static int slurp(const char* file, std::string& data) {
-    FILE* fp = plat::Fopen(file, "rb");
-    if (!fp) {
-        plat::MsgBox(nullptr, file, "I can't open this file", warn);
-        return 0;
-    }
-    char buf[1 << 16];
-    size_t n;
-    try {
-        std::error_code ec;
-        auto size = std::filesystem::file_size(plat::PathOf(file), ec);
-        if (!ec) data.reserve(size_t(size));  // one block, where the size is known
-        while ((n = fread(buf, 1, sizeof buf, fp)) > 0) data.append(buf, n);
-    } catch (const std::bad_alloc&) {
-        fclose(fp);
-        throw;
-    }
-    bool ok = !ferror(fp);
-    fclose(fp);
-    if (!ok) plat::MsgBox(nullptr, file, "I can't read this file", warn);
-    return ok;
+    ReadResult r = readwhole(file, data);
+    if (r == readNotOpened) plat::MsgBox(nullptr, file, "I can't open this file", warn);
+    if (r == readFailed) plat::MsgBox(nullptr, file, "I can't read this file", warn);
+    return r == readDone;
 }
 
 bool isposerfile(const char* file) {

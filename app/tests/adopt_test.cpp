@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/tests/apptest.h"
+#include "head/kepthead.h"
 #include "head/reference.h"
 
 using namespace apptest;

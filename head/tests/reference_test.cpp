@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "head/kepthead.h"
+#include "head/realhead.h"
 #include "head/reference.h"
 #include "head/tests/headfixture.h"
 #include "head/workflow.h"
