@@ -1,7 +1,6 @@
 #include "platform/recording/recording.h"
 
 #include <cstring>
-#include <map>
 
 struct plat::Win {
     int id;
@@ -9,78 +8,18 @@ struct plat::Win {
 
 namespace rec {
 
-std::vector<Box> boxes;
-std::vector<int> answers;
-std::vector<Dialog> dialogs;
-std::vector<Pick> picks;
-std::function<void()> whileOpen;
-std::vector<std::string> unscripted;
-std::vector<Title> titles;
-std::vector<plat::Window> repaints;
-std::vector<Cursor> cursors;
-plat::Rect client;
-int clientOK;
-int noSurface;
-std::vector<Draw> draws;
-int begins, ends;
-std::string className;
-plat::WinProc proc;
-int registerOK;
-int createOK;
-std::string createdClass, createdTitle;
-int createdMaximized;
-std::string menuName;
-std::vector<plat::MenuEntry> menu;
-int maximizedShows;
-std::vector<Msg> defaults;
-std::vector<Msg> events;
-int quitCode, quits;
-int destroyed;
+Recording state;
 
-static std::map<plat::Window, std::string> current;  // each window's title
 static plat::Win mainWin = {1};
-static plat::Window made;  // the main window, once created
-static int quitting;
 
 static void moveto(void*, int x, int y) { draws.push_back({'m', x, y, "", {0, 0, 0, 0}}); }
 static void lineto(void*, int x, int y) { draws.push_back({'l', x, y, "", {0, 0, 0, 0}}); }
 static void text(void*, const char* s, const plat::Rect& r) { draws.push_back({'t', 0, 0, s, r}); }
 static plat::Surface surface = {nullptr, moveto, lineto, text};
 
-plat::Window window() { return made; }
+plat::Window window() { return state.made; }
 
-void reset() {
-    boxes.clear();
-    answers.clear();
-    dialogs.clear();
-    picks.clear();
-    whileOpen = nullptr;
-    unscripted.clear();
-    titles.clear();
-    repaints.clear();
-    cursors.clear();
-    current.clear();
-    client = {0, 0, 0, 0};
-    clientOK = 1;
-    noSurface = 0;
-    draws.clear();
-    begins = ends = 0;
-    className.clear();
-    proc = nullptr;
-    registerOK = createOK = 1;
-    createdClass.clear();
-    createdTitle.clear();
-    createdMaximized = 0;
-    menuName.clear();
-    menu.clear();
-    maximizedShows = 0;
-    defaults.clear();
-    events.clear();
-    quitCode = quits = 0;
-    destroyed = 0;
-    made = nullptr;
-    quitting = 0;
-}
+void reset() { state = Recording{}; }
 
 // A box opened from within whileOpen does not call it again.
 static void open() {
@@ -139,12 +78,12 @@ int FileDialog(Window owner, const char* caption, const char* filter, const char
 void SetWindowTitle(Window w, const char* text) {
     if (!w) return;
     rec::titles.push_back({w, text});
-    rec::current[w] = text;
+    rec::state.current[w] = text;
 }
 
 void GetWindowTitle(Window w, char* buf, int n) {
     if (!w || n <= 0) return;
-    const std::string& s = rec::current[w];
+    const std::string& s = rec::state.current[w];
     size_t k = s.size() < size_t(n - 1) ? s.size() : size_t(n - 1);
     s.copy(buf, k);
     buf[k] = 0;
@@ -152,7 +91,7 @@ void GetWindowTitle(Window w, char* buf, int n) {
 
 void RequestRepaint(Window w) { rec::repaints.push_back(w); }
 
-void WaitCursor(Window w, int on) { rec::cursors.push_back({w, on, w ? rec::current[w] : ""}); }
+void WaitCursor(Window w, int on) { rec::cursors.push_back({w, on, w ? rec::state.current[w] : ""}); }
 
 int ClientRect(Window, Rect* r) {
     if (!rec::clientOK) return 0;
@@ -172,7 +111,7 @@ intptr_t DefaultProc(Window w, unsigned msg, uintptr_t S, intptr_t L) {
     if (msg == msgClose && w && !rec::destroyed) {
         rec::destroyed = 1;
         if (rec::proc) rec::proc(w, msgDestroy, 0, 0);
-        if (rec::made == w) rec::made = nullptr;
+        if (rec::state.made == w) rec::state.made = nullptr;
     }
     return 0;
 }
@@ -191,9 +130,9 @@ Window NewWindow(const char* clas, const char* title, int maximize) {
     rec::createdMaximized = maximize;
     rec::destroyed = 0;
     Window w = &rec::mainWin;
-    rec::current[w] = title;
+    rec::state.current[w] = title;
     if (rec::proc(w, msgCreate, 0, 0) == -1) return nullptr;
-    rec::made = w;
+    rec::state.made = w;
     rec::proc(w, msgPaint, 0, 0);
     return w;
 }
@@ -206,15 +145,15 @@ void AttachMenu(Window, const char* name, const MenuEntry* entries, int n) {
 void ShowMaximized(Window) { rec::maximizedShows++; }
 
 int RunLoop() {
-    rec::quitting = 0;
-    while (!rec::quitting) {
+    rec::state.quitting = 0;
+    while (!rec::state.quitting) {
         if (rec::events.empty()) {
             rec::unscripted.push_back("loop: ran out of events before the quit");
             return -1;
         }
         rec::Msg m = rec::events.front();
         rec::events.erase(rec::events.begin());
-        if (rec::made && rec::proc) rec::proc(rec::made, m.msg, m.S, m.L);
+        if (rec::state.made && rec::proc) rec::proc(rec::state.made, m.msg, m.S, m.L);
     }
     return rec::quitCode;
 }
@@ -222,7 +161,7 @@ int RunLoop() {
 void PostQuit(int code) {
     rec::quitCode = code;
     rec::quits++;
-    rec::quitting = 1;
+    rec::state.quitting = 1;
 }
 
 intptr_t SendClose(Window w) { return rec::proc ? rec::proc(w, msgClose, 0, 0) : 0; }
