@@ -82,15 +82,10 @@ int OutputCmd(Window wn, int cmd) {
 
     SetTitle(wn, "writing .OBJ file");
     WaitCursor(wn, 1);
-    int written = writeinorder(*OB, HP, PH, headtype, wanted, chosen);
+    WriteResult written = writeinorder(*OB, HP, PH, headtype, wanted, chosen);
     WaitCursor(wn, 0);
-    if (written < 0) {
-        RequestRepaint(wn);
-        return 1;
-    }
-
     // note: shown after the restore, so a paint under the box sees the mesh as loaded
-    if (!written) CantWrite(wn);
+    if (written == writeFailed) CantWrite(wn);
     RequestRepaint(wn);
     return 1;
 }

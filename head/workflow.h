@@ -45,9 +45,9 @@ HeadResult loadhead(LoadedHead& L, const char* file, bool wholeobject);
 
 // What became of writing a mesh in an order.
 enum WriteResult {
-    writeFailed = 0,     // the stream or the file could not be written
-    writeDone = 1,       // written; the mesh is as it came
-    writeNoMemory = -1,  // nothing written: no memory for the snapshot (the allocator's box has said so)
+    writeDone,      // written; the mesh is as it came
+    writeFailed,    // the stream or the file could not be written
+    writeNoMemory,  // nothing written: no memory for the snapshot (the allocator's box has said so)
 };
 
 // Writes m to the stream out with its head (maps HP, PH) in order want, the

@@ -62,8 +62,8 @@ TEST(Workflow, WriteinorderRoundTripsAndRestores) {
     ASSERT_EQ(loadhead(L, file("b.obj", modelObj('b', 3, 4).text()).c_str(), false), headFound);
     std::vector<Point> before(L.m.point, L.m.point + L.m.np);
     std::string b = path("b-out.obj"), n = path("n-out.obj");
-    ASSERT_EQ(writeinorder(L.m, L.HP.data(), L.PH.data(), 'b', 'b', b.c_str()), 1);
-    ASSERT_EQ(writeinorder(L.m, L.HP.data(), L.PH.data(), 'b', 'n', n.c_str()), 1);
+    ASSERT_EQ(writeinorder(L.m, L.HP.data(), L.PH.data(), 'b', 'b', b.c_str()), writeDone);
+    ASSERT_EQ(writeinorder(L.m, L.HP.data(), L.PH.data(), 'b', 'n', n.c_str()), writeDone);
     EXPECT_EQ(std::memcmp(before.data(), L.m.point, before.size() * sizeof(Point)), 0);
     EXPECT_NE(slurp(b), slurp(n));
 
@@ -71,7 +71,7 @@ TEST(Workflow, WriteinorderRoundTripsAndRestores) {
     ASSERT_EQ(loadhead(N, n.c_str(), false), headFound);
     EXPECT_EQ(N.type, 'n');
     std::string back = path("back.obj");
-    ASSERT_EQ(writeinorder(N.m, N.HP.data(), N.PH.data(), 'n', 'b', back.c_str()), 1);
+    ASSERT_EQ(writeinorder(N.m, N.HP.data(), N.PH.data(), 'n', 'b', back.c_str()), writeDone);
     EXPECT_EQ(slurp(back), slurp(b));
 }
 
@@ -83,9 +83,9 @@ TEST(Workflow, WriteinorderWithoutMemory) {
     auto* old = MemRealloc;
     MemRealloc = [](void*, size_t) -> void* { return nullptr; };
     std::string out = path("never.obj");
-    int r = writeinorder(L.m, L.HP.data(), L.PH.data(), 'b', 'n', out.c_str());
+    WriteResult r = writeinorder(L.m, L.HP.data(), L.PH.data(), 'b', 'n', out.c_str());
     MemRealloc = old;
-    EXPECT_EQ(r, -1);
+    EXPECT_EQ(r, writeNoMemory);
     EXPECT_FALSE(exists(out));
     ASSERT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(rec::boxes[0].text, "I can't get enough memory");
