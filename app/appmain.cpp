@@ -8,8 +8,8 @@
 #include "app/zembrako.h"
 #include "head/reference.h"
 
-int AppMain(int nfiles, char* const* files) {
-    if (!plat::RegisterMainClass(progname, MainWinProc)) return 0;
+int AppMain(int nfiles, char* const* files, const char* const* icon) {
+    if (!plat::RegisterMainClass(progname, MainWinProc, icon)) return 0;
     ResetState();
     // note: before the window, whose creation builds nv and the help screen
     std::string trouble = setupreference();

@@ -15,12 +15,14 @@ extern const plat::MenuEntry Menu[];
 extern const int MenuCount;
 enum : int { cmdRead = 256, cmdOutputB = 257, cmdOutputN = 258, cmdExit = 262, cmdHelp = 263 };
 
-// Registers the class, clears the keys, creates the maximised main window,
-// opens the first of the nfiles names in files (the command line after the
-// program's name; the rest are ignored, said so on standard error) and runs
-// the event loop. Returns the loop's exit code, or 0 at once when the class
-// or the window cannot be made.
-int AppMain(int nfiles = 0, char* const* files = nullptr);
+// Registers the class with the program's picture icon (XPM lines, or null
+// where the system takes the icon from the program's resources), clears the
+// keys, creates the maximised main window, opens the first of the nfiles
+// names in files (the command line after the program's name; the rest are
+// ignored, said so on standard error) and runs the event loop. Returns the
+// loop's exit code, or 0 at once when the class or the window cannot be
+// made.
+int AppMain(int nfiles = 0, char* const* files = nullptr, const char* const* icon = nullptr);
 
 // The main window's procedure: creation, destruction, paints, keys, focus
 // loss, menu commands; everything else goes to the platform's default.

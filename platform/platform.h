@@ -140,8 +140,11 @@ struct MenuEntry {
 };
 
 // Registers the main window's class: its procedure gets every message of
-// windows made with NewWindow. Returns nonzero on success.
-int RegisterMainClass(const char* name, WinProc proc);
+// windows made with NewWindow. icon is the program's picture as the lines of
+// an XPM image, for its windows and boxes, or null for none; the Windows back
+// end takes the icon resource of the class's name instead. Returns nonzero on
+// success.
+int RegisterMainClass(const char* name, WinProc proc, const char* const* icon = nullptr);
 // Creates the main window with the registered class, title and (when
 // maximize is nonzero) maximised; the procedure gets msgCreate before this
 // returns. Then shows the window and paints it once. Returns null on failure.

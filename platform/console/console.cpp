@@ -51,7 +51,7 @@ Surface* BeginDraw(Window) { return nullptr; }
 void EndDraw(Window, Surface*) {}
 
 intptr_t DefaultProc(Window, unsigned, uintptr_t, intptr_t) { return 0; }
-int RegisterMainClass(const char*, WinProc) { return 0; }
+int RegisterMainClass(const char*, WinProc, const char* const*) { return 0; }
 Window NewWindow(const char*, const char*, int) { return nullptr; }
 void AttachMenu(Window, const char*, const MenuEntry*, int) {}
 void ShowMaximized(Window) {}

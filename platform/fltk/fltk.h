@@ -51,7 +51,7 @@ extern bool quitPosted;
 intptr_t Send(Win* w, unsigned msg, uintptr_t S, intptr_t L);
 // Opens the X display once.
 void OpenDisplay();
-// The program's icon, for every window.
+// The program's icon, for every window; null when none was given.
 const Fl_RGB_Image* Icon();
 // The canvas's drag-and-drop events (FL_DND_* and the drop's FL_PASTE):
 // a drop of files reaches the procedure once FLTK is done with it.

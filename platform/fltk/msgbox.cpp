@@ -154,7 +154,7 @@ int MsgBox(Window owner, const char* text, const char* caption, unsigned style) 
     // the window, so that a click on the window does not hide it.
     if (owner) win.set_modal();
     else win.set_non_modal();
-    win.icon(Icon());
+    if (Icon()) win.icon(Icon());
     win.show();
     first->take_focus();
     while (!st.result && !quitPosted) {

@@ -11,7 +11,6 @@
 #include <cctype>
 #include <cstring>
 
-#include "app/icon/zembrako.xpm"
 #include "platform/fltk/fltk.h"
 
 namespace plat {
@@ -147,8 +146,12 @@ void MenuCallback(Fl_Widget* wid, void* data) {
 
 }  // namespace
 
+// The picture given with the class.
+static const char* const* iconxpm = nullptr;
+
 const Fl_RGB_Image* Icon() {
-    static Fl_Pixmap pixmap(zembrako_xpm);
+    if (!iconxpm) return nullptr;
+    static Fl_Pixmap pixmap(iconxpm);
     static Fl_RGB_Image image(&pixmap, FL_WHITE);
     return &image;
 }
@@ -243,10 +246,11 @@ intptr_t DefaultProc(Window w, unsigned msg, uintptr_t, intptr_t) {
     }
 }
 
-int RegisterMainClass(const char* name, WinProc proc) {
+int RegisterMainClass(const char* name, WinProc proc, const char* const* icon) {
     if (!name || !proc) return 0;
     className = name;
     classProc = proc;
+    iconxpm = icon;
     return 1;
 }
 
@@ -262,7 +266,7 @@ Window NewWindow(const char* clas, const char* title, int maximize) {
     w->window->xclass(clas);
     w->window->color(FL_WHITE);
     w->window->callback(WindowCallback, w);
-    w->window->icon(Icon());
+    if (Icon()) w->window->icon(Icon());
     w->canvas = new Canvas(0, 0, 800, 600, w);
     w->window->end();
     w->window->resizable(w->canvas);

@@ -116,9 +116,10 @@ intptr_t DefaultProc(Window w, unsigned msg, uintptr_t S, intptr_t L) {
     return 0;
 }
 
-int RegisterMainClass(const char* name, WinProc proc) {
+int RegisterMainClass(const char* name, WinProc proc, const char* const* icon) {
     if (!rec::registerOK) return 0;
     rec::className = name;
+    rec::icon = icon;
     rec::proc = proc;
     return 1;
 }

@@ -93,6 +93,7 @@ struct Recording {
     // ---- The main window
     std::string className;  // what RegisterMainClass got;
     plat::WinProc proc = nullptr;
+    const char* const* icon = nullptr;
     int registerOK = 1;  // registration fails when 0
     int createOK = 1;    // NewWindow fails when 0; what it was asked for:
     std::string createdClass, createdTitle;
@@ -132,6 +133,7 @@ inline int& begins = state.begins;
 inline int& ends = state.ends;
 inline std::string& className = state.className;
 inline plat::WinProc& proc = state.proc;
+inline const char* const*& icon = state.icon;
 inline int& registerOK = state.registerOK;
 inline int& createOK = state.createOK;
 inline std::string& createdClass = state.createdClass;

@@ -317,7 +317,7 @@ intptr_t DefaultProc(Window w, unsigned msg, uintptr_t S, intptr_t L) {
     return DefWindowProcW(hwnd(w), msg, S, L);
 }
 
-int RegisterMainClass(const char* name, WinProc proc) {
+int RegisterMainClass(const char* name, WinProc proc, const char* const*) {
     mainproc = proc;
     static std::wstring cname;  // the class keeps pointing at its name
     cname = Wide(name);
@@ -327,7 +327,7 @@ int RegisterMainClass(const char* name, WinProc proc) {
     c.cbClsExtra = 0;
     c.cbWndExtra = 2;
     c.hInstance = instance();
-    c.hIcon = LoadIconW(instance(), L"ZEMBRAKO");
+    c.hIcon = LoadIconW(instance(), cname.c_str());  // the resource named as the class
     c.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     c.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     c.lpszMenuName = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/icon/zembrako.xpm"
 #include "platform/platform.h"
 
 using namespace plat;
@@ -94,7 +95,7 @@ static intptr_t Proc(Window w, unsigned msg, uintptr_t S, intptr_t L) {
 }
 
 int main() {
-    if (!RegisterMainClass("PROBE", Proc)) return 1;
+    if (!RegisterMainClass("PROBE", Proc, zembrako_xpm)) return 1;
     Window w = NewWindow("PROBE", "PROBE", 1);
     if (!w) return 1;
     char title[16];

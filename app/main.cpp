@@ -1,0 +1,6 @@
+// zembrako: the desktop program on the FLTK back end. Everything it does is
+// the application's; the icon is drawn from the program's picture.
+#include "app/icon/zembrako.xpm"
+#include "app/zembrako.h"
+
+int main(int argc, char** argv) { return AppMain(argc - 1, argv + 1, zembrako_xpm); }
