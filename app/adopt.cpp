@@ -31,7 +31,7 @@ char AdoptReference(Window wn) {
     std::string err = keephead(*OB, PH, head, order, pos);
     if (!err.empty()) {
         std::string t = "I can't keep this head as my reference head: " + err;
-        MsgBox(wn, t.c_str(), file, boxOK | boxExclamation);
+        Warn(wn, t.c_str(), file);
         return 0;
     }
     usereference(pos, headfaces(*OB, PH, head, order), refKept, keptheadfile());

@@ -15,7 +15,7 @@ int AppMain(int nfiles, char* const* files, const char* const* icon) {
     std::string trouble = setupreference();
     Main = plat::NewWindow(progname, progname, 1);
     if (!Main) return 0;
-    if (!trouble.empty()) plat::MsgBox(Main, trouble.c_str(), "", plat::boxOK | plat::boxExclamation);
+    if (!trouble.empty()) plat::Warn(Main, trouble.c_str(), "");
     if (nfiles > 0 && files) {
         for (int i = 1; i < nfiles; i++)
             std::fprintf(stderr, "zembrako: one file at a time: %s ignored\n", files[i]);

@@ -44,7 +44,7 @@ int GetFileName(plat::Window wn, char* name, char* shown, const char* t, const c
     if (ok < 0) {
         // note: the name is not kept, and the command goes no further, but
         // the user must not take this for a cancel (or a save)
-        plat::MsgBox(wn, tit, "this file name is too long for me", plat::boxOK | plat::boxExclamation);
+        plat::Warn(wn, tit, "this file name is too long for me");
         return -1;
     }
     return ok ? 1 : 0;
@@ -87,7 +87,7 @@ void CheckOBJName(plat::Window wn, const char* name) {
         if (c >= 'a' && c <= 'z') c -= 32;
         pass = c == ".OBJ"[i];
     }
-    if (!pass) plat::MsgBox(wn, name, "this is not an .OBJ file", plat::boxOK | plat::boxExclamation);
+    if (!pass) plat::Warn(wn, name, "this is not an .OBJ file");
 }
 
 void LC(char* s) {

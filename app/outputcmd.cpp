@@ -21,7 +21,7 @@ using namespace plat;
 static void CantWrite(Window wn) {
     std::string text = file, why = writereason(WriteError);
     if (!why.empty()) text += "\n" + why;
-    MsgBox(wn, text.c_str(), "I can't write this file", boxOK | boxExclamation);
+    Warn(wn, text.c_str(), "I can't write this file");
 }
 
 // The Poser file with each head morph renumbered from its own order to
@@ -33,7 +33,7 @@ static int OutputPoser(Window wn) {
             std::string t = "I can't tell which order the head morph " + morphname(PZ->f, m.channel) +
                             " was made in, so I can't write this file: show it with key M and tell me its "
                             "order with key C";
-            MsgBox(nullptr, t.c_str(), file, boxOK | boxExclamation);
+            Warn(nullptr, t.c_str(), file);
             return 1;
         }
     char name[sizeof chosen], shown[sizeof file];
@@ -51,7 +51,7 @@ static int OutputPoser(Window wn) {
         ok = renumbermorphs(PZ->f, tablesto(PZ->f, PZ->morphs, wanted), text, counts) &&
              packmorphsfor(PZ->f, counts, chosen, text);
     } catch (const std::bad_alloc&) {
-        MsgBox(nullptr, "I can't get enough memory", "morphs", boxOK | boxExclamation);
+        Warn(nullptr, "I can't get enough memory", "morphs");
         ok = false;
     }
     bool written = ok && writewhole(chosen, text.data(), text.size());
@@ -66,8 +66,7 @@ int OutputCmd(Window wn, int cmd) {
     if (!OB) return 1;
     if (PZ) return OutputPoser(wn);
     if (!headtype) {
-        MsgBox(nullptr, "you haven't told me what sort of head it is: press C to tell me", file,
-               boxOK | boxExclamation);
+        Warn(nullptr, "you haven't told me what sort of head it is: press C to tell me", file);
         return 1;
     }
     // note: the name read is not offered, or two Returns would replace that

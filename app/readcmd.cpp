@@ -77,19 +77,18 @@ static void ReadPoser(Window wn) {
     int* ph = static_cast<int*>(Farmalloc(HEADSIZE * sizeof(int)));
     if (M) M->initialize(0);
     bool ok = P && M && ph;
-    if (P && !ok) MsgBox(nullptr, "I can't get enough memory", "farmalloc", boxOK | boxExclamation);
+    if (P && !ok) Warn(nullptr, "I can't get enough memory", "farmalloc");
     WaitCursor(wn, 1);
     ok = ok && readmorphs(P->f, chosen);
     WaitCursor(wn, 0);
     try {
         if (ok) P->morphs = tellmorphs(P->f);
     } catch (const std::bad_alloc&) {
-        MsgBox(nullptr, "I can't get enough memory", "morphs", boxOK | boxExclamation);
+        Warn(nullptr, "I can't get enough memory", "morphs");
         ok = false;
     }
     if (ok && P->morphs.empty()) {
-        MsgBox(wn, "this file has no head morph (a channel of the head with 3502 deltas)", file,
-               boxOK | boxExclamation);
+        Warn(wn, "this file has no head morph (a channel of the head with 3502 deltas)", file);
         ok = false;
     }
     ok = ok && referencemesh(*M);
@@ -134,7 +133,7 @@ static void ReadChosen(Window wn) {
         ReleaseMesh();
         headtype = 0;
         mode = 'v';
-        MsgBox(wn, file, "this is not a file I can read", boxOK | boxExclamation);
+        Warn(wn, file, "this is not a file I can read");
         return fail(wn, nullptr, nullptr);
     }
     if (isposerfile(chosen)) return ReadPoser(wn);
@@ -162,7 +161,7 @@ static void ReadChosen(Window wn) {
     int g;
     HeadResult r = findheadgroup(*M, read, g);
     if (r == badMesh) {
-        MsgBox(wn, file, headmessage(r), boxOK | boxExclamation);
+        Warn(wn, file, headmessage(r));
         return fail(wn, M, ph);
     }
     if (r == noHeadGroup && M->np == HEADSIZE &&
@@ -176,7 +175,7 @@ static void ReadChosen(Window wn) {
         r = maphead(*M, g, HP, ph, marked);
     }
     if (r != headFound) {
-        MsgBox(nullptr, headmessage(r), "", boxOK | boxExclamation);
+        Warn(nullptr, headmessage(r), "");
         return fail(wn, M, ph);
     }
 
@@ -227,7 +226,7 @@ void OpenCmd(Window wn, const char* name) {
     if (!name) return;
     if (std::strlen(name) >= sizeof chosen) {
         // note: the current mesh stays, as after a cancelled dialog
-        MsgBox(wn, name, "this file name is too long for me", boxOK | boxExclamation);
+        Warn(wn, name, "this file name is too long for me");
         return;
     }
     std::strcpy(chosen, name);

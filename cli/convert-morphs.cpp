@@ -34,7 +34,7 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
     // is no character or pose file, and writing a copy of it helps nobody
     bool read = readmorphs(f, in);
     if (read && !f.actors)
-        plat::MsgBox(nullptr, in, "this is not a Poser character or pose file", plat::boxOK | plat::boxExclamation);
+        plat::Warn(nullptr, in, "this is not a Poser character or pose file");
     if (!read || !f.actors) {
         fprintf(stderr, "%s: error: %s was not written\n", in, out);
         return false;

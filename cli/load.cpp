@@ -61,7 +61,7 @@ HeadResult loadnamed(Loaded& L, const char* file, bool wholeobject, FILE* out) {
 void cantwrite(const char* name) {
     std::string text = name, why = writereason(WriteError);
     if (!why.empty()) text += "\n" + why;
-    plat::MsgBox(nullptr, text.c_str(), "I can't write this file", plat::boxOK | plat::boxExclamation);
+    plat::Warn(nullptr, text.c_str(), "I can't write this file");
 }
 
 // note: writing over an input would lose what the writer does not keep

@@ -30,11 +30,9 @@ static_assert(MOSTBLOCKS <= INT_MAX, "blocks are numbered by int");
 size_t OBJBlockSize = BLOCKSIZE;
 int OBJWorkers = 0;
 
-static const unsigned warn = plat::boxOK | plat::boxExclamation;
-
 static FILE* openfile(const char* file) {
     FILE* fp = plat::Fopen(file, "rb");
-    if (!fp) plat::MsgBox(nullptr, file, "I can't open this file", warn);
+    if (!fp) plat::Warn(nullptr, file, "I can't open this file");
     return fp;
 }
 
@@ -145,8 +143,8 @@ struct Pass {
     // Shows the box of a worker's fault, on the calling thread; false when
     // there was one.
     bool report() {
-        if (fault == faultOpen) plat::MsgBox(nullptr, file, "I can't open this file", warn);
-        if (fault == faultMemory) plat::MsgBox(nullptr, "I can't get enough memory", "file", warn);
+        if (fault == faultOpen) plat::Warn(nullptr, file, "I can't open this file");
+        if (fault == faultMemory) plat::Warn(nullptr, "I can't get enough memory", "file");
         return fault == faultNone;
     }
 };
@@ -479,7 +477,7 @@ bool reserve(mesh& m, const Counts& all) {
                  {all.nd, "d"},   {all.ng, "group"}, {all.nmat, "mat"}};
     for (auto& s : sizes)
         if (s.n > INT32_MAX) {
-            plat::MsgBox(nullptr, "I can't get enough memory", s.label, warn);
+            plat::Warn(nullptr, "I can't get enough memory", s.label);
             return false;
         }
     return m.setnf_(int(all.nf), 0) && m.setnq_(int(all.nq), 0) && m.setnp_(int(all.np), 0) &&
@@ -610,11 +608,11 @@ void keep(mesh& m, const std::vector<Block>& blocks, const Outcome& o) {
 
 // Shows the box of a changed file or a bad line; returns readOBJ's result.
 int report(const char* file, const Outcome& o) {
-    if (o.changed) plat::MsgBox(nullptr, file, "the file changed while I read it", warn);
+    if (o.changed) plat::Warn(nullptr, file, "the file changed while I read it");
     else if (o.bad) {
         char caption[64];
         snprintf(caption, sizeof caption, "line %lld is bad: %s", static_cast<long long>(o.badline), o.bad);
-        plat::MsgBox(nullptr, o.shown.c_str(), caption, warn);
+        plat::Warn(nullptr, o.shown.c_str(), caption);
     }
     return o.bad ? 0 : 1;
 }

@@ -168,7 +168,7 @@ int packmorphsfor(const Morphs& f, const MorphCounts& c, const char* name, std::
         }
     } catch (const std::bad_alloc&) {
     }
-    plat::MsgBox(nullptr, "I can't get enough memory", "morphs", plat::boxOK | plat::boxExclamation);
+    plat::Warn(nullptr, "I can't get enough memory", "morphs");
     return 0;
 }
 
@@ -184,6 +184,6 @@ int packmorphs(const Morphs& f, const MorphCounts& c, std::string& text) {
         }
     } catch (const std::bad_alloc&) {
     }
-    plat::MsgBox(nullptr, "I can't get enough memory", "morphs", plat::boxOK | plat::boxExclamation);
+    plat::Warn(nullptr, "I can't get enough memory", "morphs");
     return 0;
 }

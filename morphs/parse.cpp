@@ -110,7 +110,7 @@ struct Parser {
             if (static_cast<unsigned char>(c) < 32) c = ' ';
         char caption[256];
         snprintf(caption, sizeof caption, "line %lld is bad: %s", line, why);
-        plat::MsgBox(nullptr, shown.c_str(), caption, plat::boxOK | plat::boxExclamation);
+        plat::Warn(nullptr, shown.c_str(), caption);
         return false;
     }
 

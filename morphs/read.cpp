@@ -12,11 +12,10 @@
 // file is refused rather than let to fill the memory.
 static const size_t textlimit = size_t(1) << 30;
 
-static const unsigned warn = plat::boxOK | plat::boxExclamation;
 
 static int nomemory(Morphs& f) {
     f = Morphs{};
-    plat::MsgBox(nullptr, "I can't get enough memory", "morphs", warn);
+    plat::Warn(nullptr, "I can't get enough memory", "morphs");
     return 0;
 }
 
@@ -24,8 +23,8 @@ static int nomemory(Morphs& f) {
 // read.
 static int slurp(const char* file, std::string& data) {
     ReadResult r = readwhole(file, data);
-    if (r == readNotOpened) plat::MsgBox(nullptr, file, "I can't open this file", warn);
-    if (r == readFailed) plat::MsgBox(nullptr, file, "I can't read this file", warn);
+    if (r == readNotOpened) plat::Warn(nullptr, file, "I can't open this file");
+    if (r == readFailed) plat::Warn(nullptr, file, "I can't read this file");
     return r == readDone;
 }
 
@@ -53,8 +52,8 @@ int readmorphs(Morphs& f, const char* file) {
         f.compressed = true;
         switch (gunzip(data, f.text, f.gz, textlimit)) {
         case gzOK: break;
-        case gzDamaged: plat::MsgBox(nullptr, file, "this compressed file is damaged", warn); return 0;
-        case gzTooLarge: plat::MsgBox(nullptr, file, "this compressed file is too large for me", warn); return 0;
+        case gzDamaged: plat::Warn(nullptr, file, "this compressed file is damaged"); return 0;
+        case gzTooLarge: plat::Warn(nullptr, file, "this compressed file is too large for me"); return 0;
         case gzNoMemory: return nomemory(f);
         }
         f.packed.swap(data);

@@ -17,7 +17,7 @@ int renumbermorphs(const Morphs& f, const int16_t* T, std::string& out, MorphCou
         tables.assign(f.channels.size(), T);
     } catch (const std::bad_alloc&) {
         out.clear();
-        plat::MsgBox(nullptr, "I can't get enough memory", "morphs", plat::boxOK | plat::boxExclamation);
+        plat::Warn(nullptr, "I can't get enough memory", "morphs");
         return 0;
     }
     return renumbermorphs(f, tables, out, counts);
@@ -93,7 +93,7 @@ int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, s
         return 1;
     } catch (const std::bad_alloc&) {
         out.clear();
-        plat::MsgBox(nullptr, "I can't get enough memory", "morphs", plat::boxOK | plat::boxExclamation);
+        plat::Warn(nullptr, "I can't get enough memory", "morphs");
         return 0;
     }
 }

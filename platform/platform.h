@@ -34,6 +34,10 @@ enum : int { idOK = 1, idCancel = 2, idYes = 6, idNo = 7 };
 // pressed. owner may be null. Closing the box counts as Cancel where there is
 // a Cancel button, No in a Yes/No box, OK in an OK box.
 int MsgBox(Window owner, const char* text, const char* caption, unsigned style);
+// The warning box every failure is told in: OK and the exclamation icon.
+inline void Warn(Window owner, const char* text, const char* caption) {
+    MsgBox(owner, text, caption, boxOK | boxExclamation);
+}
 
 // ---- File dialogs --------------------------------------------------------
 
