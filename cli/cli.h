@@ -26,6 +26,11 @@ void saynamed(FILE* out, const char* file, const std::vector<std::string>& says,
 // loadhead's result.
 HeadResult loadnamed(Loaded& L, const char* file, bool wholeobject, FILE* out);
 
+// Reads file as loadhead does. On a failure writes "FILE: error: " and the
+// reason to standard error, with the indented lines of printfailure under
+// it, and returns false.
+bool loadorsay(Loaded& L, const char* file, bool wholeobject);
+
 // Writes the indented lines that explain a failure (the head group's vertex
 // count, a missing head group in a 3502-point object).
 void printfailure(FILE* out, const Loaded& L, HeadResult f);
@@ -62,7 +67,10 @@ struct Options {
 // Exit statuses.
 enum { exitOK = 0, exitFile = 1, exitUsage = 2 };
 
-// Reports a usage error on standard error; returns exitUsage.
+// The text of --help.
+extern const char usage[];
+// Reports a usage error on standard error ("zembrako-cli: WHAT: ARG" and
+// where to look); returns exitUsage.
 int usageerror(const char* what, const char* arg = nullptr);
 
 // "business", "nude" or "neither" for an order 'b', 'n' or 0.

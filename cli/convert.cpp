@@ -11,12 +11,7 @@
 // existing out untouched.
 static bool convertone(const Options& o, const char* in, const char* out) {
     Loaded L;
-    HeadResult f = loadhead(L, in, o.morph);
-    if (f != headFound) {
-        fprintf(stderr, "%s: error: %s\n", in, headmessage(f));
-        printfailure(stderr, L, f);
-        return false;
-    }
+    if (!loadorsay(L, in, o.morph)) return false;
     // note: by position when it can be told so, else by its faces
     char found = L.type ? L.type : L.byfaces;
     char have = o.from ? o.from : found;

@@ -1,15 +1,11 @@
-// Reading a file with its messages named, the failed-write message, and the
-// names of outputs.
+// Reading a file for a command: its messages named after it, and the one
+// report of a head that could not be found.
 #include <cstdio>
-#include <cstring>
 #include <functional>
-#include <set>
 #include <string>
 
 #include "cli/cli.h"
-#include "mesh/wholefile.h"
 #include "platform/console/console.h"
-#include "platform/files/files.h"
 
 bool keepsaying(const char* file, std::vector<std::string>& says, const std::function<bool()>& read) {
     std::vector<plat::ShownBox> said;
@@ -58,30 +54,10 @@ HeadResult loadnamed(Loaded& L, const char* file, bool wholeobject, FILE* out) {
     return f;
 }
 
-void cantwrite(const char* name) {
-    std::string text = name, why = writereason(WriteError);
-    if (!why.empty()) text += "\n" + why;
-    plat::Warn(nullptr, text.c_str(), "I can't write this file");
+bool loadorsay(Loaded& L, const char* file, bool wholeobject) {
+    HeadResult f = loadhead(L, file, wholeobject);
+    if (f == headFound) return true;
+    fprintf(stderr, "%s: error: %s\n", file, headmessage(f));
+    printfailure(stderr, L, f);
+    return false;
 }
-
-// note: writing over an input would lose what the writer does not keep
-// (comments, statements it passes over), with no way back
-static int overinput(const Options& o, const std::string& out, size_t inputs) {
-    for (size_t i = 0; i < inputs; i++)
-        if (plat::SameFile(o.files[i], out.c_str())) return usageerror("I won't write over an input file", out.c_str());
-    return exitOK;
-}
-
-int outdirnames(const Options& o, std::vector<std::string>& outs) {
-    std::set<std::string> seen;
-    for (const char* in : o.files) {
-        std::string out = plat::NameOf(plat::PathOf(o.outdir) / plat::PathOf(in).filename());
-        if (!seen.insert(out).second) return usageerror("two inputs would be written to one file", out.c_str());
-        outs.push_back(out);
-    }
-    for (const std::string& out : outs)
-        if (int s = overinput(o, out, o.files.size())) return s;
-    return exitOK;
-}
-
-int notinput(const Options& o) { return overinput(o, o.files.back(), o.files.size() - 1); }

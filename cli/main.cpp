@@ -11,65 +11,6 @@
 #include "head/reference.h"
 #include "platform/files/files.h"
 
-static const char usage[] =
-    "usage: zembrako-cli COMMAND [OPTIONS] FILE...\n"
-    "\n"
-    "Commands:\n"
-    "  rewrite IN OUT\n"
-    "      read IN and write it back to OUT as ZEMBRAKO writes OBJ files\n"
-    "  identify [--morph-target] [--verbose] [--reference FILE] FILE...\n"
-    "      print \"FILE: business\", \"FILE: nude\" or \"FILE: neither\" for each OBJ file,\n"
-    "      by its head's positions or else by its faces; for each head morph of a Poser\n"
-    "      file \"FILE: ACTOR CHANNEL: business\", \"nude\", \"either\" (renumbering\n"
-    "      changes nothing) or \"unsure\", by its deltas\n"
-    "  convert --to business|nude [--from business|nude] [--morph-target] IN OUT\n"
-    "  convert --to business|nude [--from business|nude] [--morph-target] --out-dir DIR IN...\n"
-    "      write the mesh with its head in the order asked for; the head's own order\n"
-    "      is found by position, or else by its faces, unless --from tells it\n"
-    "  render [--mode v|b|n] [--view x|y|z] [--size WxH] [--from business|nude]\n"
-    "         [--morph-target] IN OUT.svg\n"
-    "      draw the head's wireframe as the window would, as an SVG picture\n"
-    "  convert-morphs --to business|nude [--from business|nude] IN OUT\n"
-    "  convert-morphs --to business|nude [--from business|nude] --out-dir DIR IN...\n"
-    "      renumber the head's morphs in Poser character and pose files (.cr2, .pz2,\n"
-    "      and the compressed .crz, .pzz) to the --to order, each from the order its\n"
-    "      deltas say or from the --from order; every other line is kept as it was\n"
-    "  reference\n"
-    "      say which head the orders are told by: the built-in one, or your own\n"
-    "  reference use FILE\n"
-    "      take your own Poser 4 Business Man's or Nude Man's head (the group\n"
-    "      \"head\" of FILE, or a 3502-vertex object) as the reference from now on;\n"
-    "      it must meet every published fact about that head, in either order\n"
-    "  reference forget\n"
-    "      go back to the built-in head\n"
-    "\n"
-    "Options:\n"
-    "  --morph-target  an object of 3502 vertexes without a group named \"head\"\n"
-    "                  is a head morph target, and the whole object is the head\n"
-    "  --verbose       also print the distance to each order, the vertexes exactly\n"
-    "                  in place, and what the head looks like otherwise\n"
-    "  --to, --from    the head order wanted, and the head's own order\n"
-    "  --out-dir DIR   write each IN to DIR under its own name\n"
-    "  --mode          the head's own positions (v), Business (b) or Nude (n) ones\n"
-    "  --view          the axis the head is seen along; --size the picture in pixels\n"
-    "  --reference FILE  identify, convert, render: tell the orders by the head in\n"
-    "                  FILE for this run (checked as by 'reference use'), keeping nothing\n"
-    "  --help, --version\n"
-    "\n"
-    "The reference head is kept in $XDG_CONFIG_HOME/zembrako (else ~/.config/zembrako),\n"
-    "or in %APPDATA%\\ZEMBRAKO on Windows.\n"
-    "\n"
-    "Exit status: 0 success, 1 a file could not be read, identified or written,\n"
-    "2 a usage error.\n";
-
-int usageerror(const char* what, const char* arg) {
-    fprintf(stderr, "zembrako-cli: %s%s%s\nTry 'zembrako-cli --help'.\n", what, arg ? ": " : "",
-            arg ? arg : "");
-    return exitUsage;
-}
-
-// ---- The command line -----------------------------------------------------
-
 static bool order(const char* s, char& t) {
     if (strcmp(s, "business") == 0) t = 'b';
     else if (strcmp(s, "nude") == 0) t = 'n';

@@ -20,12 +20,7 @@ static std::string referenceline() {
 }
 
 char takereference(Loaded& L, const char* file, std::vector<XYZ>& pos) {
-    HeadResult r = loadhead(L, file, true);
-    if (r != headFound) {
-        fprintf(stderr, "%s: error: %s\n", file, headmessage(r));
-        printfailure(stderr, L, r);
-        return 0;
-    }
+    if (!loadorsay(L, file, true)) return 0;
     std::vector<std::string> why;
     char order = realhead(L.m, L.HP.data(), pos, why);
     if (!order) {

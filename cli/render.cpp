@@ -12,12 +12,7 @@ int render(const Options& o) {
     const char* out = o.files[1];
     if (int s = notinput(o)) return s;
     Loaded L;
-    HeadResult f = loadhead(L, in, o.morph);
-    if (f != headFound) {
-        fprintf(stderr, "%s: error: %s\n", in, headmessage(f));
-        printfailure(stderr, L, f);
-        return exitFile;
-    }
+    if (!loadorsay(L, in, o.morph)) return exitFile;
     char have = o.from ? o.from : L.type ? L.type : L.byfaces;
     if (!have) {
         fprintf(stderr, "%s: neither\n", in);
