@@ -14,10 +14,10 @@
 using namespace plat;
 
 char AdoptReference(Window wn) {
-    if (isbuiltinhead(*OB, HP)) return 0;
+    if (isbuiltinhead(*shell.OB, shell.HP)) return 0;
     std::vector<XYZ> pos;
     std::vector<std::string> why;
-    char order = realhead(*OB, HP, pos, why);
+    char order = realhead(*shell.OB, shell.HP, pos, why);
     if (!order) return 0;
     const char* ask =
         order == 'b'
@@ -27,16 +27,16 @@ char AdoptReference(Window wn) {
             : "This head is not like my reference head, but it has every published feature of the Poser 4 male "
               "head, in Nude order: it seems to be the Poser Nude Man's own head. Shall I use it as my reference "
               "head from now on?";
-    if (MsgBox(wn, ask, file, boxYesNo) != idYes) return 0;
-    std::string err = keephead(*OB, PH, head, order, pos);
+    if (MsgBox(wn, ask, shell.file, boxYesNo) != idYes) return 0;
+    std::string err = keephead(*shell.OB, shell.PH, shell.head, order, pos);
     if (!err.empty()) {
         std::string t = "I can't keep this head as my reference head: " + err;
-        Warn(wn, t.c_str(), file);
+        Warn(wn, t.c_str(), shell.file);
         return 0;
     }
-    usereference(pos, headfaces(*OB, PH, head, order), refKept, keptheadfile());
+    usereference(pos, headfaces(*shell.OB, shell.PH, shell.head, order), refKept, keptheadfile());
     ComposeHelp();
-    return classify(*OB, HP);
+    return classify(*shell.OB, shell.HP);
 }
 
 void StandinNotice() {

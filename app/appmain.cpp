@@ -19,9 +19,9 @@ int AppMain(int nfiles, char* const* files, const char* const* icon) {
     if (nfiles > 0 && files) {
         for (int i = 1; i < nfiles; i++)
             std::fprintf(stderr, "zembrako: one file at a time: %s ignored\n", files[i]);
-        busy++;
+        shell.busy++;
         OpenCmd(Main, files[0]);
-        busy--;
+        shell.busy--;
     }
     return plat::RunLoop();
 }

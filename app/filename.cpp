@@ -27,14 +27,14 @@ void FolderOf(const char* name, char* folder, int cap) {
     folder[n] = 0;
 }
 
-void UseFolder(const char* name) { FolderOf(name, lastfolder, sizeof lastfolder); }
+void UseFolder(const char* name) { FolderOf(name, shell.lastfolder, sizeof shell.lastfolder); }
 
 int GetFileName(plat::Window wn, char* name, char* shown, const char* t, const char* f, int write) {
     char start[256];
     if (name[0])
         FolderOf(name, start, sizeof start);
     else
-        std::strcpy(start, lastfolder);
+        std::strcpy(start, shell.lastfolder);
     int ok = plat::FileDialog(wn, t, f, start, name, 256, tit, sizeof tit, write);
     name[255] = 0;
     if (ok > 0) UseFolder(name);

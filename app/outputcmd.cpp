@@ -19,7 +19,7 @@ using namespace plat;
 // The box for a write that failed: the file's name and, on a line of its own,
 // why (WriteError).
 static void CantWrite(Window wn) {
-    std::string text = file, why = writereason(WriteError);
+    std::string text = shell.file, why = writereason(WriteError);
     if (!why.empty()) text += "\n" + why;
     Warn(wn, text.c_str(), "I can't write this file");
 }
@@ -28,33 +28,33 @@ static void CantWrite(Window wn) {
 // wanted, as zembrako-cli convert-morphs writes it. A morph whose order is
 // not known is not guessed.
 static int OutputPoser(Window wn) {
-    for (const MorphOrder& m : PZ->morphs)
+    for (const MorphOrder& m : shell.PZ->morphs)
         if (m.order == 'u') {
-            std::string t = "I can't tell which order the head morph " + morphname(PZ->f, m.channel) +
+            std::string t = "I can't tell which order the head morph " + morphname(shell.PZ->f, m.channel) +
                             " was made in, so I can't write this file: show it with key M and tell me its "
                             "order with key C";
-            Warn(nullptr, t.c_str(), file);
+            Warn(nullptr, t.c_str(), shell.file);
             return 1;
         }
-    char name[sizeof chosen], shown[sizeof file];
-    OrderedName(chosen, wanted, name, sizeof name);
+    char name[sizeof shell.chosen], shown[sizeof shell.file];
+    OrderedName(shell.chosen, shell.wanted, name, sizeof name);
     int got = GetFileName(wn, name, shown, "file to write Poser file to?", filterPoser, 1);
     if (got <= 0) return got < 0 ? 1 : 0;
-    std::strcpy(chosen, name);
-    std::strcpy(file, shown);
+    std::strcpy(shell.chosen, name);
+    std::strcpy(shell.file, shown);
     std::string text;
     MorphCounts counts;
     bool ok;
     SetTitle(wn, "writing Poser file");
     WaitCursor(wn, 1);
     try {
-        ok = renumbermorphs(PZ->f, tablesto(PZ->f, PZ->morphs, wanted), text, counts) &&
-             packmorphsfor(PZ->f, counts, chosen, text);
+        ok = renumbermorphs(shell.PZ->f, tablesto(shell.PZ->f, shell.PZ->morphs, shell.wanted), text, counts) &&
+             packmorphsfor(shell.PZ->f, counts, shell.chosen, text);
     } catch (const std::bad_alloc&) {
         Warn(nullptr, "I can't get enough memory", "morphs");
         ok = false;
     }
-    bool written = ok && writewhole(chosen, text.data(), text.size());
+    bool written = ok && writewhole(shell.chosen, text.data(), text.size());
     WaitCursor(wn, 0);
     if (ok && !written) CantWrite(wn);
     RequestRepaint(wn);
@@ -62,26 +62,26 @@ static int OutputPoser(Window wn) {
 }
 
 int OutputCmd(Window wn, int cmd) {
-    wanted = cmd == 257 ? 'b' : 'n';
-    if (!OB) return 1;
-    if (PZ) return OutputPoser(wn);
-    if (!headtype) {
-        Warn(nullptr, "you haven't told me what sort of head it is: press C to tell me", file);
+    shell.wanted = cmd == 257 ? 'b' : 'n';
+    if (!shell.OB) return 1;
+    if (shell.PZ) return OutputPoser(wn);
+    if (!shell.headtype) {
+        Warn(nullptr, "you haven't told me what sort of head it is: press C to tell me", shell.file);
         return 1;
     }
     // note: the name read is not offered, or two Returns would replace that
     // file with what the writer keeps of it
-    char name[sizeof chosen], shown[sizeof file];
-    OrderedName(chosen, wanted, name, sizeof name);
+    char name[sizeof shell.chosen], shown[sizeof shell.file];
+    OrderedName(shell.chosen, shell.wanted, name, sizeof name);
     int got = GetFileName(wn, name, shown, "file to write mesh to?", filterOBJ, 1);
     if (got <= 0) return got < 0 ? 1 : 0;
-    std::strcpy(chosen, name);
-    std::strcpy(file, shown);
-    CheckOBJName(wn, file);
+    std::strcpy(shell.chosen, name);
+    std::strcpy(shell.file, shown);
+    CheckOBJName(wn, shell.file);
 
     SetTitle(wn, "writing .OBJ file");
     WaitCursor(wn, 1);
-    WriteResult written = writeinorder(*OB, HP, PH, headtype, wanted, chosen);
+    WriteResult written = writeinorder(*shell.OB, shell.HP, shell.PH, shell.headtype, shell.wanted, shell.chosen);
     WaitCursor(wn, 0);
     // note: shown after the restore, so a paint under the box sees the mesh as loaded
     if (written == writeFailed) CantWrite(wn);

@@ -103,14 +103,14 @@ void wireframe(const PaintView& P, const plat::Rect& R, plat::Surface* s) {
 }  // namespace
 
 PaintView ShellView() {
-    PaintView V = {OB, HP, PH, head, mode, camera, headtype, file};
-    if (!PZ || mode == 'h') return V;
-    const MorphOrder& m = PZ->morphs[size_t(PZ->shown)];
+    PaintView V = {shell.OB, shell.HP, shell.PH, shell.head, shell.mode, shell.camera, shell.headtype, shell.file};
+    if (!shell.PZ || shell.mode == 'h') return V;
+    const MorphOrder& m = shell.PZ->morphs[size_t(shell.PZ->shown)];
     // note: "v" reads the deltas in the morph's own order; Business when
     // renumbering changes nothing or the order is not known
-    morphdeltas(PZ->f, m.channel, mode == 'n' || (mode == 'v' && m.order == 'n') ? 'n' : 'b', MD);
-    std::snprintf(MN, sizeof MN, "%s, %d of %d", morphname(PZ->f, m.channel).c_str(), PZ->shown + 1,
-                  int(PZ->morphs.size()));
+    morphdeltas(shell.PZ->f, m.channel, shell.mode == 'n' || (shell.mode == 'v' && m.order == 'n') ? 'n' : 'b', MD);
+    std::snprintf(MN, sizeof MN, "%s, %d of %d", morphname(shell.PZ->f, m.channel).c_str(), shell.PZ->shown + 1,
+                  int(shell.PZ->morphs.size()));
     V.morph = MD;
     V.morphname = MN;
     V.morphorder = m.order;

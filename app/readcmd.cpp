@@ -17,15 +17,15 @@
 using namespace plat;
 
 void ReleaseMesh() {
-    if (OB) {
-        OB->delarrays();
-        Farfree(OB);
-        OB = nullptr;
+    if (shell.OB) {
+        shell.OB->delarrays();
+        Farfree(shell.OB);
+        shell.OB = nullptr;
     }
-    Farfree(PH);
-    PH = nullptr;
-    delete PZ;
-    PZ = nullptr;
+    Farfree(shell.PH);
+    shell.PH = nullptr;
+    delete shell.PZ;
+    shell.PZ = nullptr;
 }
 
 // The failure path: nothing of the new mesh stays, the name is forgotten.
@@ -35,8 +35,8 @@ static void fail(Window wn, mesh* M, int* ph) {
         Farfree(M);
     }
     Farfree(ph);
-    file[0] = 0;
-    chosen[0] = 0;
+    shell.file[0] = 0;
+    shell.chosen[0] = 0;
     RequestRepaint(wn);
 }
 
@@ -60,7 +60,7 @@ static const char* const byfaces[2][2] = {
 
 // The shown head morph's order as a head type: 'b', 'n' or 0.
 static char morphtype() {
-    char o = PZ->morphs[size_t(PZ->shown)].order;
+    char o = shell.PZ->morphs[size_t(shell.PZ->shown)].order;
     return o == 'b' || o == 'n' ? o : 0;
 }
 
@@ -70,8 +70,8 @@ static char morphtype() {
 static void ReadPoser(Window wn) {
     SetTitle(wn, "reading Poser file");
     ReleaseMesh();
-    headtype = 0;
-    mode = 'v';
+    shell.headtype = 0;
+    shell.mode = 'v';
     PoserFile* P = new (std::nothrow) PoserFile;
     mesh* M = static_cast<mesh*>(Farmalloc(sizeof(mesh)));
     int* ph = static_cast<int*>(Farmalloc(HEADSIZE * sizeof(int)));
@@ -79,7 +79,7 @@ static void ReadPoser(Window wn) {
     bool ok = P && M && ph;
     if (P && !ok) Warn(nullptr, "I can't get enough memory", "farmalloc");
     WaitCursor(wn, 1);
-    ok = ok && readmorphs(P->f, chosen);
+    ok = ok && readmorphs(P->f, shell.chosen);
     WaitCursor(wn, 0);
     try {
         if (ok) P->morphs = tellmorphs(P->f);
@@ -88,7 +88,7 @@ static void ReadPoser(Window wn) {
         ok = false;
     }
     if (ok && P->morphs.empty()) {
-        Warn(wn, "this file has no head morph (a channel of the head with 3502 deltas)", file);
+        Warn(wn, "this file has no head morph (a channel of the head with 3502 deltas)", shell.file);
         ok = false;
     }
     ok = ok && referencemesh(*M);
@@ -96,17 +96,17 @@ static void ReadPoser(Window wn) {
         delete P;
         return fail(wn, M, ph);
     }
-    for (int h = 0; h < HEADSIZE; h++) HP[h] = ph[h] = h;
-    OB = M;
-    PH = ph;
-    head = -1;
-    model = 0;
-    PZ = P;
-    headtype = morphtype();
+    for (int h = 0; h < HEADSIZE; h++) shell.HP[h] = ph[h] = h;
+    shell.OB = M;
+    shell.PH = ph;
+    shell.head = -1;
+    shell.model = 0;
+    shell.PZ = P;
+    shell.headtype = morphtype();
 
-    char T[10 + sizeof file];
+    char T[10 + sizeof shell.file];
     std::strcpy(T, "zembrako: ");
-    std::strcat(T, file);
+    std::strcat(T, shell.file);
     SetTitle(wn, T);
     bool unsure = false;
     for (const MorphOrder& m : P->morphs) unsure = unsure || m.order == 'u';
@@ -129,27 +129,27 @@ static bool notafile(const char* name) {
 
 // The read command once a name is in chosen (and, lower-cased, in file).
 static void ReadChosen(Window wn) {
-    if (notafile(chosen)) {
+    if (notafile(shell.chosen)) {
         ReleaseMesh();
-        headtype = 0;
-        mode = 'v';
-        Warn(wn, file, "this is not a file I can read");
+        shell.headtype = 0;
+        shell.mode = 'v';
+        Warn(wn, shell.file, "this is not a file I can read");
         return fail(wn, nullptr, nullptr);
     }
-    if (isposerfile(chosen)) return ReadPoser(wn);
-    CheckOBJName(wn, file);
+    if (isposerfile(shell.chosen)) return ReadPoser(wn);
+    CheckOBJName(wn, shell.file);
     SetTitle(wn, "reading .OBJ file");
     ReleaseMesh();
     // note: set before reading, and the new mesh becomes current only once
     // its maps are built, so a paint while a box is up shows the background
-    headtype = 0;
-    mode = 'v';
+    shell.headtype = 0;
+    shell.mode = 'v';
 
     mesh* M = static_cast<mesh*>(Farmalloc(sizeof(mesh)));
     if (!M) return fail(wn, nullptr, nullptr);
     M->initialize(0);
     WaitCursor(wn, 1);
-    int read = M->readOBJ(chosen, 0);
+    int read = M->readOBJ(shell.chosen, 0);
     WaitCursor(wn, 0);
 
     int* ph = nullptr;
@@ -161,18 +161,18 @@ static void ReadChosen(Window wn) {
     int g;
     HeadResult r = findheadgroup(*M, read, g);
     if (r == badMesh) {
-        Warn(wn, file, headmessage(r));
+        Warn(wn, shell.file, headmessage(r));
         return fail(wn, M, ph);
     }
     if (r == noHeadGroup && M->np == HEADSIZE &&
         MsgBox(nullptr,
                "This object hasn't got a group named `head', but it has 3502 vertexes. Is it a Poser "
                "Man head morph target?",
-               file, boxYesNo) == idYes)
+               shell.file, boxYesNo) == idYes)
         r = headFound;
     if (r == headFound) {
         int marked;
-        r = maphead(*M, g, HP, ph, marked);
+        r = maphead(*M, g, shell.HP, ph, marked);
     }
     if (r != headFound) {
         Warn(nullptr, headmessage(r), "");
@@ -180,65 +180,65 @@ static void ReadChosen(Window wn) {
     }
 
     if (M->np > HEADSIZE) {
-        model = 1;
-        MsgBox(wn, "This object has other parts as well as a head :: I assume that it is a model", file, boxOK);
+        shell.model = 1;
+        MsgBox(wn, "This object has other parts as well as a head :: I assume that it is a model", shell.file, boxOK);
     } else {
-        model = MsgBox(wn, "This object is only a head :: is it a model (Y) or a head morph target (N)?", file,
-                       boxYesNo) == idYes;
+        shell.model = MsgBox(wn, "This object is only a head :: is it a model (Y) or a head morph target (N)?",
+                             shell.file, boxYesNo) == idYes;
     }
 
-    OB = M;
-    PH = ph;
-    head = g;
+    shell.OB = M;
+    shell.PH = ph;
+    shell.head = g;
 
-    char T[10 + sizeof file];
+    char T[10 + sizeof shell.file];
     std::strcpy(T, "zembrako: ");
-    std::strcat(T, file);
+    std::strcat(T, shell.file);
     SetTitle(wn, T);
 
     // note: the faces tell the order wherever the positions can't: a morph
     // target, or a model's head that has been changed
-    char faces = faceorder(facefit(*OB, PH, head));
-    if (model) {
-        headtype = classify(*OB, HP);
-        if (!headtype) headtype = AdoptReference(wn);
-        if (!headtype && faces) {
-            headtype = faces;
-            MsgBox(nullptr, byfaces[1][faces == 'n'], file, boxOK);
+    char faces = faceorder(facefit(*shell.OB, shell.PH, shell.head));
+    if (shell.model) {
+        shell.headtype = classify(*shell.OB, shell.HP);
+        if (!shell.headtype) shell.headtype = AdoptReference(wn);
+        if (!shell.headtype && faces) {
+            shell.headtype = faces;
+            MsgBox(nullptr, byfaces[1][faces == 'n'], shell.file, boxOK);
         } else {
-            int v = headtype == 'b' ? 0 : headtype == 'n' ? 1 : 2;
-            MsgBox(nullptr, verdict[v], file, v == 2 ? boxOK | boxExclamation : boxOK);
+            int v = shell.headtype == 'b' ? 0 : shell.headtype == 'n' ? 1 : 2;
+            MsgBox(nullptr, verdict[v], shell.file, v == 2 ? boxOK | boxExclamation : boxOK);
             if (v == 2) StandinNotice();
         }
     } else if (faces) {
-        headtype = faces;
-        MsgBox(nullptr, byfaces[0][faces == 'n'], file, boxOK);
+        shell.headtype = faces;
+        MsgBox(nullptr, byfaces[0][faces == 'n'], shell.file, boxOK);
     }
     RequestRepaint(wn);
 }
 
 void ReadCmd(Window wn) {
-    if (GetFileName(wn, chosen, file, "file to read mesh from?", filterRead, 0) <= 0) return;
+    if (GetFileName(wn, shell.chosen, shell.file, "file to read mesh from?", filterRead, 0) <= 0) return;
     ReadChosen(wn);
 }
 
 void OpenCmd(Window wn, const char* name) {
     if (!name) return;
-    if (std::strlen(name) >= sizeof chosen) {
+    if (std::strlen(name) >= sizeof shell.chosen) {
         // note: the current mesh stays, as after a cancelled dialog
         Warn(wn, name, "this file name is too long for me");
         return;
     }
-    std::strcpy(chosen, name);
-    std::strcpy(file, name);
-    LC(file);
-    UseFolder(chosen);
+    std::strcpy(shell.chosen, name);
+    std::strcpy(shell.file, name);
+    LC(shell.file);
+    UseFolder(shell.chosen);
     ReadChosen(wn);
 }
 
 void NextMorph(Window wn) {
-    if (!PZ) return;
-    PZ->shown = (PZ->shown + 1) % int(PZ->morphs.size());
-    headtype = morphtype();
+    if (!shell.PZ) return;
+    shell.PZ->shown = (shell.PZ->shown + 1) % int(shell.PZ->morphs.size());
+    shell.headtype = morphtype();
     RequestRepaint(wn);
 }

@@ -1,6 +1,7 @@
 // The shell's state for the whole run: what is loaded, what is shown, and
-// the key table. Plain globals, read and set by the window procedure, the
-// commands and the paint (and by the command-line companion before it paints).
+// the key table. One record, shell, read and set by the window procedure,
+// the commands and the paint; ResetState puts it back whole, so that a piece
+// added here starts every run (and every test) at its start-up value.
 #pragma once
 
 #include <cstdint>
@@ -12,38 +13,6 @@
 #include "morphs/morphs.h"
 #include "morphs/order.h"
 
-// 'h' help screen, 'v' the head's own positions, 'b' Business, 'n' Nude.
-extern char mode;
-// Viewing axis: 'x', 'y' or 'z'. Starts as 'x'.
-extern char camera;
-// The head's order: 0 untold, 'b' Business, 'n' Nude.
-extern char headtype;
-// Order asked for by the last output command: 'b' or 'n' (0 before one).
-extern char wanted;
-// The current file name as shown (titles, boxes): lower-cased; empty when
-// no mesh is loaded.
-extern char file[256];
-// The same name exactly as the user chose it: files are opened and written
-// under this one.
-extern char chosen[256];
-// The folder of the last file named in a dialog or opened from outside in
-// this run, separator included; empty for the working folder.
-extern char lastfolder[256];
-// Last seen state of each key code: 0 up, 255 down.
-extern unsigned char KEYS[256];
-
-// The current mesh, null when none. While it is set the head has been found
-// and HP, PH, head and model describe it.
-extern mesh* OB;
-// Head index to point index.
-extern int HP[HEADSIZE];
-// Point index to head index, -1 off the head; OB->np entries, null with no mesh.
-extern int* PH;
-// Group index of the head, -1 when the whole object is the head.
-extern int head;
-// 1 model, 0 head morph target.
-extern char model;
-
 // A Poser file read instead of an OBJ mesh: OB then holds the reference head
 // (HP and PH map it to itself), on which the shown head morph is drawn.
 struct PoserFile {
@@ -51,13 +20,52 @@ struct PoserFile {
     std::vector<MorphOrder> morphs;  // its head morphs, told by their deltas; key C sets the shown one's order
     int shown = 0;                   // index in morphs
 };
-// The Poser file loaded, null when none (no mesh, or an OBJ mesh).
-extern PoserFile* PZ;
 
-// Nonzero while a command waits on a box or dialog: menu commands, keys and
-// closing are then ignored.
-extern int busy;
+// Each member's initialiser is its start-up value.
+struct ShellState {
+    // 'h' help screen, 'v' the head's own positions, 'b' Business, 'n' Nude.
+    char mode = 0;
+    // Viewing axis: 'x', 'y' or 'z'. Starts as 'x'.
+    char camera = 'x';
+    // The head's order: 0 untold, 'b' Business, 'n' Nude.
+    char headtype = 0;
+    // Order asked for by the last output command: 'b' or 'n' (0 before one).
+    char wanted = 0;
+    // The current file name as shown (titles, boxes): lower-cased; empty when
+    // no mesh is loaded.
+    char file[256] = {};
+    // The same name exactly as the user chose it: files are opened and written
+    // under this one.
+    char chosen[256] = {};
+    // The folder of the last file named in a dialog or opened from outside in
+    // this run, separator included; empty for the working folder.
+    char lastfolder[256] = {};
+    // Last seen state of each key code: 0 up, 255 down.
+    unsigned char KEYS[256] = {};
 
-// Releases any mesh and puts every piece of the state above back to its
+    // The current mesh, null when none. While it is set the head has been found
+    // and HP, PH, head and model describe it. Owned: ReleaseMesh frees it.
+    mesh* OB = nullptr;
+    // Head index to point index.
+    int HP[HEADSIZE] = {};
+    // Point index to head index, -1 off the head; OB->np entries, null with no
+    // mesh. Owned: ReleaseMesh frees it.
+    int* PH = nullptr;
+    // Group index of the head, -1 when the whole object is the head.
+    int head = 0;
+    // 1 model, 0 head morph target.
+    char model = 0;
+    // The Poser file loaded, null when none (no mesh, or an OBJ mesh). Owned:
+    // ReleaseMesh frees it.
+    PoserFile* PZ = nullptr;
+
+    // Nonzero while a command waits on a box or dialog: menu commands, keys and
+    // closing are then ignored.
+    int busy = 0;
+};
+
+extern ShellState shell;
+
+// Releases any mesh and Poser file, then puts the whole state back to its
 // start-up value.
 void ResetState();

@@ -25,20 +25,20 @@ const int MenuCount = sizeof Menu / sizeof Menu[0];
 static intptr_t Command(Window wn, unsigned msg, uintptr_t S, intptr_t L) {
     switch (S & 0xFFFF) {
     case cmdRead:
-        busy++;
+        shell.busy++;
         ReadCmd(wn);
-        busy--;
+        shell.busy--;
         return 0;
     case cmdOutputB:
     case cmdOutputN: {
-        busy++;
+        shell.busy++;
         int done = OutputCmd(wn, int(S & 0xFFFF));
-        busy--;
+        shell.busy--;
         return done ? 0 : DefaultProc(wn, msg, S, L);
     }
     case cmdExit: SendClose(wn); return 0;
     case cmdHelp:
-        mode = 'h';
+        shell.mode = 'h';
         RequestRepaint(wn);
         return DefaultProc(wn, msg, S, L);
     }
@@ -50,7 +50,7 @@ intptr_t MainWinProc(Window wn, unsigned msg, uintptr_t S, intptr_t L) {
     case msgCreate:
         AttachMenu(wn, progname, Menu, MenuCount);
         ShowMaximized(wn);
-        mode = 'h';
+        shell.mode = 'h';
         makenv();
         ComposeHelp();
         return DefaultProc(wn, msg, S, L);
@@ -68,22 +68,22 @@ intptr_t MainWinProc(Window wn, unsigned msg, uintptr_t S, intptr_t L) {
         return 0;
     case msgKillFocus:
         // The release of a key held now goes elsewhere: forget them all.
-        std::memset(KEYS, 0, sizeof KEYS);
+        std::memset(shell.KEYS, 0, sizeof shell.KEYS);
         return DefaultProc(wn, msg, S, L);
     case msgKeyDown:
     case msgKeyUp:
     case msgSysKeyDown:
-    case msgSysKeyUp: return busy ? 0 : KeyRule(wn, msg, S, L);
-    case msgCommand: return busy ? 0 : Command(wn, msg, S, L);
+    case msgSysKeyUp: return shell.busy ? 0 : KeyRule(wn, msg, S, L);
+    case msgCommand: return shell.busy ? 0 : Command(wn, msg, S, L);
     case msgClose:
         // note: closing under a command's box would free the mesh it works on
-        return busy ? 0 : DefaultProc(wn, msg, S, L);
+        return shell.busy ? 0 : DefaultProc(wn, msg, S, L);
     case msgDropFiles:
-        if (busy || !S) return 0;
+        if (shell.busy || !S) return 0;
         if (L > 1) std::fprintf(stderr, "zembrako: %ld files dropped; opening only the first\n", long(L));
-        busy++;
+        shell.busy++;
         OpenCmd(wn, reinterpret_cast<const char*>(S));
-        busy--;
+        shell.busy--;
         return 0;
     case msgEnterIdle: return 0;
     }

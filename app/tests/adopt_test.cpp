@@ -61,8 +61,8 @@ TEST_F(Adopt, OffersTheRealHeadAndKeepsItOnYes) {
         EXPECT_EQ(rec::boxes[1].owner, w);
         EXPECT_EQ(rec::boxes[1].caption, lower(f));
         EXPECT_EQ(rec::boxes[1].style, unsigned(boxYesNo));
-        ASSERT_NE(OB, nullptr);
-        EXPECT_EQ(headtype, r.order);
+        ASSERT_NE(shell.OB, nullptr);
+        EXPECT_EQ(shell.headtype, r.order);
         EXPECT_EQ(exists(keptheadfile()), r.answer == idYes);
         EXPECT_EQ(reference.kind, r.answer == idYes ? refKept : refBuiltin);
         EXPECT_EQ(std::string(HelpScreen).find(keptheadfile()) != std::string::npos, r.answer == idYes);
@@ -85,11 +85,11 @@ TEST_F(Adopt, AfterwardsHeadsAreToldByTheKeptOne) {
     forget();
     read(other("other-nude-model.obj"));
     EXPECT_EQ(texts(), (std::vector<std::string>{otherParts, isN}));
-    EXPECT_EQ(headtype, 'n');
+    EXPECT_EQ(shell.headtype, 'n');
     forget();
     read(sample("business-model.obj"));
     EXPECT_EQ(texts(), (std::vector<std::string>{otherParts, changedB}));
-    EXPECT_EQ(headtype, 'b');
+    EXPECT_EQ(shell.headtype, 'b');
     EXPECT_NE(std::string(HelpScreen).find(" Reference head: your own, kept in " + keptheadfile()),
               std::string::npos);
 }
@@ -110,6 +110,6 @@ TEST_F(Adopt, FailureToKeepIsSaid) {
     EXPECT_EQ(t[2].rfind("I can't keep this head as my reference head: I can't make the folder ", 0), 0u) << t[2];
     EXPECT_EQ(rec::boxes[2].style, boxOK | boxExclamation);
     EXPECT_EQ(t[3], changedN);
-    EXPECT_EQ(headtype, 'n');
+    EXPECT_EQ(shell.headtype, 'n');
     EXPECT_EQ(reference.kind, refBuiltin);
 }

@@ -11,9 +11,10 @@ bool MeshImage::operator==(const MeshImage& o) const {
 
 MeshImage image() {
     MeshImage m;
-    if (!OB) return m;
-    m.points.assign(OB->point, OB->point + OB->np);
-    for (int c = 0; c < OB->nq; c++) m.corners.push_back(OB->pts[c].p ? long(OB->pts[c].p - OB->point) : -1);
+    const mesh* M = shell.OB;
+    if (!M) return m;
+    m.points.assign(M->point, M->point + M->np);
+    for (int c = 0; c < M->nq; c++) m.corners.push_back(M->pts[c].p ? long(M->pts[c].p - M->point) : -1);
     return m;
 }
 
@@ -39,7 +40,7 @@ void App::TearDown() {
     EXPECT_TRUE(rec::unscripted.empty()) << rec::unscripted.front();
     EXPECT_TRUE(rec::answers.empty()) << "answers left over";
     EXPECT_TRUE(rec::picks.empty()) << "dialog answers left over";
-    EXPECT_EQ(busy, 0);
+    EXPECT_EQ(shell.busy, 0);
     ReleaseMesh();
 }
 

@@ -61,8 +61,8 @@ TEST_P(Keys, Sequence) {
     const KeyCase& c = GetParam();
     std::vector<intptr_t> results;
     for (const Ev& e : c.events) results.push_back(send(e.msg, e.key, e.L));
-    EXPECT_EQ(mode, c.mode);
-    EXPECT_EQ(camera, c.camera);
+    EXPECT_EQ(shell.mode, c.mode);
+    EXPECT_EQ(shell.camera, c.camera);
     EXPECT_EQ(rec::repaints.size(), c.repaints);
     EXPECT_EQ(rec::defaults.size(), c.defaults);
     if (!c.results.empty()) {
@@ -90,12 +90,12 @@ TEST_F(App, KeyTable) {
     for (auto& r : rows) {
         SCOPED_TRACE(char(r.key));
         forget();
-        mode = r.mode0;
-        camera = r.camera0;
+        shell.mode = r.mode0;
+        shell.camera = r.camera0;
         send(msgKeyDown, uintptr_t(r.key), 1);
         EXPECT_EQ(send(msgKeyUp, uintptr_t(r.key), up), 0);
-        EXPECT_EQ(mode, r.mode);
-        EXPECT_EQ(camera, r.camera);
+        EXPECT_EQ(shell.mode, r.mode);
+        EXPECT_EQ(shell.camera, r.camera);
         EXPECT_EQ(rec::repaints, std::vector<Window>{w});
         EXPECT_EQ(rec::defaults.size(), 1u);  // the press only
     }
@@ -109,19 +109,19 @@ TEST_F(App, KeyCAsksAndSetsHeadType) {
     for (auto& r : rows) {
         SCOPED_TRACE(r.answer);
         forget();
-        headtype = r.start;
+        shell.headtype = r.start;
         rec::answers = {r.answer};
         send(msgKeyDown, 'C', 1);
         EXPECT_TRUE(rec::boxes.empty());  // the press only records
         send(msgKeyUp, 'C', up);
-        EXPECT_EQ(headtype, r.result);
+        EXPECT_EQ(shell.headtype, r.result);
         ASSERT_EQ(rec::boxes.size(), 1u);
         EXPECT_EQ(rec::boxes[0].owner, nullptr);
         EXPECT_EQ(rec::boxes[0].text, "(yes = business, no = nude, cancel = neither or I don't know yet)");
         EXPECT_EQ(rec::boxes[0].caption, "what sort of head is it?");
         EXPECT_EQ(rec::boxes[0].style, unsigned(boxYesNoCancel));
         EXPECT_TRUE(rec::repaints.empty());
-        EXPECT_EQ(KEYS['C'], 0);
+        EXPECT_EQ(shell.KEYS['C'], 0);
     }
 }
 
@@ -136,10 +136,10 @@ TEST_F(App, HeldKeyCIntoItsBox) {
     rec::answers = {idYes};
     send(msgKeyDown, 'C', 1);
     send(msgKeyDown, 'C', repeat);
-    EXPECT_EQ(headtype, 'b');
+    EXPECT_EQ(shell.headtype, 'b');
     EXPECT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(nested, 1);
-    EXPECT_EQ(KEYS['C'], 0);
+    EXPECT_EQ(shell.KEYS['C'], 0);
     rec::whileOpen = nullptr;
     send(msgKeyDown, 'C', 1);
     EXPECT_EQ(rec::boxes.size(), 1u);
@@ -151,8 +151,8 @@ TEST_F(App, KeysWithNoMeshStillAct) {
         send(msgKeyDown, uintptr_t(k), 1);
         send(msgKeyUp, uintptr_t(k), up);
     }
-    EXPECT_EQ(mode, 'b');
-    EXPECT_EQ(headtype, 'n');
+    EXPECT_EQ(shell.mode, 'b');
+    EXPECT_EQ(shell.headtype, 'n');
 }
 
 TEST_F(App, CommandTable) {
@@ -165,9 +165,9 @@ TEST_F(App, CommandTable) {
     for (auto& r : rows) {
         SCOPED_TRACE(r.S);
         forget();
-        mode = 'v';
+        shell.mode = 'v';
         EXPECT_EQ(send(msgCommand, r.S), 0);
-        EXPECT_EQ(mode, r.mode);
+        EXPECT_EQ(shell.mode, r.mode);
         EXPECT_EQ(rec::repaints.size(), r.repaints);
         EXPECT_EQ(rec::defaults.size(), r.defaults);
     }
@@ -195,9 +195,9 @@ TEST_F(App, MaximisedPositionOnly) {
 TEST(AppMainTest, StartsShowsHelpAndExits) {
     ReleaseMesh();
     rec::reset();
-    mode = 0;
-    camera = 'x';
-    KEYS['Y'] = 255;  // a stale entry: start-up clears it, so its release does nothing
+    shell.mode = 0;
+    shell.camera = 'x';
+    shell.KEYS['Y'] = 255;  // a stale entry: start-up clears it, so its release does nothing
     rec::client = {0, 0, 800, 600};
     rec::events = {{msgKeyUp, 'Y', up}, {msgCommand, cmdExit, 0}};
     EXPECT_EQ(AppMain(), 0);
@@ -223,14 +223,14 @@ TEST(AppMainTest, StartsShowsHelpAndExits) {
         EXPECT_EQ(rec::menu[i].command, menu[i].command);
         EXPECT_EQ(rec::menu[i].depth, menu[i].depth);
     }
-    EXPECT_EQ(mode, 'h');
+    EXPECT_EQ(shell.mode, 'h');
     EXPECT_EQ(nv[119].x, bv[120].x);  // the Nude positions were built
     // the first paint: the help screen, titled with the program name
     ASSERT_FALSE(rec::titles.empty());
     EXPECT_EQ(rec::titles[0].text, "ZEMBRAKO");
     ASSERT_FALSE(rec::draws.empty());
     EXPECT_EQ(rec::draws[0].op, 't');
-    EXPECT_EQ(camera, 'x');
+    EXPECT_EQ(shell.camera, 'x');
     EXPECT_EQ(rec::destroyed, 1);
     EXPECT_EQ(rec::quits, 1);
     // creation, the stale key's release and closing reach the default procedure; paints do not
@@ -253,10 +253,10 @@ TEST(AppMainTest, NoClassOrNoWindowEndsAtOnce) {
 TEST_F(App, ExitReleasesTheMesh) {
     spit(path("exit.obj"), headonly("head").text());
     read(path("exit.obj"), {idNo});
-    ASSERT_NE(OB, nullptr);
+    ASSERT_NE(shell.OB, nullptr);
     EXPECT_EQ(command(cmdExit), 0);
-    EXPECT_EQ(OB, nullptr);
-    EXPECT_EQ(PH, nullptr);
+    EXPECT_EQ(shell.OB, nullptr);
+    EXPECT_EQ(shell.PH, nullptr);
     EXPECT_EQ(rec::quits, 1);
     EXPECT_EQ(rec::quitCode, 0);
 }

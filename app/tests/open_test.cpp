@@ -42,13 +42,13 @@ void expectBusinessOpened(Window w, bool ended = false) {
     EXPECT_EQ(rec::titles[rec::titles.size() - 2].text, "reading .OBJ file");
     EXPECT_EQ(rec::titles.back().text, "zembrako: " + shown);
     if (!ended) {
-        ASSERT_NE(OB, nullptr);
-        EXPECT_EQ(OB->np, 3600);
+        ASSERT_NE(shell.OB, nullptr);
+        EXPECT_EQ(shell.OB->np, 3600);
     }
-    EXPECT_EQ(headtype, 'b');
-    EXPECT_EQ(mode, 'v');
-    EXPECT_EQ(std::string(chosen), path("Open-B.obj"));
-    EXPECT_EQ(std::string(file), shown);
+    EXPECT_EQ(shell.headtype, 'b');
+    EXPECT_EQ(shell.mode, 'v');
+    EXPECT_EQ(std::string(shell.chosen), path("Open-B.obj"));
+    EXPECT_EQ(std::string(shell.file), shown);
 }
 
 void startClean() {
@@ -72,7 +72,7 @@ TEST(StartUp, WithANameOpensItWithoutADialog) {
     // the first paint came before the boxes: the help screen under them
     EXPECT_EQ(rec::titles[0].text, "ZEMBRAKO");
     EXPECT_TRUE(rec::unscripted.empty());
-    EXPECT_EQ(busy, 0);
+    EXPECT_EQ(shell.busy, 0);
 }
 
 TEST(StartUp, OpensTheFirstNameAndSaysTheOthersAreIgnored) {
@@ -105,8 +105,8 @@ TEST(StartUp, WithAnUnreadableNameStaysOpen) {
     EXPECT_EQ(rec::boxes[1].caption, "bad mesh, or this file ain't a mesh file");
     EXPECT_EQ(rec::boxes[1].text, lower(name));
     EXPECT_EQ(rec::boxes[1].style, warn);
-    EXPECT_EQ(OB, nullptr);
-    EXPECT_EQ(KEYS['H'], 255);
+    EXPECT_EQ(shell.OB, nullptr);
+    EXPECT_EQ(shell.KEYS['H'], 255);
     EXPECT_EQ(rec::quits, 1);
     EXPECT_TRUE(rec::unscripted.empty());
 }
@@ -137,8 +137,8 @@ TEST_F(App, DropWhileACommandWaitsIsIgnored) {
     read(path("Open-B.obj"));
     rec::whileOpen = nullptr;
     EXPECT_EQ(rec::boxes.size(), 2u);
-    EXPECT_EQ(headtype, 'b');
-    EXPECT_EQ(std::string(chosen), path("Open-B.obj"));
+    EXPECT_EQ(shell.headtype, 'b');
+    EXPECT_EQ(std::string(shell.chosen), path("Open-B.obj"));
 }
 
 TEST_F(App, NameTooLongKeepsTheMesh) {
@@ -152,8 +152,8 @@ TEST_F(App, NameTooLongKeepsTheMesh) {
     EXPECT_EQ(rec::boxes[0].text, name);
     EXPECT_EQ(rec::boxes[0].caption, "this file name is too long for me");
     EXPECT_EQ(rec::boxes[0].style, warn);
-    EXPECT_NE(OB, nullptr);
-    EXPECT_EQ(std::string(chosen), path("Open-B.obj"));
+    EXPECT_NE(shell.OB, nullptr);
+    EXPECT_EQ(std::string(shell.chosen), path("Open-B.obj"));
 }
 
 TEST(Shell, FolderOf) {
@@ -186,7 +186,7 @@ TEST(Shell, FolderOf) {
 // used in this run, else in the working folder; both offer the current name.
 TEST_F(App, DialogsStartInTheRightFolder) {
     fixtures();
-    lastfolder[0] = 0;
+    shell.lastfolder[0] = 0;
     rec::picks.push_back(rec::cancel());
     command(cmdRead);
     ASSERT_EQ(rec::dialogs.size(), 1u);
@@ -229,15 +229,15 @@ TEST_F(App, LongNamesInDialogs) {
     ASSERT_EQ(deep.size(), 205u);
     spit(deep, slurp(path("Open-B.obj")));
     read(deep);
-    ASSERT_NE(OB, nullptr);
-    EXPECT_EQ(std::string(chosen), deep);
+    ASSERT_NE(shell.OB, nullptr);
+    EXPECT_EQ(std::string(shell.chosen), deep);
     ASSERT_EQ(rec::dialogs.size(), 1u);
     EXPECT_EQ(rec::dialogs[0].cap, 256);
     std::string written = path(std::string(240 - dir().size(), 'w') + ".obj");
     rec::picks.push_back(rec::choose(written));
     EXPECT_EQ(command(cmdOutputN), 0);
     EXPECT_TRUE(exists(written));
-    EXPECT_EQ(std::string(chosen), written);
+    EXPECT_EQ(std::string(shell.chosen), written);
 
     std::string bare = std::string(200, 'L') + ".obj", toolong = path(std::string(60, 'f') + "/" + bare);
     for (int cmd : {cmdRead, cmdOutputB}) {
@@ -251,9 +251,9 @@ TEST_F(App, LongNamesInDialogs) {
         EXPECT_EQ(rec::boxes[0].caption, "this file name is too long for me");
         EXPECT_EQ(rec::boxes[0].style, warn);
         EXPECT_TRUE(rec::defaults.empty());  // not the cancel's result
-        EXPECT_NE(OB, nullptr);
-        EXPECT_EQ(std::string(chosen), written);
-        EXPECT_EQ(std::string(file), lower(written));
+        EXPECT_NE(shell.OB, nullptr);
+        EXPECT_EQ(std::string(shell.chosen), written);
+        EXPECT_EQ(std::string(shell.file), lower(written));
     }
 }
 
@@ -277,8 +277,8 @@ TEST_F(App, OpensRegularFilesOnly) {
         EXPECT_EQ(rec::boxes.back().text, lower(name));
         EXPECT_EQ(rec::boxes.back().caption, "this is not a file I can read");
         EXPECT_EQ(rec::boxes.back().style, warn);
-        EXPECT_EQ(OB, nullptr);
-        EXPECT_EQ(std::string(file), "");
+        EXPECT_EQ(shell.OB, nullptr);
+        EXPECT_EQ(std::string(shell.file), "");
     }
 #ifndef _WIN32
     std::remove(fifo.c_str());

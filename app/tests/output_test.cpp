@@ -48,12 +48,12 @@ TEST_P(Output, BothOrdersFromBothHeads) {
     const OrderCase& c = GetParam();
     fixtures();
     read(path(c.from));
-    ASSERT_NE(OB, nullptr);
+    ASSERT_NE(shell.OB, nullptr);
     MeshImage before = image();
     forget();
     std::string out = path(std::string("written-") + c.from);
     EXPECT_EQ(output(c.cmd, out), 0);
-    EXPECT_EQ(wanted, c.cmd == cmdOutputB ? 'b' : 'n');
+    EXPECT_EQ(shell.wanted, c.cmd == cmdOutputB ? 'b' : 'n');
     EXPECT_TRUE(slurp(out) == slurp(path(c.expect))) << out;
     EXPECT_TRUE(image() == before);
     EXPECT_TRUE(rec::boxes.empty());
@@ -65,7 +65,7 @@ TEST_P(Output, BothOrdersFromBothHeads) {
     EXPECT_EQ(rec::dialogs[0].filter, (std::vector<std::string>{"OBJ files", "*.OBJ"}));
     // the current name, saying the order: never the file read itself
     EXPECT_EQ(rec::dialogs[0].offered, path(c.offered));
-    EXPECT_EQ(std::string(file), out);
+    EXPECT_EQ(std::string(shell.file), out);
     // while writing: the title says so, and the cursor is the busy one
     ASSERT_EQ(rec::cursors.size(), 2u);
     EXPECT_EQ(rec::cursors[0].w, w);
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Orders, Output,
 TEST_F(App, BusinessToNudeAndBack) {
     fixtures();
     read(path("out-head.obj"), {idYes});
-    EXPECT_EQ(headtype, 'b');
+    EXPECT_EQ(shell.headtype, 'b');
     output(cmdOutputN, path("there.obj"));
     output(cmdOutputN, path("there-again.obj"));
     EXPECT_TRUE(slurp(path("there.obj")) == slurp(path("there-again.obj")));
@@ -91,7 +91,7 @@ TEST_F(App, BusinessToNudeAndBack) {
     read(path("there.obj"), {idYes});
     ASSERT_EQ(rec::boxes.size(), 2u);
     EXPECT_EQ(rec::boxes[1].text, "This model seems to have a Poser Nude Man's head");
-    EXPECT_EQ(headtype, 'n');
+    EXPECT_EQ(shell.headtype, 'n');
     output(cmdOutputB, path("back.obj"));
     EXPECT_TRUE(slurp(path("back.obj")) == slurp(path("out-head.obj")));
 }
@@ -121,7 +121,7 @@ TEST_F(App, SampleModelsInEitherOrder) {
         EXPECT_FALSE(slurp(there).empty());
         EXPECT_TRUE(slurp(there) == slurp(plain));
         read(there);
-        EXPECT_EQ(headtype, r.cmd == cmdOutputB ? 'b' : 'n');
+        EXPECT_EQ(shell.headtype, r.cmd == cmdOutputB ? 'b' : 'n');
         output(r.back, back);
         EXPECT_TRUE(slurp(back) == slurp(mine));
     }
@@ -134,7 +134,7 @@ TEST_F(App, UntoldRefusesWithoutDialog) {
     for (int cmd : {cmdOutputB, cmdOutputN}) {
         forget();
         EXPECT_EQ(command(cmd), 0);
-        EXPECT_EQ(wanted, cmd == cmdOutputB ? 'b' : 'n');
+        EXPECT_EQ(shell.wanted, cmd == cmdOutputB ? 'b' : 'n');
         ASSERT_EQ(rec::boxes.size(), 1u);
         EXPECT_EQ(rec::boxes[0].owner, nullptr);
         EXPECT_EQ(rec::boxes[0].text, "you haven't told me what sort of head it is: press C to tell me");
@@ -147,15 +147,15 @@ TEST_F(App, UntoldRefusesWithoutDialog) {
     rec::answers = {idNo};
     send(msgKeyDown, 'C');
     send(msgKeyUp, 'C', intptr_t(0xC0000001u));
-    EXPECT_EQ(headtype, 'n');
+    EXPECT_EQ(shell.headtype, 'n');
     output(cmdOutputB, path("told.obj"));
     EXPECT_TRUE(exists(path("told.obj")));
 }
 
 TEST_F(App, NoMeshDoesNothingButWanted) {
-    headtype = 'b';
+    shell.headtype = 'b';
     EXPECT_EQ(command(cmdOutputN), 0);
-    EXPECT_EQ(wanted, 'n');
+    EXPECT_EQ(shell.wanted, 'n');
     EXPECT_TRUE(rec::boxes.empty());
     EXPECT_TRUE(rec::dialogs.empty());
     EXPECT_TRUE(rec::repaints.empty());
@@ -171,9 +171,9 @@ TEST_F(App, CancelledSaveWritesNothing) {
     // the cancel's result is the default procedure's
     ASSERT_EQ(rec::defaults.size(), 1u);
     EXPECT_EQ(rec::defaults[0].msg, msgCommand);
-    EXPECT_EQ(wanted, 'n');
+    EXPECT_EQ(shell.wanted, 'n');
     EXPECT_TRUE(image() == before);
-    EXPECT_EQ(std::string(file), lower(path("out-b.obj")));
+    EXPECT_EQ(std::string(shell.file), lower(path("out-b.obj")));
     EXPECT_TRUE(rec::repaints.empty());
     EXPECT_TRUE(rec::boxes.empty());
 }
@@ -223,10 +223,10 @@ TEST_F(App, DialogsHoldOffCommands) {
     EXPECT_EQ(rec::dialogs.size(), 1u);
     EXPECT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(rec::destroyed, 0);
-    EXPECT_EQ(wanted, 'n');
-    EXPECT_EQ(mode, 'v');
-    EXPECT_EQ(headtype, 'n');
-    ASSERT_NE(OB, nullptr);
+    EXPECT_EQ(shell.wanted, 'n');
+    EXPECT_EQ(shell.mode, 'v');
+    EXPECT_EQ(shell.headtype, 'n');
+    ASSERT_NE(shell.OB, nullptr);
     EXPECT_TRUE(slurp(path("held-off.obj")) == slurp(path("out-n.obj")));
 }
 
@@ -305,7 +305,7 @@ TEST_F(App, NoMemoryForSnapshotsWritesNothing) {
     fixtures();
     read(path("out-b.obj"));
     MeshImage before = image();
-    for (size_t n : {size_t(OB->np) * sizeof(Point), size_t(OB->nq) * sizeof(Point*)}) {
+    for (size_t n : {size_t(shell.OB->np) * sizeof(Point), size_t(shell.OB->nq) * sizeof(Point*)}) {
         SCOPED_TRACE(n);
         forget();
         std::string out = path("never-" + std::to_string(n) + ".obj");

@@ -44,8 +44,8 @@ protected:
     void load() {
         spit(path("small-head.obj"), smallhead());
         read(path("small-head.obj"), {idYes, idNo});
-        ASSERT_NE(OB, nullptr);
-        ASSERT_EQ(head, -1);
+        ASSERT_NE(shell.OB, nullptr);
+        ASSERT_EQ(shell.head, -1);
         forget();
     }
     Calls paint() {
@@ -62,7 +62,7 @@ protected:
 TEST_F(Paint, WireframeAtHandComputedPositions) {
     load();
     rec::client = {0, 0, 210, 60};
-    mode = 'v';
+    shell.mode = 'v';
     struct {
         char camera;
         std::array<int, 2> p0, p1, p2;
@@ -73,7 +73,7 @@ TEST_F(Paint, WireframeAtHandComputedPositions) {
     };
     for (auto& v : views) {
         SCOPED_TRACE(v.camera);
-        camera = v.camera;
+        shell.camera = v.camera;
         Calls want;
         outline(want, v.p0, v.p1, v.p2);  // face 1 2 3
         outline(want, v.p1, v.p2, v.p0);  // face 2 3 4; vertex 4 sits with vertex 1
@@ -90,7 +90,7 @@ TEST_F(Paint, WireframeAtHandComputedPositions) {
 // t = 2^-100, so that (t - 0) * (-10 / t) is exactly -10.
 TEST_F(Paint, ScaleFlatHeadsAndClamping) {
     load();
-    mode = 'v';
+    shell.mode = 'v';
     const float t = std::ldexp(1.0f, -100);
     struct {
         const char* name;
@@ -113,9 +113,9 @@ TEST_F(Paint, ScaleFlatHeadsAndClamping) {
     for (auto& r : rows) {
         SCOPED_TRACE(r.name);
         rec::client = r.client;
-        camera = r.camera;
-        OB->point[1].a = r.v2;
-        OB->point[2].a = r.v3;
+        shell.camera = r.camera;
+        shell.OB->point[1].a = r.v2;
+        shell.OB->point[2].a = r.v3;
         Calls want;
         outline(want, r.p0, r.p1, r.p2);
         outline(want, r.p1, r.p2, r.p0);
@@ -129,9 +129,9 @@ TEST_F(Paint, ScaleFlatHeadsAndClamping) {
 TEST_F(Paint, FaceWithoutCornersDrawsNothing) {
     load();
     rec::client = {0, 0, 210, 60};
-    mode = 'v';
-    camera = 'z';
-    OB->fac[0].n = 0;  // face 1 2 3
+    shell.mode = 'v';
+    shell.camera = 'z';
+    shell.OB->fac[0].n = 0;  // face 1 2 3
     Calls want;
     outline(want, {30, 5}, {80, 30}, {5, 55});
     outline(want, {5, 55}, {5, 55}, {5, 55});
@@ -145,10 +145,10 @@ TEST_F(Paint, FaceWithoutCornersDrawsNothing) {
 TEST_F(Paint, ReferencePositionsByMode) {
     load();
     rec::client = {0, 0, 2000, 2000};
-    camera = 'z';
-    mode = 'b';
+    shell.camera = 'z';
+    shell.mode = 'b';
     Calls b = paint();
-    mode = 'n';
+    shell.mode = 'n';
     Calls n = paint();
     ASSERT_EQ(b.size(), 16u);
     ASSERT_EQ(n.size(), 16u);
@@ -166,8 +166,8 @@ TEST_F(Paint, OnlyHeadFacesDrawn) {
     int moves = 0;
     for (char m : {'v', 'b', 'n'})
         for (char c : {'x', 'y', 'z'}) {
-            mode = m;
-            camera = c;
+            shell.mode = m;
+            shell.camera = c;
             moves = 0;
             for (auto& d : paint()) moves += d[0] == 'm';
             EXPECT_EQ(moves, int(headfaces().size()));
@@ -179,13 +179,13 @@ TEST_F(Paint, OnlyHeadFacesDrawn) {
 TEST_F(Paint, NonFiniteVertexDrawsNothing) {
     load();
     rec::client = {0, 0, 210, 60};
-    mode = 'v';
-    camera = 'z';
-    OB->point[1].a.x = INFINITY;  // vertex 2: faces 1 and 2
+    shell.mode = 'v';
+    shell.camera = 'z';
+    shell.OB->point[1].a.x = INFINITY;  // vertex 2: faces 1 and 2
     Calls c = paint();
     ASSERT_EQ(c.size(), 8u);
-    OB->point[1].a.x = 1;
-    OB->point[0].a.y = NAN;  // vertex 1: all faces but 2 3 4
+    shell.OB->point[1].a.x = 1;
+    shell.OB->point[0].a.y = NAN;  // vertex 1: all faces but 2 3 4
     c = paint();
     ASSERT_EQ(c.size(), 4u);
     EXPECT_EQ(c[0][0], 'm');
@@ -193,7 +193,7 @@ TEST_F(Paint, NonFiniteVertexDrawsNothing) {
 
 TEST_F(Paint, HelpScreen) {
     rec::client = {0, 0, 640, 480};
-    mode = 'h';
+    shell.mode = 'h';
     Calls c = paint();
     ASSERT_EQ(rec::draws.size(), 1u);
     const rec::Draw& d = rec::draws[0];
@@ -248,7 +248,7 @@ TEST_F(Paint, HelpScreen) {
 // No rectangle, an empty one, or no surface: the help is left out, the
 // title is still set.
 TEST_F(Paint, HelpNeedsRectangleAndSurface) {
-    mode = 'h';
+    shell.mode = 'h';
     struct {
         Rect r;
         int ok, surface;
@@ -269,18 +269,18 @@ TEST_F(Paint, HelpNeedsRectangleAndSurface) {
 TEST_F(Paint, Titles) {
     char LL[512];
     // nothing loaded: the program name on the help screen, else no title
-    mode = 'h';
+    shell.mode = 'h';
     EXPECT_EQ(PaintPicture(ShellView(), {0, 0, 0, 0}, 1, nullptr, LL), 1);
     EXPECT_STREQ(LL, "ZEMBRAKO");
     for (char m : {'v', 'b', 'n'}) {
-        mode = m;
+        shell.mode = m;
         rec::titles.clear();
         EXPECT_EQ(PaintPicture(ShellView(), {0, 0, 100, 100}, 1, nullptr, LL), 0);
         EXPECT_TRUE(paint().empty());
         EXPECT_TRUE(rec::titles.empty());
     }
     load();
-    std::strcpy(file, "c:\\meshes\\head.obj");
+    std::strcpy(shell.file, "c:\\meshes\\head.obj");
     struct {
         char headtype, mode;
         const char* title;
@@ -291,8 +291,8 @@ TEST_F(Paint, Titles) {
         {0, 'h', "ZEMBRAKO: c:\\meshes\\head.obj: head  type unknown: shown with its own head vertexes"},
     };
     for (auto& r : rows) {
-        headtype = r.headtype;
-        mode = r.mode;
+        shell.headtype = r.headtype;
+        shell.mode = r.mode;
         rec::client = {0, 0, 300, 200};
         Calls c = paint();
         EXPECT_EQ(rec::titles.back().text, r.title);
@@ -306,26 +306,26 @@ TEST_F(Paint, Titles) {
 TEST_F(Paint, ViewOfAnotherMesh) {
     load();
     rec::client = {0, 0, 210, 60};
-    camera = 'y';
-    mode = 'v';
-    Calls shell = paint();
-    ASSERT_FALSE(shell.empty());
+    shell.camera = 'y';
+    shell.mode = 'v';
+    Calls drawn = paint();
+    ASSERT_FALSE(drawn.empty());
     OwnedMesh m;
     std::string f = path("small-head.obj");
     ASSERT_EQ(m.readOBJ(f.c_str(), 0), 1);
     std::vector<int> hp(HEADSIZE), ph(m.np);
     for (int k = 0; k < m.np; k++) hp[k] = ph[k] = k;
     ReleaseMesh();
-    mode = 'h';
-    camera = 'z';
+    shell.mode = 'h';
+    shell.camera = 'z';
     PaintView V = {&m, hp.data(), ph.data(), -1, 'v', 'y', 'n', "other.obj"};
     rec::draws.clear();
     char LL[512];
     EXPECT_EQ(PaintPicture(V, {0, 0, 210, 60}, 1, plat::BeginDraw(w), LL), 1);
-    EXPECT_EQ(calls(), shell);
+    EXPECT_EQ(calls(), drawn);
     EXPECT_STREQ(LL, "ZEMBRAKO: other.obj: head  is Nude type: shown with its own head vertexes");
-    EXPECT_EQ(OB, nullptr);
-    EXPECT_EQ(mode, 'h');
-    EXPECT_EQ(camera, 'z');
+    EXPECT_EQ(shell.OB, nullptr);
+    EXPECT_EQ(shell.mode, 'h');
+    EXPECT_EQ(shell.camera, 'z');
     rec::begins = 0;
 }

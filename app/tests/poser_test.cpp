@@ -44,11 +44,11 @@ TEST_F(Poser, ShowsEachHeadMorphByItsOrderAndStepsThroughThem) {
     std::string f = samples + "/nude-morphs.cr2", shown = lower(f);
     read(f);
     EXPECT_TRUE(rec::boxes.empty());
-    ASSERT_NE(OB, nullptr);
-    ASSERT_NE(PZ, nullptr);
-    ASSERT_EQ(PZ->morphs.size(), 2u);
-    EXPECT_EQ(headtype, 'n');
-    EXPECT_EQ(head, -1);
+    ASSERT_NE(shell.OB, nullptr);
+    ASSERT_NE(shell.PZ, nullptr);
+    ASSERT_EQ(shell.PZ->morphs.size(), 2u);
+    EXPECT_EQ(shell.headtype, 'n');
+    EXPECT_EQ(shell.head, -1);
     ASSERT_EQ(rec::dialogs.size(), 1u);
     EXPECT_EQ(rec::dialogs[0].filter,
               (std::vector<std::string>{"OBJ files", "*.OBJ", "Poser files", "*.CR2;*.PZ2;*.CRZ;*.PZZ"}));
@@ -82,7 +82,7 @@ TEST_F(Poser, ShowsEachHeadMorphByItsOrderAndStepsThroughThem) {
 
 TEST_F(Poser, WritesTheFileInEitherOrderAsTheCompanionDoes) {
     read(samples + "/business-morphs.cr2");
-    ASSERT_NE(PZ, nullptr);
+    ASSERT_NE(shell.PZ, nullptr);
     forget();
     // The Nude sample is the Business one converted (the companion's tests
     // check it byte for byte).
@@ -98,8 +98,8 @@ TEST_F(Poser, WritesTheFileInEitherOrderAsTheCompanionDoes) {
     EXPECT_EQ(rec::cursors[1].on, 0);
     EXPECT_EQ(output(257, path("to-business.cr2")), slurp(samples + "/business-morphs.cr2"));
     EXPECT_TRUE(rec::boxes.empty());
-    EXPECT_EQ(std::string(file), lower(path("to-business.cr2")));
-    ASSERT_NE(PZ, nullptr);  // still shown
+    EXPECT_EQ(std::string(shell.file), lower(path("to-business.cr2")));
+    ASSERT_NE(shell.PZ, nullptr);  // still shown
 
     // the name's ending says how it is packed, as the companion packs it
     std::string packed = output(258, path("to-nude.CRZ"));
@@ -112,10 +112,10 @@ TEST_F(Poser, AMorphOfUnknownOrderIsNotGuessed) {
     // Hand-made deltas on a few vertexes: no field to judge by.
     std::string f = std::string(SAMPLES_DIR) + "/../morphs/tests/data/business.cr2";
     read(f);
-    ASSERT_NE(PZ, nullptr);
+    ASSERT_NE(shell.PZ, nullptr);
     ASSERT_EQ(rec::boxes.size(), 1u);  // the stand-in can't tell a real morph
     EXPECT_NE(rec::boxes[0].text.find("My reference head is a stand-in"), std::string::npos);
-    EXPECT_EQ(headtype, 0);
+    EXPECT_EQ(shell.headtype, 0);
     std::string title;
     paint(&title);
     EXPECT_NE(title.find(": order unsure: deltas read as Business numbers"), std::string::npos);
@@ -132,7 +132,7 @@ TEST_F(Poser, AMorphOfUnknownOrderIsNotGuessed) {
     // Told, one by one, with key C.
     rec::answers = {idYes};
     key('C');
-    EXPECT_EQ(headtype, 'b');
+    EXPECT_EQ(shell.headtype, 'b');
     forget();
     command(258);
     ASSERT_EQ(rec::boxes.size(), 1u);
@@ -152,7 +152,7 @@ TEST_F(Poser, AFileWithoutAHeadMorphLoadsNothing) {
     ASSERT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(rec::boxes[0].text, "this file has no head morph (a channel of the head with 3502 deltas)");
     EXPECT_EQ(rec::boxes[0].caption, lower(f));
-    EXPECT_EQ(OB, nullptr);
-    EXPECT_EQ(PZ, nullptr);
-    EXPECT_EQ(file[0], 0);
+    EXPECT_EQ(shell.OB, nullptr);
+    EXPECT_EQ(shell.PZ, nullptr);
+    EXPECT_EQ(shell.file[0], 0);
 }

@@ -128,8 +128,8 @@ TEST_P(Read, BoxesTitlesAndState) {
     fixtures();
     std::string name = c.sample ? std::string(SAMPLES_DIR) + "/" + c.file : path(c.file);
     std::string shown = lower(name);
-    mode = 'b';
-    headtype = 'n';
+    shell.mode = 'b';
+    shell.headtype = 'n';
     read(name, c.answers);
 
     ASSERT_EQ(rec::dialogs.size(), 1u);
@@ -150,32 +150,32 @@ TEST_P(Read, BoxesTitlesAndState) {
         EXPECT_EQ(rec::boxes[i].style, want[i].style);
     }
 
-    EXPECT_EQ(mode, 'v');
-    EXPECT_EQ(headtype, c.headtype);
+    EXPECT_EQ(shell.mode, 'v');
+    EXPECT_EQ(shell.headtype, c.headtype);
     EXPECT_EQ(rec::repaints, std::vector<Window>{w});
     if (c.loaded) {
-        ASSERT_NE(OB, nullptr);
-        EXPECT_EQ(std::string(file), shown);
-        EXPECT_EQ(model, c.model);
-        EXPECT_EQ(head, c.head);
+        ASSERT_NE(shell.OB, nullptr);
+        EXPECT_EQ(std::string(shell.file), shown);
+        EXPECT_EQ(shell.model, c.model);
+        EXPECT_EQ(shell.head, c.head);
         ASSERT_EQ(rec::titles.size(), 2u);
         EXPECT_EQ(rec::titles[0].text, "reading .OBJ file");
         EXPECT_EQ(rec::titles[1].text, "zembrako: " + shown);
         // the maps: head indexes in point order, each the other's inverse
         int marked = 0;
-        for (int k = 0; k < OB->np; k++) {
-            marked += OB->point[k].s;
-            if (PH[k] >= 0) {
-                EXPECT_EQ(HP[PH[k]], k);
+        for (int k = 0; k < shell.OB->np; k++) {
+            marked += shell.OB->point[k].s;
+            if (shell.PH[k] >= 0) {
+                EXPECT_EQ(shell.HP[shell.PH[k]], k);
             }
-            EXPECT_EQ(PH[k] >= 0, OB->point[k].s == 1);
+            EXPECT_EQ(shell.PH[k] >= 0, shell.OB->point[k].s == 1);
         }
         EXPECT_EQ(marked, HEADSIZE);
-        for (int h = 1; h < HEADSIZE; h++) ASSERT_LT(HP[h - 1], HP[h]);
+        for (int h = 1; h < HEADSIZE; h++) ASSERT_LT(shell.HP[h - 1], shell.HP[h]);
     } else {
-        EXPECT_EQ(OB, nullptr);
-        EXPECT_EQ(PH, nullptr);
-        EXPECT_EQ(file[0], 0);
+        EXPECT_EQ(shell.OB, nullptr);
+        EXPECT_EQ(shell.PH, nullptr);
+        EXPECT_EQ(shell.file[0], 0);
         ASSERT_EQ(rec::titles.size(), 1u);  // the failure leaves "reading .OBJ file"
         EXPECT_EQ(rec::titles[0].text, "reading .OBJ file");
     }
@@ -191,20 +191,20 @@ INSTANTIATE_TEST_SUITE_P(Files, Read, ::testing::ValuesIn(cases), [](const auto&
 TEST_F(App, ReadModelMapsOtherPartsOff) {
     fixtures();
     read(path("business-model.obj"));
-    ASSERT_NE(OB, nullptr);
-    EXPECT_EQ(OB->np, 3600);
-    for (int k = 0; k < 50; k++) EXPECT_EQ(PH[k], -1);
-    for (int h = 0; h < HEADSIZE; h++) EXPECT_EQ(HP[h], 50 + h);
-    for (int k = 50 + HEADSIZE; k < 3600; k++) EXPECT_EQ(PH[k], -1);
+    ASSERT_NE(shell.OB, nullptr);
+    EXPECT_EQ(shell.OB->np, 3600);
+    for (int k = 0; k < 50; k++) EXPECT_EQ(shell.PH[k], -1);
+    for (int h = 0; h < HEADSIZE; h++) EXPECT_EQ(shell.HP[h], 50 + h);
+    for (int k = 50 + HEADSIZE; k < 3600; k++) EXPECT_EQ(shell.PH[k], -1);
 }
 
 TEST_F(App, ReadWholeObjectAsHead) {
     fixtures();
     read(path("capital-head.obj"), {idYes, idNo});
-    ASSERT_NE(OB, nullptr);
+    ASSERT_NE(shell.OB, nullptr);
     for (int h = 0; h < HEADSIZE; h++) {
-        EXPECT_EQ(HP[h], h);
-        EXPECT_EQ(PH[h], h);
+        EXPECT_EQ(shell.HP[h], h);
+        EXPECT_EQ(shell.PH[h], h);
     }
 }
 
@@ -212,28 +212,28 @@ TEST_F(App, FailedReadThenReadWorks) {
     fixtures();
     read(path("business-model.obj"));
     read(path("head3501.obj"));
-    EXPECT_EQ(OB, nullptr);
+    EXPECT_EQ(shell.OB, nullptr);
     forget();
     read(path("nude-model.obj"));
-    ASSERT_NE(OB, nullptr);
-    EXPECT_EQ(headtype, 'n');
+    ASSERT_NE(shell.OB, nullptr);
+    EXPECT_EQ(shell.headtype, 'n');
     EXPECT_EQ(rec::boxes.size(), 2u);
 }
 
 TEST_F(App, CancelledReadKeepsEverything) {
     fixtures();
     read(path("business-model.obj"));
-    mode = 'n';
+    shell.mode = 'n';
     MeshImage before = image();
-    mesh* was = OB;
+    mesh* was = shell.OB;
     forget();
     rec::picks.push_back(rec::cancel());
     EXPECT_EQ(command(cmdRead), 0);
-    EXPECT_EQ(OB, was);
+    EXPECT_EQ(shell.OB, was);
     EXPECT_TRUE(image() == before);
-    EXPECT_EQ(headtype, 'b');
-    EXPECT_EQ(mode, 'n');
-    EXPECT_EQ(std::string(file), lower(path("business-model.obj")));
+    EXPECT_EQ(shell.headtype, 'b');
+    EXPECT_EQ(shell.mode, 'n');
+    EXPECT_EQ(std::string(shell.file), lower(path("business-model.obj")));
     EXPECT_TRUE(rec::boxes.empty());
     EXPECT_TRUE(rec::titles.empty());
     EXPECT_TRUE(rec::repaints.empty());
@@ -249,16 +249,16 @@ TEST_F(App, NotObjNameWarnsAndReads) {
     EXPECT_EQ(rec::boxes[0].text, lower(bak));
     EXPECT_EQ(rec::boxes[0].caption, "this is not an .OBJ file");
     EXPECT_EQ(rec::boxes[0].style, warn);
-    EXPECT_EQ(headtype, 'b');
+    EXPECT_EQ(shell.headtype, 'b');
 }
 
 TEST_F(App, MixedCaseNameOpensAsChosenShowsLowered) {
     fixtures();
     std::string name = path("Mixed.OBJ");
     read(name, {idYes});
-    ASSERT_NE(OB, nullptr);
-    EXPECT_EQ(std::string(file), lower(name));
-    EXPECT_EQ(std::string(chosen), name);
+    ASSERT_NE(shell.OB, nullptr);
+    EXPECT_EQ(std::string(shell.file), lower(name));
+    EXPECT_EQ(std::string(shell.chosen), name);
     EXPECT_EQ(rec::titles.back().text, "zembrako: " + lower(name));
     EXPECT_EQ(rec::boxes[0].caption, lower(name));
 }
@@ -277,9 +277,9 @@ TEST_F(App, UnreadableFileEndsInBadMesh) {
     EXPECT_EQ(rec::boxes[1].owner, w);
     EXPECT_EQ(rec::boxes[1].caption, badMesh);
     EXPECT_EQ(rec::boxes[1].text, lower(name));
-    EXPECT_EQ(OB, nullptr);
-    EXPECT_EQ(file[0], 0);
-    EXPECT_EQ(chosen[0], 0);
+    EXPECT_EQ(shell.OB, nullptr);
+    EXPECT_EQ(shell.file[0], 0);
+    EXPECT_EQ(shell.chosen[0], 0);
 }
 
 // While a question is up the window can be painted, and menu commands and
@@ -288,7 +288,7 @@ TEST_F(App, QuestionsHoldOffCommandsAndKeys) {
     fixtures();
     std::vector<size_t> draws, titles;
     rec::client = {0, 0, 400, 300};
-    mode = 'v';
+    shell.mode = 'v';
     rec::whileOpen = [&] {
         send(msgPaint);
         draws.push_back(rec::draws.size());
@@ -302,9 +302,9 @@ TEST_F(App, QuestionsHoldOffCommandsAndKeys) {
     read(path("capital-head.obj"), {idYes, idYes});
     EXPECT_EQ(rec::dialogs.size(), 1u);
     EXPECT_EQ(rec::destroyed, 0);
-    EXPECT_EQ(KEYS['H'], 0);
-    EXPECT_EQ(mode, 'v');
-    ASSERT_NE(OB, nullptr);
+    EXPECT_EQ(shell.KEYS['H'], 0);
+    EXPECT_EQ(shell.mode, 'v');
+    ASSERT_NE(shell.OB, nullptr);
     // the read dialog, two questions, the verdict: nothing is drawn and the
     // title stays "reading .OBJ file" until the maps exist
     EXPECT_EQ(draws, (std::vector<size_t>{0, 0, 0, draws[3]}));
@@ -339,9 +339,9 @@ TEST_F(App, NoMemoryForMeshOrMapStopsCleanly) {
         EXPECT_EQ(rec::boxes.back().text, "I can't get enough memory");
         EXPECT_EQ(rec::boxes.back().caption, "farmalloc");
         EXPECT_EQ(rec::boxes.back().style, warn);
-        EXPECT_EQ(OB, nullptr);
-        EXPECT_EQ(PH, nullptr);
-        EXPECT_EQ(file[0], 0);
-        EXPECT_EQ(headtype, 0);
+        EXPECT_EQ(shell.OB, nullptr);
+        EXPECT_EQ(shell.PH, nullptr);
+        EXPECT_EQ(shell.file[0], 0);
+        EXPECT_EQ(shell.headtype, 0);
     }
 }
