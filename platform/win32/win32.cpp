@@ -272,13 +272,13 @@ void EndDraw(Window, Surface* s) {
 
 static WinProc mainproc;
 
-// The shell's drop calls, looked up when the first window is made: only the
-// window needs the shell, and so only the window loads it.
+// The Windows shell's drop calls (shell32.dll), looked up when the first
+// window is made: only the window needs the shell, and so only it loads it.
 static struct {
     void(WINAPI* accept)(HWND, BOOL);
     UINT(WINAPI* query)(HDROP, UINT, LPWSTR, UINT);
     void(WINAPI* finish)(HDROP);
-} shell;
+} shell32;
 
 // note: through void (*)() as the compiler asks for a cast of a function type
 template <class F>
@@ -287,25 +287,25 @@ static F lookup(HMODULE m, const char* name) {
 }
 
 static void LoadShell() {
-    if (shell.accept) return;
+    if (shell32.accept) return;
     HMODULE m = LoadLibraryA("shell32.dll");
     if (!m) return;
     auto accept = lookup<void(WINAPI*)(HWND, BOOL)>(m, "DragAcceptFiles");
     auto query = lookup<UINT(WINAPI*)(HDROP, UINT, LPWSTR, UINT)>(m, "DragQueryFileW");
     auto finish = lookup<void(WINAPI*)(HDROP)>(m, "DragFinish");
-    if (accept && query && finish) shell = {accept, query, finish};
+    if (accept && query && finish) shell32 = {accept, query, finish};
 }
 
 // Windows calls the procedure with its own types; the program's procedure
 // takes the same values in the platform layer's. A drop comes as a handle to
 // the names: the procedure gets the first name and the count.
 static LRESULT CALLBACK trampoline(HWND w, UINT msg, WPARAM S, LPARAM L) {
-    if (msg == WM_DROPFILES && shell.query) {
+    if (msg == WM_DROPFILES && shell32.query) {
         HDROP drop = reinterpret_cast<HDROP>(S);
-        UINT n = shell.query(drop, 0xFFFFFFFF, nullptr, 0);
-        std::wstring wide(n ? shell.query(drop, 0, nullptr, 0) : 0, L'\0');
-        if (n) shell.query(drop, 0, &wide[0], UINT(wide.size() + 1));
-        shell.finish(drop);
+        UINT n = shell32.query(drop, 0xFFFFFFFF, nullptr, 0);
+        std::wstring wide(n ? shell32.query(drop, 0, nullptr, 0) : 0, L'\0');
+        if (n) shell32.query(drop, 0, &wide[0], UINT(wide.size() + 1));
+        shell32.finish(drop);
         std::string first = Utf8(wide.c_str());
         if (n) mainproc(reinterpret_cast<Window>(w), msgDropFiles, reinterpret_cast<uintptr_t>(first.c_str()), n);
         return 0;
@@ -343,7 +343,7 @@ Window NewWindow(const char* clas, const char* title, int maximize) {
     if (!w) return nullptr;
     mainwin = w;
     LoadShell();
-    if (shell.accept) shell.accept(w, TRUE);
+    if (shell32.accept) shell32.accept(w, TRUE);
     ShowWindow(w, SW_SHOW);
     UpdateWindow(w);
     return reinterpret_cast<Window>(w);

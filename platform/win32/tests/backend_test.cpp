@@ -208,9 +208,9 @@ HWND waitfor(const std::function<bool(HWND)>& test) {
         Search s = {&test, nullptr};
         EnumWindows(
             [](HWND h, LPARAM p) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(p);
-                if (!IsWindowVisible(h) || !(*s->test)(h)) return TRUE;
-                s->found = h;
+                auto* search = reinterpret_cast<Search*>(p);
+                if (!IsWindowVisible(h) || !(*search->test)(h)) return TRUE;
+                search->found = h;
                 return FALSE;
             },
             reinterpret_cast<LPARAM>(&s));
