@@ -34,7 +34,7 @@ inline double sq(V a) { return dot(a, a); }
 // Says what went wrong on standard error and ends the generator.
 [[noreturn]] void fail(const char* what);
 
-// ---- the published facts -------------------------------------------------
+// ---- the published facts (facts.cpp) -------------------------------------
 
 const int64_t XMIN = facts::LO[0], XMAX = facts::HI[0], YMIN = facts::LO[1], YMAX = facts::HI[1],
               ZMIN = facts::LO[2], ZMAX = facts::HI[2];  // micrometres
