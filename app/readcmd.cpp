@@ -77,7 +77,8 @@ static void ReadPoser(Window wn) {
     int* ph = static_cast<int*>(Farmalloc(HEADSIZE * sizeof(int)));
     if (M) M->initialize(0);
     bool ok = P && M && ph;
-    if (P && !ok) Warn(nullptr, "I can't get enough memory", "farmalloc");
+    // note: Farmalloc has said so for M and ph
+    if (!P) Warn(nullptr, "I can't get enough memory", "morphs");
     WaitCursor(wn, 1);
     ok = ok && readmorphs(P->f, shell.chosen);
     WaitCursor(wn, 0);

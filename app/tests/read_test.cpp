@@ -345,3 +345,22 @@ TEST_F(App, NoMemoryForMeshOrMapStopsCleanly) {
         EXPECT_EQ(shell.headtype, 0);
     }
 }
+
+// A Poser file is drawn on a mesh of the reference head: the box about the
+// memory it can't get is shown once, by the allocator.
+TEST_F(App, NoMemoryForAPoserFilesMeshStopsWithOneBox) {
+    for (size_t n : {sizeof(mesh), HEADSIZE * sizeof(int)}) {
+        SCOPED_TRACE(n);
+        forget();
+        {
+            FailAlloc f(n);
+            read(std::string(SAMPLES_DIR) + "/nude-morphs.cr2");
+        }
+        ASSERT_EQ(rec::boxes.size(), 1u);
+        EXPECT_EQ(rec::boxes[0].text, "I can't get enough memory");
+        EXPECT_EQ(rec::boxes[0].caption, "farmalloc");
+        EXPECT_EQ(shell.OB, nullptr);
+        EXPECT_EQ(shell.PZ, nullptr);
+        EXPECT_EQ(shell.file[0], 0);
+    }
+}
