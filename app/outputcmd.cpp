@@ -24,6 +24,21 @@ static void CantWrite(Window wn) {
     Warn(wn, text.c_str(), "I can't write this file");
 }
 
+// Asks for the name to write to, offering the name read with the order
+// asked for written in it: the name read itself is not offered, or two
+// Returns would replace that file with what the writer keeps of it. On a
+// confirmed name it becomes the current file. GetFileName's result.
+static int AskOutputName(Window wn, const char* title, const char* filter) {
+    char name[sizeof shell.chosen], shown[sizeof shell.file];
+    OrderedName(shell.chosen, shell.wanted, name, sizeof name);
+    int got = GetFileName(wn, name, shown, title, filter, 1);
+    if (got > 0) {
+        std::strcpy(shell.chosen, name);
+        std::strcpy(shell.file, shown);
+    }
+    return got;
+}
+
 // The Poser file with each head morph renumbered from its own order to
 // wanted, as zembrako-cli convert-morphs writes it. A morph whose order is
 // not known is not guessed.
@@ -36,12 +51,7 @@ static int OutputPoser(Window wn) {
             Warn(nullptr, t.c_str(), shell.file);
             return 1;
         }
-    char name[sizeof shell.chosen], shown[sizeof shell.file];
-    OrderedName(shell.chosen, shell.wanted, name, sizeof name);
-    int got = GetFileName(wn, name, shown, "file to write Poser file to?", filterPoser, 1);
-    if (got <= 0) return got < 0 ? 1 : 0;
-    std::strcpy(shell.chosen, name);
-    std::strcpy(shell.file, shown);
+    if (int got = AskOutputName(wn, "file to write Poser file to?", filterPoser); got <= 0) return got < 0 ? 1 : 0;
     std::string text;
     MorphCounts counts;
     bool ok;
@@ -69,14 +79,7 @@ int OutputCmd(Window wn, int cmd) {
         Warn(nullptr, "you haven't told me what sort of head it is: press C to tell me", shell.file);
         return 1;
     }
-    // note: the name read is not offered, or two Returns would replace that
-    // file with what the writer keeps of it
-    char name[sizeof shell.chosen], shown[sizeof shell.file];
-    OrderedName(shell.chosen, shell.wanted, name, sizeof name);
-    int got = GetFileName(wn, name, shown, "file to write mesh to?", filterOBJ, 1);
-    if (got <= 0) return got < 0 ? 1 : 0;
-    std::strcpy(shell.chosen, name);
-    std::strcpy(shell.file, shown);
+    if (int got = AskOutputName(wn, "file to write mesh to?", filterOBJ); got <= 0) return got < 0 ? 1 : 0;
     CheckOBJName(wn, shell.file);
 
     SetTitle(wn, "writing .OBJ file");
