@@ -12,9 +12,6 @@
 //   were in increasing vertex order, and so a plain file byte for byte;
 // - a compressed file unpacks within a limit, with no large allocation
 //   (the step runs it with -malloc_limit_mb).
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,16 +22,9 @@
 #include "morphs/gzip.h"
 #include "morphs/morphs.h"
 #include "platform/recording/recording.h"
+#include "tests/fuzz/fuzzing.h"
 
 namespace {
-
-std::string folder() {
-    const char* shm = "/dev/shm";
-    std::string base = access(shm, W_OK) == 0 ? shm : P_tmpdir;
-    std::string d = base + "/zembrako-morphfuzz-" + std::to_string(getpid());
-    mkdir(d.c_str(), 0700);
-    return d;
-}
 
 void put(const std::string& name, const std::string& bytes) {
     if (FILE* f = fopen(name.c_str(), "wb")) {
@@ -43,11 +33,7 @@ void put(const std::string& name, const std::string& bytes) {
     }
 }
 
-void check(bool ok, const char* what) {
-    if (ok) return;
-    fprintf(stderr, "morphfuzz: %s\n", what);
-    abort();
-}
+void check(bool ok, const char* what) { fuzzing::check(ok, "morphfuzz", what); }
 
 // Whether every head morph lists its d lines in increasing vertex order
 // (equal numbers allowed).
@@ -96,7 +82,7 @@ std::string compressed(const std::string& text) {
 // Reads the file of these bytes into f and checks what is done with it;
 // false when it does not read.
 bool run(const std::string& bytes, Morphs& f) {
-    static const std::string dir = folder();
+    static const std::string dir = fuzzing::folder("morphfuzz");
     static const std::string in = dir + "/in.cr2", out = dir + "/out.cr2";
     put(in, bytes);
     rec::boxes.clear();

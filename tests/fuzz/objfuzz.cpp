@@ -5,9 +5,6 @@
 // an infinite coordinate is written "inf", which reads as 0, and a name
 // ending in a space (a tab at the end of a "g" line) loses that space when
 // read back, so meshes with either are held only to the counts.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -17,16 +14,9 @@
 
 #include "mesh/mesh.h"
 #include "platform/recording/recording.h"
+#include "tests/fuzz/fuzzing.h"
 
 namespace {
-
-std::string folder() {
-    const char* shm = "/dev/shm";
-    std::string base = access(shm, W_OK) == 0 ? shm : P_tmpdir;
-    std::string d = base + "/zembrako-fuzz-" + std::to_string(getpid());
-    mkdir(d.c_str(), 0700);
-    return d;
-}
 
 std::string slurp(const std::string& name) {
     std::string s;
@@ -67,18 +57,14 @@ long corners(const mesh& m) {
     return n;
 }
 
-void check(bool ok, const char* what) {
-    if (ok) return;
-    fprintf(stderr, "objfuzz: %s\n", what);
-    abort();
-}
+void check(bool ok, const char* what) { fuzzing::check(ok, "objfuzz", what); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // note: small blocks, so that lines and numbers cross block ends often
     OBJBlockSize = 4096;
-    static const std::string dir = folder();
+    static const std::string dir = fuzzing::folder("fuzz");
     static const std::string in = dir + "/in.obj", one = dir + "/one.obj", two = dir + "/two.obj";
     if (FILE* f = fopen(in.c_str(), "wb")) {
         fwrite(data, 1, size, f);
