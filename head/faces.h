@@ -19,7 +19,8 @@ extern const int32_t builtinfaces[];
 extern const int builtinfacelen;
 
 // The faces of the reference head in use, in Business numbering; set by
-// usereference and usebuiltin.
+// usereference and usebuiltin through usefaces, so that every face has at
+// least two corners and every corner is a head index.
 extern FaceList reffaces;
 
 // The reference's edges and neighbours, derived from reffaces, in Business

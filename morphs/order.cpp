@@ -80,12 +80,8 @@ Region region() {
     std::vector<XYZ> normal(HEADSIZE, XYZ{0, 0, 0});
     for (size_t i = 0; i < reffaces.size(); i += size_t(reffaces[i]) + 1) {
         int n = reffaces[i];
-        if (n < 0 || size_t(n) > reffaces.size() - i - 1) break;
         const int32_t* c = &reffaces[i + 1];
         XYZ a{0, 0, 0};
-        bool ok = true;
-        for (int j = 0; j < n; j++) ok = ok && c[j] >= 0 && c[j] < HEADSIZE;
-        if (!ok) continue;
         for (int j = 0; j < n; j++) {
             XYZ p = bv[c[j]], r = bv[c[(j + 1) % n]];
             a.x += (p.y - r.y) * (p.z + r.z), a.y += (p.z - r.z) * (p.x + r.x), a.z += (p.x - r.x) * (p.y + r.y);
