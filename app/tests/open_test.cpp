@@ -51,9 +51,12 @@ void expectBusinessOpened(Window w, bool ended = false) {
     EXPECT_EQ(std::string(shell.file), shown);
 }
 
+// note: settings of their own too, or a head an earlier test kept (or a
+// settings folder it broke) is what start-up finds
 void startClean() {
     rec::reset();
     ResetState();
+    headfix::freshsettings();
 }
 
 }  // namespace
