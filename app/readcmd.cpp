@@ -40,6 +40,23 @@ static void fail(Window wn, mesh* M, int* ph) {
     RequestRepaint(wn);
 }
 
+// Drops the current mesh before a read. note: the new mesh becomes current
+// only once its maps are built, so a paint while a box is up shows the
+// background
+static void StartOver() {
+    ReleaseMesh();
+    shell.headtype = 0;
+    shell.mode = 'v';
+}
+
+// The title once a file is loaded: "zembrako: " and its name.
+static void FileTitle(Window wn) {
+    char T[10 + sizeof shell.file];
+    std::strcpy(T, "zembrako: ");
+    std::strcat(T, shell.file);
+    SetTitle(wn, T);
+}
+
 static const char* const verdict[3] = {
     "This model seems to have a Poser Business Man's head",
     "This model seems to have a Poser Nude Man's head",
@@ -69,9 +86,7 @@ static char morphtype() {
 // failed read.
 static void ReadPoser(Window wn) {
     SetTitle(wn, "reading Poser file");
-    ReleaseMesh();
-    shell.headtype = 0;
-    shell.mode = 'v';
+    StartOver();
     PoserFile* P = new (std::nothrow) PoserFile;
     mesh* M = static_cast<mesh*>(Farmalloc(sizeof(mesh)));
     int* ph = static_cast<int*>(Farmalloc(HEADSIZE * sizeof(int)));
@@ -105,10 +120,7 @@ static void ReadPoser(Window wn) {
     shell.PZ = P;
     shell.headtype = morphtype();
 
-    char T[10 + sizeof shell.file];
-    std::strcpy(T, "zembrako: ");
-    std::strcat(T, shell.file);
-    SetTitle(wn, T);
+    FileTitle(wn);
     bool unsure = false;
     for (const MorphOrder& m : P->morphs) unsure = unsure || m.order == 'u';
     if (unsure && reference.kind == refBuiltin && !builtinreal)
@@ -131,20 +143,14 @@ static bool notafile(const char* name) {
 // The read command once a name is in chosen (and, lower-cased, in file).
 static void ReadChosen(Window wn) {
     if (notafile(shell.chosen)) {
-        ReleaseMesh();
-        shell.headtype = 0;
-        shell.mode = 'v';
+        StartOver();
         Warn(wn, shell.file, "this is not a file I can read");
         return fail(wn, nullptr, nullptr);
     }
     if (isposerfile(shell.chosen)) return ReadPoser(wn);
     CheckOBJName(wn, shell.file);
     SetTitle(wn, "reading .OBJ file");
-    ReleaseMesh();
-    // note: set before reading, and the new mesh becomes current only once
-    // its maps are built, so a paint while a box is up shows the background
-    shell.headtype = 0;
-    shell.mode = 'v';
+    StartOver();
 
     mesh* M = static_cast<mesh*>(Farmalloc(sizeof(mesh)));
     if (!M) return fail(wn, nullptr, nullptr);
@@ -192,10 +198,7 @@ static void ReadChosen(Window wn) {
     shell.PH = ph;
     shell.head = g;
 
-    char T[10 + sizeof shell.file];
-    std::strcpy(T, "zembrako: ");
-    std::strcat(T, shell.file);
-    SetTitle(wn, T);
+    FileTitle(wn);
 
     // note: the faces tell the order wherever the positions can't: a morph
     // target, or a model's head that has been changed
