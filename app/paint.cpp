@@ -100,15 +100,18 @@ void wireframe(const PaintView& P, const plat::Rect& R, plat::Surface* s) {
     }
 }
 
+// The numbering a morph's deltas are read in ('b' or 'n') in a mode: "v"
+// reads them in the morph's own order, Business when renumbering changes
+// nothing or the order is not known.
+char reading(char mode, char order) { return mode == 'n' || (mode == 'v' && order == 'n') ? 'n' : 'b'; }
+
 }  // namespace
 
 PaintView ShellView() {
     PaintView V = {shell.OB, shell.HP, shell.PH, shell.head, shell.mode, shell.camera, shell.headtype, shell.file};
     if (!shell.PZ || shell.mode == 'h') return V;
     const MorphOrder& m = shell.PZ->morphs[size_t(shell.PZ->shown)];
-    // note: "v" reads the deltas in the morph's own order; Business when
-    // renumbering changes nothing or the order is not known
-    morphdeltas(shell.PZ->f, m.channel, shell.mode == 'n' || (shell.mode == 'v' && m.order == 'n') ? 'n' : 'b', MD);
+    morphdeltas(shell.PZ->f, m.channel, reading(shell.mode, m.order), MD);
     std::snprintf(MN, sizeof MN, "%s, %d of %d", morphname(shell.PZ->f, m.channel).c_str(), shell.PZ->shown + 1,
                   int(shell.PZ->morphs.size()));
     V.morph = MD;
@@ -129,7 +132,7 @@ int PaintPicture(const PaintView& P, const plat::Rect& R, int rectok, plat::Surf
                            : P.morphorder == 'n' ? "made in Nude order"
                            : P.morphorder == 'e' ? "the same in either order"
                                                  : "order unsure";
-        const char* read = P.mode == 'n' || (P.mode == 'v' && P.morphorder == 'n') ? "Nude" : "Business";
+        const char* read = reading(P.mode, P.morphorder) == 'n' ? "Nude" : "Business";
         std::snprintf(LL, 512, "ZEMBRAKO: %s: head morph %s: %s: deltas read as %s numbers, drawn %g times their size",
                       P.file, P.morphname, made, read, morphscale);
     }
