@@ -75,6 +75,8 @@ int usageerror(const char* what, const char* arg = nullptr);
 
 // "business", "nude" or "neither" for an order 'b', 'n' or 0.
 inline const char* orderword(char t) { return t == 'b' ? "business" : t == 'n' ? "nude" : "neither"; }
+// "Business" or "Nude" for an order 'b' or 'n', in a sentence.
+inline const char* ordername(char t) { return t == 'b' ? "Business" : "Nude"; }
 
 // The output names of --out-dir: DIR and each IN's own name. A usage error
 // (returned) when two would be the same file or one is an input; exitOK

@@ -20,7 +20,7 @@ static bool convertone(const Options& o, const char* in, const char* out) {
                 L.type ? "position" : "its faces", orderword(found), orderword(o.from));
     if (!o.from && !L.type && have)
         fprintf(stderr, "%s: its positions are not the reference head's, but its faces are in %s numbering\n", in,
-                have == 'b' ? "Business" : "Nude");
+                ordername(have));
     if (!have) {
         fprintf(stderr, "%s: neither\n", in);
         printneither(stderr, L);

@@ -49,8 +49,7 @@ int identify(const Options& o) {
             if (o.verbose) printevidence(stdout, L);
             if (!L.type && order)
                 printf("  told by its faces: its positions are not the reference head's in either order, but its "
-                       "faces are in %s numbering\n",
-                       order == 'b' ? "Business" : "Nude");
+                       "faces are in %s numbering\n", ordername(order));
             if (!order) printneither(stdout, L);
         }
         fflush(stdout);

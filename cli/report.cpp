@@ -15,8 +15,6 @@ static std::unique_ptr<HeadPositions> positions(const Loaded& L) {
 // Positions carry six decimals; a smaller part of a shift is rounding.
 static double tidy(double c) { return c > -5e-7 && c < 5e-7 ? 0.0 : c; }
 
-static const char* ordername(char t) { return t == 'b' ? "Business" : "Nude"; }
-
 void printfailure(FILE* out, const Loaded& L, HeadResult f) {
     if (f == not3502)
         fprintf(out,

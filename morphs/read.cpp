@@ -12,7 +12,6 @@
 // file is refused rather than let to fill the memory.
 static const size_t textlimit = size_t(1) << 30;
 
-
 static int nomemory(Morphs& f) {
     f = Morphs{};
     plat::Warn(nullptr, "I can't get enough memory", "morphs");
