@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "head/workflow.h"
@@ -62,6 +63,9 @@ struct Options {
     char mode = 'v', view = 'x';     // --mode, --view
     int width = 800, height = 600;   // --size
     const char* reference = nullptr; // --reference
+    // --order CHANNEL=business|nude, as often as given: a head morph's order,
+    // over its verdict
+    std::vector<std::pair<std::string, char>> orders;
 };
 
 // Exit statuses.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,6 @@
 #include "mesh/wholefile.h"
 #include "morphs/morphs.h"
 #include "morphs/order.h"
-#include "platform/platform.h"
 
 // Whether out is where standard output goes (/dev/stdout, say).
 static bool isstdout(const char* out) {
@@ -24,53 +24,107 @@ static bool isstdout(const char* out) {
 #endif
 }
 
+// "IN: error: WHY, so OUT was not written", and what else was said, a line each.
+static bool notwritten(const char* in, const char* out, const std::vector<std::string>& says) {
+    std::string first = says.empty() ? std::string("it can't be read") : says[0];
+    fprintf(stderr, "%s: error: %s, so %s was not written\n", in, first.c_str(), out);
+    for (size_t i = 1; i < says.size(); i++) fprintf(stderr, "%s: %s\n", in, says[i].c_str());
+    return false;
+}
+
+// "N head morph(s) renumbered, M channel(s) left as it was / they were".
+static void summary(FILE* say, const MorphCounts& c) {
+    fprintf(say, "%d head morph%s renumbered, %d channel%s left as %s\n", c.renumbered,
+            c.renumbered == 1 ? "" : "s", c.left, c.left == 1 ? "" : "s", c.left == 1 ? "it was" : "they were");
+}
+
+// Each head morph's order to renumber it from: one named by --order takes that
+// order, one its deltas tell keeps its verdict, one they can't tell takes
+// --from. The names of those left unsure go to unsure.
+static void settle(const Options& o, const Morphs& f, std::vector<MorphOrder>& told, std::set<std::string>& named,
+                   std::vector<std::string>& unsure) {
+    for (MorphOrder& m : told) {
+        std::string name = morphname(f, m.channel);
+        bool given = false;
+        for (const auto& g : o.orders)
+            if (g.first == name) {
+                m.order = g.second;
+                named.insert(name);
+                given = true;
+            }
+        if (!given && m.order == 'u') {
+            if (o.from) m.order = o.from;
+            else unsure.push_back(name);
+        }
+    }
+}
+
+// "head:1 Smile", "head:1 Smile and head:1 Frown", "A, B and C".
+static std::string listed(const std::vector<std::string>& names) {
+    std::string s;
+    for (size_t i = 0; i < names.size(); i++)
+        s += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return s;
+}
+
 // Converts in to out, written whole or not at all, and prints the summary
 // line, after "IN: " when named. Returns false when out was not written.
-static bool convertmorphsone(const Options& o, const char* in, const char* out, bool named) {
+static bool convertmorphsone(const Options& o, const char* in, const char* out, bool named,
+                             std::set<std::string>& orders) {
     Morphs f;
     std::string text;
     MorphCounts c;
+    std::vector<std::string> says;
     // note: anything parses when it has no braces; a file without an actor
     // is no character or pose file, and writing a copy of it helps nobody
-    bool read = readmorphs(f, in);
-    if (read && !f.actors)
-        plat::Warn(nullptr, in, "this is not a Poser character or pose file");
-    if (!read || !f.actors) {
-        fprintf(stderr, "%s: error: %s was not written\n", in, out);
+    bool read = keepsaying(in, says, [&] { return readmorphs(f, in) != 0; });
+    if (read && !f.actors) says.insert(says.begin(), "this is not a Poser character or pose file");
+    if (!read || !f.actors) return notwritten(in, out, says);
+    std::vector<MorphOrder> told = tellmorphs(f);
+    std::vector<std::string> unsure;
+    settle(o, f, told, orders, unsure);
+    if (!o.outdir)
+        for (const auto& g : o.orders)
+            if (!orders.count(g.first))
+                return notwritten(in, out, {"no head morph of it is named " + g.first});
+    if (!unsure.empty()) {
+        bool one = unsure.size() == 1;
+        fprintf(stderr,
+                "%s: error: I can't tell which order the head morph%s %s %s made in, so %s was not written; say "
+                "--from business or --from nude for %s, or give one morph's order as --order '%s=business' or "
+                "--order '%s=nude'\n",
+                in, one ? "" : "s", listed(unsure).c_str(), one ? "was" : "were", out, one ? "it" : "all of them",
+                unsure[0].c_str(), unsure[0].c_str());
         return false;
     }
-    // note: between equal orders nothing is renumbered and the file is
-    // written as it was read; without --from each head morph goes from the
-    // order its deltas say.
-    std::vector<const int16_t*> tables(f.channels.size(), o.to == o.from ? nullptr : o.to == 'n' ? b2n : n2b);
-    if (!o.from) {
-        std::vector<MorphOrder> told = tellmorphs(f);
-        for (const MorphOrder& m : told)
-            if (m.order == 'u') {
-                fprintf(stderr,
-                        "%s: error: I can't tell which order the head morph %s was made in, so %s was not "
-                        "written; say --from business or --from nude\n",
-                        in, morphname(f, m.channel).c_str(), out);
-                return false;
-            }
-        tables = tablesto(f, told, o.to);
-    }
-    bool ok = renumbermorphs(f, tables, text, c);
+    bool ok = renumbermorphs(f, tablesto(f, told, o.to), text, c);
     f.text = std::string(), f.deltas = std::vector<Delta>();  // done with; the memory is the result's
-    if (!ok || !packmorphsfor(f, c, out, text)) {
-        fprintf(stderr, "%s: error: %s was not written\n", in, out);
-        return false;
-    }
+    says.clear();
+    if (!ok || !keepsaying(in, says, [&] { return packmorphsfor(f, c, out, text) != 0; }))
+        return notwritten(in, out, says);
     // note: the summary must not land in the file when the file is the output
     FILE* say = isstdout(out) ? stderr : stdout;
     if (!writewhole(out, text.data(), text.size())) {
-        cantwrite(out);
+        std::string why = writereason(WriteError);
+        fprintf(stderr, "%s: error: I can't write %s%s%s\n", in, out, why.empty() ? "" : ": ", why.c_str());
         return false;
     }
-    fprintf(say, "%s%s%d head morphs renumbered, %d channels left as they were\n", named ? in : "",
-            named ? ": " : "", c.renumbered, c.left);
+    if (named) fprintf(say, "%s: ", in);
+    summary(say, c);
     fflush(say);
     return true;
+}
+
+// An --order that named no head morph of any input: a mistyped name would
+// otherwise convert that morph against the user's word, silently.
+static bool allnamed(const Options& o, const std::set<std::string>& named) {
+    bool all = true;
+    for (const auto& g : o.orders)
+        if (!named.count(g.first)) {
+            fprintf(stderr, "zembrako-cli: --order names no head morph of the files given: %s\n", g.first.c_str());
+            all = false;
+        }
+    return all;
 }
 
 int convertmorphs(const Options& o) {
@@ -78,15 +132,17 @@ int convertmorphs(const Options& o) {
     if (!o.to) return usageerror("convert-morphs needs --to business or --to nude");
     if (o.outdir ? n < 1 : n != 2)
         return usageerror("convert-morphs takes IN and OUT, or --out-dir DIR and IN...");
+    std::set<std::string> named;
     if (!o.outdir) {
         if (int s = notinput(o)) return s;
-        return convertmorphsone(o, o.files[0], o.files[1], false) ? exitOK : exitFile;
+        return convertmorphsone(o, o.files[0], o.files[1], false, named) ? exitOK : exitFile;
     }
     std::vector<std::string> outs;
     if (int s = outdirnames(o, outs)) return s;
     int status = exitOK;
     for (size_t i = 0; i < n; i++)
-        if (!convertmorphsone(o, o.files[i], outs[i].c_str(), true)) status = exitFile;
+        if (!convertmorphsone(o, o.files[i], outs[i].c_str(), true, named)) status = exitFile;
+    if (!allnamed(o, named)) status = exitFile;
     if (ferror(stdout)) {
         fprintf(stderr, "I can't write the results\n");
         return exitFile;

@@ -27,7 +27,7 @@ static bool identifymorphs(const Options& o, const char* file) {
             printf("  roughness read as business %.4g, as nude %.4g (clarity %.3g)\n", m.rough[0], m.rough[1],
                    m.clarity);
     }
-    printstandin(stdout, true);
+    if (standinblamed(told)) printstandin(stdout, true);
     return true;
 }
 

@@ -18,6 +18,15 @@ static bool order(const char* s, char& t) {
     return true;
 }
 
+// "CHANNEL=business" or "CHANNEL=nude", CHANNEL as identify names it.
+static bool morphorder(const char* s, std::vector<std::pair<std::string, char>>& orders) {
+    const char* eq = strrchr(s, '=');
+    char t;
+    if (!eq || eq == s || !order(eq + 1, t)) return false;
+    orders.emplace_back(std::string(s, size_t(eq - s)), t);
+    return true;
+}
+
 static bool letter(const char* s, const char* allowed, char& c) {
     if (!s[0] || s[1] || !strchr(allowed, s[0])) return false;
     c = s[0];
@@ -61,7 +70,7 @@ int main(int argc, char** argv) {
         {"identify", " morph-target verbose reference ", identify, 1, -1, "identify takes at least one FILE"},
         {"convert", " to from morph-target out-dir reference ", convert, 0, -1, ""},
         {"render", " mode view size from morph-target reference ", render, 2, 2, "render takes IN and OUT.svg"},
-        {"convert-morphs", " to from out-dir ", convertmorphs, 0, -1, ""},
+        {"convert-morphs", " to from order out-dir ", convertmorphs, 0, -1, ""},
         {"reference", "", referencecmd, 0, 2, "reference takes nothing, use FILE, or forget"},
     };
     const Command* c = nullptr;
@@ -95,8 +104,9 @@ int main(int argc, char** argv) {
             name.resize(eq);
         }
         if (!strstr(c->options, (" " + name + " ").c_str())) return usageerror("unknown option", a);
-        // note: the last of two would win silently, and one of them is a mistake
-        if (!given.insert(name).second) return usageerror("this option is given twice", a);
+        // note: the last of two would win silently, and one of them is a mistake;
+        // --order names a morph each time
+        if (!given.insert(name).second && name != "order") return usageerror("this option is given twice", a);
         bool flag = name == "morph-target" || name == "verbose";
         if (flag) {
             if (value) return usageerror("this option takes no value", a);
@@ -114,8 +124,12 @@ int main(int argc, char** argv) {
         else if (name == "view") ok = letter(value, "xyz", o.view);
         else if (name == "size") ok = size(value, o.width, o.height);
         else if (name == "reference") ok = *(o.reference = value) != 0;
+        else if (name == "order") ok = morphorder(value, o.orders);
         else ok = *(o.outdir = value) != 0;
         if (!ok) return usageerror("bad value", a);
+        // note: two orders for one morph, and one of them is a mistake
+        for (size_t k = 0; name == "order" && k + 1 < o.orders.size(); k++)
+            if (o.orders[k].first == o.orders.back().first) return usageerror("this morph's order is given twice", a);
     }
 
     int n = int(o.files.size());

@@ -6,6 +6,7 @@
 
 #include "head/faces.h"
 #include "head/head.h"
+#include "head/reference.h"
 
 bool headmorph(const Channel& c) { return c.head && c.numbdeltas == HEADSIZE; }
 
@@ -209,6 +210,16 @@ void morphdeltas(const Morphs& f, int32_t c, char o, XYZ* D) {
     for (int v = 0; v < HEADSIZE; v++) D[v] = XYZ{0, 0, 0};
     for (const Delta& d : f.deltas)
         if (d.channel == c && d.v >= 0 && d.v < HEADSIZE) D[business(d.v, o)] = values(f, d);
+}
+
+bool standinblamed(const std::vector<MorphOrder>& told) {
+    if (reference.kind != refBuiltin || builtinreal) return false;
+    bool unsure = false;
+    for (const MorphOrder& m : told) {
+        if (m.order == 'b' || m.order == 'n') return false;
+        unsure = unsure || m.order == 'u';
+    }
+    return unsure;
 }
 
 std::string morphname(const Morphs& f, int32_t c) {

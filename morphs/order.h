@@ -39,6 +39,10 @@ std::vector<const int16_t*> tablesto(const Morphs& f, const std::vector<MorphOrd
 // (the last of several lines for one vertex counts). HEADSIZE entries.
 void morphdeltas(const Morphs& f, int32_t c, char order, XYZ* D);
 
+// Whether the stand-in is the likely reason told's morphs were not told: it
+// is the reference in use, some morph is unsure and none was told.
+bool standinblamed(const std::vector<MorphOrder>& told);
+
 // "ACTOR CHANNEL" as the file names them ("head:1 Smile").
 std::string morphname(const Morphs& f, int32_t c);
 

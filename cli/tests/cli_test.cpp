@@ -270,7 +270,7 @@ TEST_F(Cli, WriteFailuresSayWhy) {
         {"render bh.obj ''", 1, "I can't write this file\n\nthe name is empty\n"},
         {"convert --to nude bh.obj /dev/full", 1, "I can't write this file\n/dev/full\nno space left on device\n"},
         {"convert-morphs --to nude --from business m.cr2 nowhere/m.cr2", 1,
-         "I can't write this file\nnowhere/m.cr2\nno such folder\n"},
+         "m.cr2: error: I can't write nowhere/m.cr2: no such folder\n"},
     };
     write("m.cr2", "actor head\n{\n}\n");
     std::set<std::string> before = files();

@@ -81,6 +81,9 @@ TEST_F(ConvertMorphs, ConvertsBothWaysPlainAndCompressed) {
     r = run("convert-morphs --to nude --from nude n.cr2 same.cr2");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "0 head morphs renumbered, 5 channels left as they were\n");
+    write("one.cr2", slurp(fs::path(SAMPLES_DIR) / "business-morphs.cr2"));
+    r = run("convert-morphs --to business --order 'head:1 Cheek=nude' one.cr2 one-b.cr2");
+    EXPECT_EQ(r.out, "1 head morph renumbered, 1 channel left as it was\n");
     EXPECT_EQ(read("same.cr2"), nude);
 }
 
@@ -101,12 +104,28 @@ TEST_F(ConvertMorphs, EachHeadMorphFromItsOwnOrder) {
     r = run("convert-morphs --to business both.pz2 b.pz2");
     EXPECT_EQ(read("b.pz2"), sb + sb);
 
+    // --from speaks only for the morphs the deltas can't tell: the told ones
+    // still go from their own order, not scrambled by it.
+    write("mixed.cr2", sb + business);
+    r = run("convert-morphs --to nude --from nude mixed.cr2 mixed-n.cr2");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2 head morphs renumbered, 5 channels left as they were\n");
+    EXPECT_EQ(read("mixed-n.cr2"), sn + business);
+    // Against a verdict only when the morph is named.
+    r = run("convert-morphs --to nude --from business --order 'head:1 BrowUp=nude' mixed.cr2 mixed-o.cr2");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "3 head morphs renumbered, 4 channels left as they were\n");
+    ASSERT_EQ(run("convert-morphs --to business --from nude --order 'head:1 BrowUp=business' mixed-o.cr2 back.cr2")
+                  .status, 0);
+    EXPECT_EQ(read("back.cr2"), sb + business);
+
     r = run("identify sb.cr2 both.pz2 b.cr2");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "sb.cr2: head:1 Cheek: business\nsb.cr2: head:1 BrowUp: business\n" + standin +
-                         "both.pz2: head:1 Cheek: business\nboth.pz2: head:1 BrowUp: business\n"
-                         "both.pz2: head:1 Cheek: nude\nboth.pz2: head:1 BrowUp: nude\n" + standin +
-                         "b.cr2: head:1 Smile: unsure\nb.cr2: head:1 Frown: unsure\n" + standin);
+    // note: the stand-in line only where it is the likely reason: nothing told
+    EXPECT_EQ(r.out, "sb.cr2: head:1 Cheek: business\nsb.cr2: head:1 BrowUp: business\n"
+                     "both.pz2: head:1 Cheek: business\nboth.pz2: head:1 BrowUp: business\n"
+                     "both.pz2: head:1 Cheek: nude\nboth.pz2: head:1 BrowUp: nude\n"
+                     "b.cr2: head:1 Smile: unsure\nb.cr2: head:1 Frown: unsure\n" + standin);
     r = run("identify --verbose sb.cr2");
     EXPECT_NE(r.out.find("sb.cr2: head:1 Cheek: business\n  roughness read as business "), std::string::npos) << r.out;
     write("neck.cr2", "{\nactor neck:1\n{\nchannels\n{\ntargetGeom W\n{\nnumbDeltas 3502\n}\n}\n}\n}\n");
@@ -123,8 +142,8 @@ TEST_F(ConvertMorphs, SeveralFilesIntoAFolder) {
     Result r = run("convert-morphs --to nude --from business --out-dir out b.cr2 broken.pz2 c.pz2");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, std::string("b.cr2: ") + summary + "c.pz2: " + summary);
-    EXPECT_EQ(r.err, "line 8 is bad: indexes 4, but 3 d lines follow\n   indexes 4\n"
-                     "broken.pz2: error: out/broken.pz2 was not written\n");
+    EXPECT_EQ(r.err, "broken.pz2: error: line 8 is bad: indexes 4, but 3 d lines follow, so out/broken.pz2 was not "
+                     "written\nbroken.pz2:    indexes 4\n");
     EXPECT_EQ(read("out/b.cr2"), nude);
     EXPECT_EQ(read("out/broken.pz2"), "keep me\n");
     EXPECT_EQ(read("out/c.pz2"), nude);
@@ -149,8 +168,18 @@ TEST_F(ConvertMorphs, ExitStatuses) {
         const char* err;  // the start of standard error
     } cases[] = {
         {"convert-morphs --to nude b.cr2 out.cr2", 1,
-         "b.cr2: error: I can't tell which order the head morph head:1 Smile was made in, so out.cr2 was not written; "
-         "say --from business or --from nude\n"},
+         "b.cr2: error: I can't tell which order the head morphs head:1 Smile and head:1 Frown were made in, so "
+         "out.cr2 was not written; say --from business or --from nude for all of them, or give one morph's order as "
+         "--order 'head:1 Smile=business' or --order 'head:1 Smile=nude'\n"},
+        {"convert-morphs --to nude --order 'head:1 Smile=business' b.cr2 out.cr2", 1,
+         "b.cr2: error: I can't tell which order the head morph head:1 Frown was made in, so out.cr2 was not "
+         "written; say --from business or --from nude for it, or give one morph's order as --order "
+         "'head:1 Frown=business' or --order 'head:1 Frown=nude'\n"},
+        {"convert-morphs --to nude --from nude --order 'head:1 Smiles=business' b.cr2 out.cr2", 1,
+         "b.cr2: error: no head morph of it is named head:1 Smiles, so out.cr2 was not written\n"},
+        {"convert-morphs --to nude --order 'head:1 Smile=business' --order 'head:1 Smile=nude' b.cr2 out.cr2", 2,
+         "zembrako-cli: this morph's order is given twice: --order\n"},
+        {"convert-morphs --to nude --order 'head:1 Smile' b.cr2 out.cr2", 2, "zembrako-cli: bad value: --order\n"},
         {"convert-morphs --from nude b.cr2 out.cr2", 2, "zembrako-cli: convert-morphs needs --to business or --to nude\n"},
         {"convert-morphs --to nude --from bald b.cr2 out.cr2", 2, "zembrako-cli: bad value: --from\n"},
         {"convert-morphs --to nude --from business --morph-target b.cr2 out.cr2", 2,
@@ -160,9 +189,9 @@ TEST_F(ConvertMorphs, ExitStatuses) {
         {"convert-morphs --to nude --from business --out-dir . b.cr2 ./b.cr2", 2,
          "zembrako-cli: two inputs would be written to one file: ./b.cr2\n"},
         {"convert-morphs --to nude --from business missing.cr2 out.cr2", 1,
-         "I can't open this file\nmissing.cr2\nmissing.cr2: error: out.cr2 was not written\n"},
+         "missing.cr2: error: I can't open this file, so out.cr2 was not written\n"},
         {"convert-morphs --to nude --from business b.cr2 nowhere/out.cr2", 1,
-         "I can't write this file\nnowhere/out.cr2\n"},
+         "b.cr2: error: I can't write nowhere/out.cr2: no such folder\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -181,8 +210,8 @@ TEST_F(ConvertMorphs, ExitStatuses) {
         Result r = run(std::string("convert-morphs --to nude --from business ") + name + " out.cr2");
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, std::string("this is not a Poser character or pose file\n") + name + "\n" + name +
-                             ": error: out.cr2 was not written\n");
+        EXPECT_EQ(r.err, std::string(name) + ": error: this is not a Poser character or pose file, so out.cr2 was "
+                                             "not written\n");
         EXPECT_EQ(read("out.cr2"), "keep me\n");
     }
     for (const char* name : {"brace-never-closed.cr2", "d-three-numbers.cr2", "vertex-3502.cr2"}) {
@@ -190,11 +219,12 @@ TEST_F(ConvertMorphs, ExitStatuses) {
         fs::copy_file(data / "broken" / name, dir / name);
         Result r = run(std::string("convert-morphs --to nude --from business ") + name + " out.cr2");
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err.rfind("line ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.rfind(std::string(name) + ": error: line ", 0), 0u) << r.err;
         EXPECT_EQ(read("out.cr2"), "keep me\n");
     }
     Result r = run("--help");
-    EXPECT_NE(r.out.find("  convert-morphs --to business|nude [--from business|nude] IN OUT\n"), std::string::npos);
+    EXPECT_NE(r.out.find("  convert-morphs --to business|nude [--from business|nude] [--order CHANNEL=ORDER]... IN OUT\n"),
+              std::string::npos);
 }
 
 }  // namespace
