@@ -37,7 +37,8 @@ static const char PoserHelp[] =
     " Poser files (.cr2, .pz2, .crz, .pzz) are read too: the reference head is drawn with a head morph's deltas ten "
     "times their size. b and n read the deltas as Business or Nude vertex numbers, v in the order the morph seems to "
     "have been made in; read in the wrong order, the morph shows spikes at the renumbered vertexes.\n"
-    " m  show the next head morph of a Poser file;  c  tell the order of the morph shown\n";
+    " m  show the next head morph of a Poser file;  l  list its head morphs with their orders;  c  tell the order of "
+    "the morph shown\n";
 
 // The block about the reference head in use.
 static std::string referencehelp() {

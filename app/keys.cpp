@@ -1,9 +1,54 @@
 // The key rule: a key acts only when it was already recorded as down, so a
 // short press acts at its release and a held key at every repeat.
+#include <string>
+
 #include "app/commands.h"
 #include "app/state.h"
 
 using namespace plat;
+
+// Key C on a Poser file: the user tells the order of the morph shown. Cancel
+// leaves it as it was; going against what its deltas clearly say is asked
+// again, with No as the answer Enter gives, so that no slip overrides it.
+static void AskMorphOrder(Window wn) {
+    PoserFile& P = *shell.PZ;
+    size_t k = size_t(P.shown);
+    MorphOrder& m = P.morphs[k];
+    int r = MsgBox(nullptr, "(yes = business, no = nude, cancel = leave it as it is)",
+                   "which order was this head morph made in?", boxYesNoCancel);
+    if (r != idYes && r != idNo) return;
+    char t = r == idYes ? 'b' : 'n';
+    char verdict = P.verdict[k];
+    if ((verdict == 'b' || verdict == 'n') && verdict != t && m.order != t) {
+        std::string q = "Its deltas say clearly that " + morphname(P.f, m.channel) + " was made in " +
+                        (verdict == 'b' ? "Business" : "Nude") + " order. Shall I take it as made in " +
+                        (t == 'b' ? "Business" : "Nude") + " order all the same?";
+        if (MsgBox(nullptr, q.c_str(), shell.file, boxYesNo | boxSecondDefault) != idYes) return;
+    }
+    m.order = t;
+    P.given[k] = 1;
+    shell.headtype = t;
+    RequestRepaint(wn);
+}
+
+// Key L: the Poser file's head morphs, a line each with its order, the one
+// shown marked; the box stays within a screen's height.
+static void ListMorphs() {
+    if (!shell.PZ) return;
+    const PoserFile& P = *shell.PZ;
+    const size_t most = 40;
+    std::string t;
+    for (size_t k = 0; k < P.morphs.size() && k < most; k++) {
+        const MorphOrder& m = P.morphs[k];
+        t += (int(k) == P.shown ? "> " : "   ") + morphname(P.f, m.channel) + ": ";
+        t += m.order == 'b' ? "Business" : m.order == 'n' ? "Nude" : m.order == 'e' ? "either" : "unsure";
+        if (k < P.given.size() && P.given[k]) t += " (as you told me)";
+        t += "\n";
+    }
+    if (P.morphs.size() > most) t += "... and " + std::to_string(P.morphs.size() - most) + " more\n";
+    t.pop_back();
+    MsgBox(nullptr, t.c_str(), "the head morphs and their orders", boxOK);
+}
 
 // Key C: the user tells the head's order; no repaint, the next title shows it.
 static void AskHeadType() {
@@ -13,9 +58,6 @@ static void AskHeadType() {
     case idNo: shell.headtype = 'n'; break;
     case idCancel: shell.headtype = 0; break;
     }
-    // note: for a Poser file, the order of the morph shown; "I don't know"
-    // leaves it unsure
-    if (shell.PZ) shell.PZ->morphs[size_t(shell.PZ->shown)].order = shell.headtype ? shell.headtype : 'u';
 }
 
 intptr_t KeyRule(Window wn, unsigned msg, uintptr_t S, intptr_t L) {
@@ -33,9 +75,15 @@ intptr_t KeyRule(Window wn, unsigned msg, uintptr_t S, intptr_t L) {
     case 'Y': shell.camera = 'y'; break;
     case 'Z': shell.camera = 'z'; break;
     case 'M': NextMorph(wn); return 0;
+    case 'L':
+        shell.busy++;
+        ListMorphs();
+        shell.busy--;
+        return 0;
     case 'C':
         shell.busy++;
-        AskHeadType();
+        if (shell.PZ) AskMorphOrder(wn);
+        else AskHeadType();
         shell.busy--;
         return 0;
     default: return 0;

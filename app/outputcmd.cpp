@@ -39,6 +39,50 @@ static int AskOutputName(Window wn, const char* title, const char* filter) {
     return got;
 }
 
+// After a Poser file is written it is the file shown: read again, its morphs
+// told again, and those whose order the user gave now in the order written.
+// Should it not read, the morphs shown stay those of the file read.
+static void Written() {
+    PoserFile* P = new (std::nothrow) PoserFile;
+    if (!P) return;
+    bool ok = false;
+    try {
+        ok = readmorphs(P->f, shell.chosen) && (P->morphs = tellmorphs(P->f)).size() == shell.PZ->morphs.size();
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    if (!ok) {
+        delete P;
+        return;
+    }
+    P->shown = shell.PZ->shown;
+    for (size_t k = 0; k < P->morphs.size(); k++) {
+        P->verdict.push_back(P->morphs[k].order);
+        P->given.push_back(shell.PZ->given[k]);
+        if (P->given[k]) P->morphs[k].order = shell.wanted;
+    }
+    delete shell.PZ;
+    shell.PZ = P;
+    char o = P->morphs[size_t(P->shown)].order;
+    shell.headtype = o == 'b' || o == 'n' ? o : 0;
+}
+
+// What writing a Poser file did: "2 head morphs renumbered to Business
+// order, 1 left as it was", or "already in Business order: written as read".
+static void SayWritten(Window wn, const MorphCounts& c) {
+    const char* order = shell.wanted == 'b' ? "Business" : "Nude";
+    int left = int(shell.PZ->morphs.size()) - c.renumbered;
+    std::string t;
+    if (c.renumbered == 0) {
+        t = std::string("already in ") + order + " order: written as read";
+    } else {
+        t = std::to_string(c.renumbered) + (c.renumbered == 1 ? " head morph" : " head morphs") + " renumbered to " +
+            order + " order";
+        if (left > 0) t += ", " + std::to_string(left) + (left == 1 ? " left as it was" : " left as they were");
+    }
+    MsgBox(wn, t.c_str(), shell.file, boxOK);
+}
+
 // The Poser file with each head morph renumbered from its own order to
 // wanted, as zembrako-cli convert-morphs writes it. A morph whose order is
 // not known is not guessed.
@@ -67,6 +111,10 @@ static int OutputPoser(Window wn) {
     bool written = ok && writewhole(shell.chosen, text.data(), text.size());
     WaitCursor(wn, 0);
     if (ok && !written) CantWrite(wn);
+    if (written) {
+        Written();
+        SayWritten(wn, counts);
+    }
     RequestRepaint(wn);
     return 1;
 }

@@ -117,6 +117,7 @@ PaintView ShellView() {
     V.morph = MD;
     V.morphname = MN;
     V.morphorder = m.order;
+    V.morphgiven = size_t(shell.PZ->shown) < shell.PZ->given.size() && shell.PZ->given[size_t(shell.PZ->shown)];
     return V;
 }
 
@@ -133,8 +134,9 @@ int PaintPicture(const PaintView& P, const plat::Rect& R, int rectok, plat::Surf
                            : P.morphorder == 'e' ? "the same in either order"
                                                  : "order unsure";
         const char* read = reading(P.mode, P.morphorder) == 'n' ? "Nude" : "Business";
-        std::snprintf(LL, 512, "ZEMBRAKO: %s: head morph %s: %s: deltas read as %s numbers, drawn %g times their size",
-                      P.file, P.morphname, made, read, morphscale);
+        std::snprintf(LL, 512,
+                      "ZEMBRAKO: %s: head morph %s: %s%s: deltas read as %s numbers, drawn %g times their size",
+                      P.file, P.morphname, made, P.morphgiven ? " (as you told me)" : "", read, morphscale);
     }
 
     if (P.mode == 'h') {

@@ -22,6 +22,7 @@ struct PaintView {
     const XYZ* morph = nullptr;
     const char* morphname = nullptr;  // "head:1 Smile, 1 of 3"
     char morphorder = 0;              // its order: 'b', 'n', 'e' either, 'u' unsure
+    bool morphgiven = false;          // the order is the user's (key C), not what the deltas told
 };
 
 // How many times their size a Poser morph's deltas are drawn, so that a

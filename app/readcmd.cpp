@@ -3,6 +3,8 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "app/commands.h"
 #include "app/shell.h"
@@ -81,6 +83,38 @@ static char morphtype() {
     return o == 'b' || o == 'n' ? o : 0;
 }
 
+// After reading a Poser file with morphs whose order can't be told: why, and
+// what to do. The stand-in is blamed only when it is the likely cause.
+static void UnsureNotice(const PoserFile& P) {
+    std::vector<std::string> unsure;
+    for (const MorphOrder& m : P.morphs)
+        if (m.order == 'u') unsure.push_back(morphname(P.f, m.channel));
+    if (unsure.empty()) return;
+    if (standinblamed(P.morphs)) {
+        MsgBox(nullptr,
+               "My reference head is a stand-in, not the Poser head, so I can't tell the order of a real Poser "
+               "morph. Read your own Poser 4 Business Man's or Nude Man's head once (exported from Poser as an "
+               "OBJ file), answer Yes, and I will know the real morphs from then on.",
+               shell.file, boxOK);
+        return;
+    }
+    std::string t;
+    if (unsure.size() == 1) {
+        t = "I can't tell which order the head morph " + unsure[0] +
+            " was made in: its deltas are too rough, too small or too sparse to tell. Show it with key M and tell me "
+            "its order with key C before you write the file.";
+    } else {
+        std::string names;
+        for (size_t i = 0; i < unsure.size() && i < 5; i++) names += (i ? ", " : "") + unsure[i];
+        if (unsure.size() > 5) names += ", ...";
+        t = "I can't tell which order " + std::to_string(unsure.size()) + " of these head morphs were made in (" +
+            names +
+            "): their deltas are too rough, too small or too sparse to tell. Key L lists them; show each with key M "
+            "and tell me its order with key C before you write the file.";
+    }
+    MsgBox(nullptr, t.c_str(), shell.file, boxOK);
+}
+
 // The read command for a Poser file: its head morphs told by their deltas,
 // the first drawn on the reference head. A file without a head morph is a
 // failed read.
@@ -98,7 +132,11 @@ static void ReadPoser(Window wn) {
     ok = ok && readmorphs(P->f, shell.chosen);
     WaitCursor(wn, 0);
     try {
-        if (ok) P->morphs = tellmorphs(P->f);
+        if (ok) {
+            P->morphs = tellmorphs(P->f);
+            for (const MorphOrder& m : P->morphs) P->verdict.push_back(m.order);
+            P->given.assign(P->morphs.size(), 0);
+        }
     } catch (const std::bad_alloc&) {
         Warn(nullptr, "I can't get enough memory", "morphs");
         ok = false;
@@ -121,14 +159,7 @@ static void ReadPoser(Window wn) {
     shell.headtype = morphtype();
 
     FileTitle(wn);
-    bool unsure = false;
-    for (const MorphOrder& m : P->morphs) unsure = unsure || m.order == 'u';
-    if (unsure && reference.kind == refBuiltin && !builtinreal)
-        MsgBox(nullptr,
-               "My reference head is a stand-in, not the Poser head, so I can't tell the order of a real Poser "
-               "morph. Read your own Poser 4 Business Man's or Nude Man's head once (exported from Poser as an "
-               "OBJ file), answer Yes, and I will know the real morphs from then on.",
-               "", boxOK);
+    UnsureNotice(*P);
     RequestRepaint(wn);
 }
 

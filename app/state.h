@@ -18,6 +18,8 @@
 struct PoserFile {
     Morphs f;
     std::vector<MorphOrder> morphs;  // its head morphs, told by their deltas; key C sets the shown one's order
+    std::vector<char> verdict;       // for each of morphs: the order its deltas told
+    std::vector<char> given;         // for each of morphs: 1 when its order is the user's (key C)
     int shown = 0;                   // index in morphs
 };
 

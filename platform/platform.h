@@ -25,6 +25,7 @@ enum : unsigned {
     boxYesNo = 0x04,
     boxButtons = 0x0F,       // mask of the button set
     boxExclamation = 0x30,   // the warning icon
+    boxSecondDefault = 0x100,  // Enter answers with the second button (No), not the first
 };
 
 // Buttons a box returns.

@@ -239,7 +239,8 @@ TEST_F(Paint, HelpScreen) {
     EXPECT_EQ(lines[22], "");
     EXPECT_EQ(lines[23].rfind(" Poser files (.cr2, .pz2, .crz, .pzz) are read too: the reference head is drawn with a "
                               "head morph's deltas ten times their size.", 0), 0u);
-    EXPECT_EQ(lines[24], " m  show the next head morph of a Poser file;  c  tell the order of the morph shown");
+    EXPECT_EQ(lines[24], " m  show the next head morph of a Poser file;  l  list its head morphs with their orders;  c  "
+                         "tell the order of the morph shown");
     EXPECT_EQ(lines[25], "");
     EXPECT_EQ(lines[26].rfind(" Reference head: a stand-in built into this program, not the Poser head", 0), 0u);
     EXPECT_EQ(lines[27].rfind(" To use your own, read your Poser 4 Business Man's or Nude Man's head", 0), 0u);

@@ -96,10 +96,26 @@ TEST_F(Poser, WritesTheFileInEitherOrderAsTheCompanionDoes) {
     EXPECT_EQ(rec::cursors[0].on, 1);
     EXPECT_EQ(rec::cursors[0].title, "writing Poser file");
     EXPECT_EQ(rec::cursors[1].on, 0);
+    // what was done is said, and the file written is the one shown, with
+    // its morphs in their new order
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].text, "2 head morphs renumbered to Nude order");
+    EXPECT_EQ(rec::boxes[0].caption, lower(path("to-nude.cr2")));
+    std::string title;
+    paint(&title);
+    EXPECT_EQ(title, "ZEMBRAKO: " + lower(path("to-nude.cr2")) +
+                         ": head morph head:1 Cheek, 1 of 2: made in Nude order: deltas read as Nude numbers, drawn "
+                         "10 times their size");
+    forget();
     EXPECT_EQ(output(257, path("to-business.cr2")), slurp(samples + "/business-morphs.cr2"));
-    EXPECT_TRUE(rec::boxes.empty());
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].text, "2 head morphs renumbered to Business order");
     EXPECT_EQ(std::string(shell.file), lower(path("to-business.cr2")));
     ASSERT_NE(shell.PZ, nullptr);  // still shown
+    forget();
+    EXPECT_EQ(output(257, path("same.cr2")), slurp(samples + "/business-morphs.cr2"));
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].text, "already in Business order: written as read");
 
     // the name's ending says how it is packed, as the companion packs it
     std::string packed = output(258, path("to-nude.CRZ"));
@@ -142,7 +158,74 @@ TEST_F(Poser, AMorphOfUnknownOrderIsNotGuessed) {
     key('C');
     forget();
     EXPECT_EQ(output(257, path("told.cr2")), slurp(f));
-    EXPECT_TRUE(rec::boxes.empty());
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].text, "already in Business order: written as read");
+    paint(&title);
+    EXPECT_NE(title.find(": made in Business order (as you told me): "), std::string::npos) << title;
+}
+
+// A clear verdict is overridden only on purpose: against it, C asks again
+// with No as Enter's answer; Cancel and Escape leave it as it was.
+TEST_F(Poser, ATellingAgainstAClearVerdictIsConfirmed) {
+    read(samples + "/nude-morphs.cr2");
+    ASSERT_NE(shell.PZ, nullptr);
+    forget();
+    struct Case {
+        std::vector<int> answers;
+        size_t boxes;
+        char order;  // of the morph shown after
+    } cases[] = {
+        {{idCancel}, 1, 'n'},      // Cancel (or Escape) on the question
+        {{idYes, idNo}, 2, 'n'},   // Business, then No (or Enter, or Escape) to the check
+        {{idNo}, 1, 'n'},          // what the deltas say: nothing to check
+        {{idYes, idYes}, 2, 'b'},  // Business, and Yes to the check
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers.size());
+        rec::answers = c.answers;
+        key('C');
+        ASSERT_EQ(rec::boxes.size(), c.boxes);
+        if (c.boxes == 2) {
+            EXPECT_EQ(rec::boxes[1].text,
+                      "Its deltas say clearly that head:1 Cheek was made in Nude order. Shall I take it as made in "
+                      "Business order all the same?");
+            EXPECT_EQ(rec::boxes[1].style, unsigned(boxYesNo | boxSecondDefault));
+        }
+        EXPECT_EQ(shell.PZ->morphs[0].order, c.order);
+        EXPECT_EQ(shell.headtype, c.order);
+        forget();
+    }
+    std::string title;
+    paint(&title);
+    EXPECT_NE(title.find(": made in Business order (as you told me): deltas read as Business numbers"),
+              std::string::npos) << title;
+    // Back to what the deltas say: no check needed.
+    rec::answers = {idNo};
+    key('C');
+    EXPECT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(shell.PZ->morphs[0].order, 'n');
+}
+
+// Key L lists the head morphs with their orders; an unsure one among told
+// ones is blamed on its deltas, not on the stand-in.
+TEST_F(Poser, ListsTheMorphsAndSaysWhyOneIsUnsure) {
+    std::string f = path("mixed.cr2");
+    spit(f, slurp(samples + "/business-morphs.cr2") + slurp(samples + "/../morphs/tests/data/business.cr2"));
+    read(f);
+    ASSERT_NE(shell.PZ, nullptr);
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].text,
+              "I can't tell which order 2 of these head morphs were made in (head:1 Smile, head:1 Frown): their deltas "
+              "are too rough, too small or too sparse to tell. Key L lists them; show each with key M and tell me its "
+              "order with key C before you write the file.");
+    EXPECT_EQ(rec::boxes[0].caption, lower(f));
+    forget();
+    key('M');
+    key('L');
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].caption, "the head morphs and their orders");
+    EXPECT_EQ(rec::boxes[0].text,
+              "   head:1 Cheek: Business\n> head:1 BrowUp: Business\n   head:1 Smile: unsure\n   head:1 Frown: unsure");
 }
 
 TEST_F(Poser, AFileWithoutAHeadMorphLoadsNothing) {

@@ -140,11 +140,14 @@ int MsgBox(Window owner, const char* text, const char* caption, unsigned style) 
     if (icon) new Exclamation(pad, pad, 32, 32);
     new BoxText(textX, pad + (textH - th) / 2, tw, th, text);
     int bx = (width - rowW) / 2, by = height - pad - bh;
+    // The default button answers Enter and has the focus: the first, or the
+    // second where a careless Enter must not say Yes.
+    size_t def = (style & boxSecondDefault) && btns.size() > 1 ? 1 : 0;
     Fl_Button* first = nullptr;
-    for (const Btn& b : btns) {
-        Fl_Button* button = new Fl_Button(bx, by, bw, bh, b.label);
-        button->callback(BoxButton, reinterpret_cast<void*>(intptr_t(b.id)));
-        if (!first) first = button;
+    for (size_t i = 0; i < btns.size(); i++) {
+        Fl_Button* button = new Fl_Button(bx, by, bw, bh, btns[i].label);
+        button->callback(BoxButton, reinterpret_cast<void*>(intptr_t(btns[i].id)));
+        if (i == def) first = button;
         bx += bw + gap;
     }
     win.default_button(first);

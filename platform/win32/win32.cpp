@@ -25,7 +25,7 @@ static_assert(msgCreate == WM_CREATE && msgDestroy == WM_DESTROY && msgKillFocus
               msgSysKeyUp == WM_SYSKEYUP && msgCommand == WM_COMMAND && msgEnterIdle == WM_ENTERIDLE &&
               msgDropFiles == WM_DROPFILES);
 static_assert(boxOK == MB_OK && boxYesNoCancel == MB_YESNOCANCEL && boxYesNo == MB_YESNO &&
-              boxButtons == MB_TYPEMASK && boxExclamation == MB_ICONEXCLAMATION);
+              boxButtons == MB_TYPEMASK && boxExclamation == MB_ICONEXCLAMATION && boxSecondDefault == MB_DEFBUTTON2);
 static_assert(idOK == IDOK && idCancel == IDCANCEL && idYes == IDYES && idNo == IDNO);
 static_assert(keyBack == VK_BACK && keyTab == VK_TAB && keyReturn == VK_RETURN &&
               keyShift == VK_SHIFT && keyControl == VK_CONTROL && keyAlt == VK_MENU &&
