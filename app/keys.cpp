@@ -74,6 +74,10 @@ intptr_t KeyRule(Window wn, unsigned msg, uintptr_t S, intptr_t L) {
     case 'X': shell.camera = 'x'; break;
     case 'Y': shell.camera = 'y'; break;
     case 'Z': shell.camera = 'z'; break;
+    case 'F':
+        if (!shell.PZ) return 0;
+        shell.frame = !shell.frame;
+        break;
     case 'M': NextMorph(wn); return 0;
     case 'L':
         shell.busy++;

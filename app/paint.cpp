@@ -37,6 +37,8 @@ bool topixel(double d, int& out) {
     return true;
 }
 
+bool moved(const XYZ& d) { return d.x != 0 || d.y != 0 || d.z != 0; }
+
 struct View {
     const PaintView& P;
     const size* SP;
@@ -71,11 +73,21 @@ void wireframe(const PaintView& P, const plat::Rect& R, plat::Surface* s) {
     }
     size* SP = P.camera == 'y' ? &Y : P.camera == 'z' ? &Z : &X;
     *SP = SR;
-    for (int i = 0; i < HEADSIZE; i++) {
-        if (u[i] < SP->umin) SP->umin = u[i];
-        if (u[i] > SP->umax) SP->umax = u[i];
-        if (v[i] < SP->vmin) SP->vmin = v[i];
-        if (v[i] > SP->vmax) SP->vmax = v[i];
+    // note: framed, the view fits the vertexes the morph moves, with a
+    // margin of a fifth; a morph that moves nothing shows the whole head
+    bool framed = false;
+    for (int pass = P.morph && P.frame ? 0 : 1; pass < 2 && !framed; pass++)
+        for (int i = 0; i < HEADSIZE; i++) {
+            if (pass == 0 && !moved(P.morph[i])) continue;
+            framed = true;
+            if (u[i] < SP->umin) SP->umin = u[i];
+            if (u[i] > SP->umax) SP->umax = u[i];
+            if (v[i] < SP->vmin) SP->vmin = v[i];
+            if (v[i] > SP->vmax) SP->vmax = v[i];
+        }
+    if (P.morph && P.frame) {
+        double mu = (SP->umax - SP->umin) / 5, mv = (SP->vmax - SP->vmin) / 5;
+        SP->umin -= mu, SP->umax += mu, SP->vmin -= mv, SP->vmax += mv;
     }
     double uu = SP->umax - SP->umin, vv = SP->vmax - SP->vmin;
     if (uu == 0) uu = 1;
@@ -98,6 +110,15 @@ void wireframe(const PaintView& P, const plat::Rect& R, plat::Surface* s) {
             s->lineto(s->ctx, x, y);
         }
     }
+    // note: where the two orders differ and the morph moves, a wrong reading
+    // shows: marked, so that flicking B and N shows where to look
+    if (!P.morph || !s->mark) return;
+    for (int i = 0; i < HEADSIZE; i++) {
+        int x, y;
+        if (b2n[i] != i + 1 && moved(P.morph[i]) && topixel((u[i] - SP->umin) * V.scale + 5, x) &&
+            topixel(height - ((v[i] - SP->vmin) * V.scale + 5), y))
+            s->mark(s->ctx, x, y);
+    }
 }
 
 // The numbering a morph's deltas are read in ('b' or 'n') in a mode: "v"
@@ -117,6 +138,7 @@ PaintView ShellView() {
     V.morph = MD;
     V.morphname = MN;
     V.morphorder = m.order;
+    V.frame = shell.frame;
     V.morphgiven = size_t(shell.PZ->shown) < shell.PZ->given.size() && shell.PZ->given[size_t(shell.PZ->shown)];
     return V;
 }

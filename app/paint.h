@@ -23,6 +23,7 @@ struct PaintView {
     const char* morphname = nullptr;  // "head:1 Smile, 1 of 3"
     char morphorder = 0;              // its order: 'b', 'n', 'e' either, 'u' unsure
     bool morphgiven = false;          // the order is the user's (key C), not what the deltas told
+    bool frame = false;               // fit the view to what the morph moves, not the whole head
 };
 
 // How many times their size a Poser morph's deltas are drawn, so that a

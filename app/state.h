@@ -29,6 +29,8 @@ struct ShellState {
     char mode = 0;
     // Viewing axis: 'x', 'y' or 'z'. Starts as 'x'.
     char camera = 'x';
+    // A Poser file's view fits what the shown morph moves (key F), not the whole head.
+    bool frame = false;
     // The head's order: 0 untold, 'b' Business, 'n' Nude.
     char headtype = 0;
     // Order asked for by the last output command: 'b' or 'n' (0 before one).

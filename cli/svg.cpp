@@ -41,7 +41,14 @@ static void text(void* ctx, const char* t, const plat::Rect& r) {
     }
 }
 
-plat::Surface svgsurface(Svg& s) { return plat::Surface{&s, moveto, lineto, text}; }
+static void mark(void* ctx, int x, int y) {
+    Svg& s = *static_cast<Svg*>(ctx);
+    s.body += "<rect x=\"" + std::to_string(x - plat::markside / 2) + "\" y=\"" + std::to_string(y - plat::markside / 2) +
+              "\" width=\"" + std::to_string(plat::markside) + "\" height=\"" + std::to_string(plat::markside) +
+              "\" fill=\"red\" stroke=\"none\"/>\n";
+}
+
+plat::Surface svgsurface(Svg& s) { return plat::Surface{&s, moveto, lineto, text, mark}; }
 
 std::string svgdocument(const Svg& s, int w, int h, const char* title) {
     std::string W = std::to_string(w), H = std::to_string(h);

@@ -84,7 +84,10 @@ struct Surface {
     // Text drawn from the top left of r, a new line at each line feed, longer
     // lines broken between words at the right edge.
     void (*text)(void* ctx, const char* s, const Rect& r);
+    // A red square markside pixels wide centred on (x, y): a vertex to look at.
+    void (*mark)(void* ctx, int x, int y);
 };
+const int markside = 7;
 
 // The client area: left and top 0, right and bottom the size in pixels.
 // Returns nonzero on success.

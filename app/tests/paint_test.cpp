@@ -206,7 +206,7 @@ TEST_F(Paint, HelpScreen) {
     for (std::string l; std::getline(s, l);) lines.push_back(l);
     // the help's 22 lines, a blank one, the block on Poser files, a blank
     // one, the block on the reference head
-    ASSERT_EQ(lines.size(), 28u);
+    ASSERT_EQ(lines.size(), 29u);
     EXPECT_EQ(d.s.back(), '\n');
     const char* const want[22] = {
         " CONVERTING POSER MAN'S HEADS BETWEEN BUSINESS AND NUDE VERTEX-ORDER",
@@ -239,11 +239,12 @@ TEST_F(Paint, HelpScreen) {
     EXPECT_EQ(lines[22], "");
     EXPECT_EQ(lines[23].rfind(" Poser files (.cr2, .pz2, .crz, .pzz) are read too: the reference head is drawn with a "
                               "head morph's deltas ten times their size.", 0), 0u);
-    EXPECT_EQ(lines[24], " m  show the next head morph of a Poser file;  l  list its head morphs with their orders;  c  "
+    EXPECT_EQ(lines[24], " f  fit the view to what the head morph moves, or to the whole head again");
+    EXPECT_EQ(lines[25], " m  show the next head morph of a Poser file;  l  list its head morphs with their orders;  c  "
                          "tell the order of the morph shown");
-    EXPECT_EQ(lines[25], "");
-    EXPECT_EQ(lines[26].rfind(" Reference head: a stand-in built into this program, not the Poser head", 0), 0u);
-    EXPECT_EQ(lines[27].rfind(" To use your own, read your Poser 4 Business Man's or Nude Man's head", 0), 0u);
+    EXPECT_EQ(lines[26], "");
+    EXPECT_EQ(lines[27].rfind(" Reference head: a stand-in built into this program, not the Poser head", 0), 0u);
+    EXPECT_EQ(lines[28].rfind(" To use your own, read your Poser 4 Business Man's or Nude Man's head", 0), 0u);
 }
 
 // No rectangle, an empty one, or no surface: the help is left out, the

@@ -80,6 +80,42 @@ TEST_F(Poser, ShowsEachHeadMorphByItsOrderAndStepsThroughThem) {
     EXPECT_TRUE(rec::boxes.empty());
 }
 
+// The vertexes that the two orders number differently and that the morph
+// moves are marked; F fits the view to what the morph moves, and back.
+TEST_F(Poser, MarksWhereTheOrdersDifferAndFramesTheMorph) {
+    read(samples + "/nude-morphs.cr2");
+    ASSERT_NE(shell.PZ, nullptr);
+    std::vector<XYZ> D(HEADSIZE);
+    morphdeltas(shell.PZ->f, shell.PZ->morphs[0].channel, 'n', D.data());
+    int want = 0;
+    for (int i = 0; i < HEADSIZE; i++) want += b2n[i] != i + 1 && (D[i].x != 0 || D[i].y != 0 || D[i].z != 0);
+    ASSERT_GT(want, 0);
+    ASSERT_LT(want, 389);  // a cheek morph: some of the renumbered vertexes, not all
+    // Marks: their count, and the width of the box around them.
+    auto marks = [](const std::vector<std::array<int, 3>>& d, int& width) {
+        int n = 0, lo = 1 << 30, hi = -(1 << 30);
+        for (const auto& c : d)
+            if (c[0] == 'k') n++, lo = std::min(lo, c[1]), hi = std::max(hi, c[1]);
+        width = hi - lo;
+        return n;
+    };
+    int whole, framed;
+    auto own = paint();
+    EXPECT_EQ(marks(own, whole), want);
+    key('F');
+    auto near = paint();
+    EXPECT_EQ(marks(near, framed), want);
+    EXPECT_GT(framed, 2 * whole);  // the cheek fills the window
+    key('F');
+    EXPECT_EQ(paint(), own);
+
+    // An OBJ head has no morph to mark or frame.
+    read(samples + "/business-head.obj", {idYes});
+    key('F');
+    EXPECT_EQ(marks(paint(), whole), 0);
+    EXPECT_FALSE(shell.frame);
+}
+
 TEST_F(Poser, WritesTheFileInEitherOrderAsTheCompanionDoes) {
     read(samples + "/business-morphs.cr2");
     ASSERT_NE(shell.PZ, nullptr);

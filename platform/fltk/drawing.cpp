@@ -47,6 +47,14 @@ void SurfMoveTo(void* ctx, int x, int y) {
     p->y = y;
 }
 
+void SurfMark(void* ctx, int x, int y) {
+    Pen* p = static_cast<Pen*>(ctx);
+    // note: far outside the canvas the sum would overflow; the clip hides it anyway
+    if (x < -markside || y < -markside || x > p->w + markside || y > p->h + markside) return;
+    fl_color(FL_RED);
+    fl_rectf(p->ox + x - markside / 2, p->oy + y - markside / 2, markside, markside);
+}
+
 void SurfLineTo(void* ctx, int x, int y) {
     Pen* p = static_cast<Pen*>(ctx);
     double x0 = p->x, y0 = p->y, x1 = x, y1 = y;
@@ -133,7 +141,7 @@ Surface* BeginDraw(Window w) {
     fl_rectf(w->canvas->x(), w->canvas->y(), w->canvas->w(), w->canvas->h(), FL_WHITE);
     fl_push_clip(w->canvas->x(), w->canvas->y(), w->canvas->w(), w->canvas->h());
     fl_line_style(FL_SOLID, 0);
-    w->surface = Surface{&w->pen, SurfMoveTo, SurfLineTo, SurfText};
+    w->surface = Surface{&w->pen, SurfMoveTo, SurfLineTo, SurfText, SurfMark};
     return &w->surface;
 }
 

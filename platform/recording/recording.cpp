@@ -15,7 +15,8 @@ static plat::Win mainWin = {1};
 static void moveto(void*, int x, int y) { draws.push_back({'m', x, y, "", {0, 0, 0, 0}}); }
 static void lineto(void*, int x, int y) { draws.push_back({'l', x, y, "", {0, 0, 0, 0}}); }
 static void text(void*, const char* s, const plat::Rect& r) { draws.push_back({'t', 0, 0, s, r}); }
-static plat::Surface surface = {nullptr, moveto, lineto, text};
+static void mark(void*, int x, int y) { draws.push_back({'k', x, y, "", {0, 0, 0, 0}}); }
+static plat::Surface surface = {nullptr, moveto, lineto, text, mark};
 
 plat::Window window() { return state.made; }
 

@@ -47,7 +47,7 @@ struct Cursor {
     int on;
     std::string title;
 };
-// A drawing call: 'm' move-to and 'l' line-to at x, y; 't' text s in r.
+// A drawing call: 'm' move-to and 'l' line-to at x, y; 'k' a mark at x, y; 't' text s in r.
 struct Draw {
     char op;
     int x, y;

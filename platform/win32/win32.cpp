@@ -227,6 +227,13 @@ int ClientRect(Window w, Rect* r) {
 
 static void moveto(void* dc, int x, int y) { MoveToEx(static_cast<HDC>(dc), x, y, nullptr); }
 static void lineto(void* dc, int x, int y) { LineTo(static_cast<HDC>(dc), x, y); }
+static void mark(void* dc, int x, int y) {
+    RECT r = {x - markside / 2, y - markside / 2, x - markside / 2 + markside, y - markside / 2 + markside};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    if (!red) return;
+    FillRect(static_cast<HDC>(dc), &r, red);
+    DeleteObject(red);
+}
 static void text(void* dc, const char* s, const Rect& r) {
     RECT c = {r.left, r.top, r.right, r.bottom};
     std::wstring t = Wide(s);
@@ -251,7 +258,7 @@ Surface* BeginDraw(Window w) {
             return nullptr;
         }
         p.w = hwnd(w);
-        p.s = Surface{dc, moveto, lineto, text};
+        p.s = Surface{dc, moveto, lineto, text, mark};
         return &p.s;
     }
     // note: no free slot; validating the area keeps Windows from asking again
