@@ -230,11 +230,49 @@ if [ -n "$cli" ]; then
     cmp "$files/out-nude.obj" "$work/cli-nude.obj" || fail "the window and zembrako-cli write different files"
 fi
 
+# ---- A Poser file: marks, framing, flicking, C against a clear verdict ------
+
+cp "$samples/nude-morphs.cr2" "$files/"
+keys "$win" alt+r
+choose 'file to read mesh from\?' nude-morphs.cr2 nude-as-read.obj
+mtitle="ZEMBRAKO: $(shown nude-morphs.cr2): head morph head:1 Cheek, 1 of 2: made in Nude order"
+wait_title "$win" "$mtitle: deltas read as Nude numbers, drawn 10 times their size"
+sleep 0.3
+snap p-v
+# reds NAME: how many pixels of a picture are pure red (the marks).
+reds() { convert "$work/$1.png" -fill black +opaque red -fill white -opaque red -format '%[fx:round(mean*w*h)]' info:; }
+[ "$(reds p-v-c)" -gt 100 ] || fail "no marks where the two orders differ"
+keys "$win" b
+wait_title "$win" "$mtitle: deltas read as Business numbers, drawn 10 times their size"
+snap_changed p-b p-v
+sleep 0.2
+snap p-b
+[ "$(differ p-b-c p-v-c)" -gt 200 ] || fail "the wrong reading of the morph looks like the right one"
+keys "$win" n f
+snap_changed p-f p-b
+sleep 0.2
+snap p-f
+# redspan NAME: the width of the box around the marks.
+redspan() { convert "$work/$1.png" -fill black +opaque red -fill white -opaque red -format '%@' info: | cut -dx -f1; }
+[ "$(redspan p-f-c)" -gt $((2 * $(redspan p-v-c))) ] || fail "framed on the morph, the marks spread no wider"
+keys "$win" b
+snap_changed p-fb p-f
+sleep 0.2
+snap p-fb
+[ "$(differ p-fb-c p-f-c)" -gt "$(differ p-b-c p-v-c)" ] || fail "framed, the two readings differ no more plainly"
+# C, Yes (Business) against the clear Nude verdict: the check; Enter is No.
+keys "$win" c
+answer 'which order was this head morph made in?' y free
+answer "$(shown nude-morphs.cr2)" Return free
+keys "$win" n
+wait_title "$win" "$mtitle: deltas read as Nude numbers, drawn 10 times their size"
+keys "$win" f
+
 # ---- A head the stand-in does not know: the offer, Yes, the kept file -------
 
 [ ! -e "$kept" ] || fail "a reference head is kept before any was offered"
 keys "$win" alt+r
-choose 'file to read mesh from\?' other-nude-model.obj nude-as-read.obj
+choose 'file to read mesh from\?' other-nude-model.obj nude-morphs.cr2
 answer "$(shown other-nude-model.obj)" Return owned   # other parts as well as a head
 answer "$(shown other-nude-model.obj)" y owned        # the offer: Yes
 answer "$(shown other-nude-model.obj)" Return free    # a Nude Man's head
