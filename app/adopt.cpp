@@ -45,5 +45,5 @@ void StandinNotice() {
            "My reference head is a stand-in, not the Poser head, so a real Poser head seems to me neither. "
            "Read your own Poser 4 Business Man's or Nude Man's head once (exported from Poser as an OBJ file), "
            "answer Yes, and I will know the real heads from then on.",
-           "", boxOK);
+           shell.file, boxOK);
 }

@@ -130,7 +130,7 @@ char reading(char mode, char order) { return mode == 'n' || (mode == 'v' && orde
 
 PaintView ShellView() {
     PaintView V = {shell.OB, shell.HP, shell.PH, shell.head, shell.mode, shell.camera, shell.headtype, shell.file};
-    if (!shell.PZ || shell.mode == 'h') return V;
+    if (!shell.PZ) return V;
     const MorphOrder& m = shell.PZ->morphs[size_t(shell.PZ->shown)];
     morphdeltas(shell.PZ->f, m.channel, reading(shell.mode, m.order), MD);
     std::snprintf(MN, sizeof MN, "%s, %d of %d", morphname(shell.PZ->f, m.channel).c_str(), shell.PZ->shown + 1,
@@ -159,6 +159,9 @@ int PaintPicture(const PaintView& P, const plat::Rect& R, int rectok, plat::Surf
         std::snprintf(LL, 512,
                       "ZEMBRAKO: %s: head morph %s: %s%s: deltas read as %s numbers, drawn %g times their size",
                       P.file, P.morphname, made, P.morphgiven ? " (as you told me)" : "", read, morphscale);
+        if (P.mode == 'h')
+            std::snprintf(LL, 512, "ZEMBRAKO: %s: head morph %s: %s%s: help", P.file, P.morphname, made,
+                          P.morphgiven ? " (as you told me)" : "");
     }
 
     if (P.mode == 'h') {

@@ -213,7 +213,7 @@ static void ReadChosen(Window wn) {
         r = maphead(*M, g, shell.HP, ph, marked);
     }
     if (r != headFound) {
-        Warn(nullptr, headmessage(r), "");
+        Warn(nullptr, headmessage(r), shell.file);
         return fail(wn, M, ph);
     }
 

@@ -91,6 +91,12 @@ TEST(StartUp, OpensTheFirstNameAndSaysTheOthersAreIgnored) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "zembrako: one file at a time: " + b + " ignored\nzembrako: one file at a time: " + c +
                        " ignored\n");
+    // said in a box too, before the first is read
+    ASSERT_FALSE(rec::boxes.empty());
+    EXPECT_EQ(rec::boxes[0].text, "I open one file at a time, so I open " + a + " and leave out 2 others: " + b + ", " + c);
+    EXPECT_EQ(rec::boxes[0].caption, "one file at a time");
+    EXPECT_EQ(rec::boxes[0].owner, main);
+    rec::boxes.erase(rec::boxes.begin());
     expectBusinessOpened(main, true);
 }
 

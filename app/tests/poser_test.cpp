@@ -78,6 +78,10 @@ TEST_F(Poser, ShowsEachHeadMorphByItsOrderAndStepsThroughThem) {
     key('M');
     EXPECT_EQ(paint(), own);
     EXPECT_TRUE(rec::boxes.empty());
+    // The help screen's title still speaks of the morph.
+    key('H');
+    paint(&title);
+    EXPECT_EQ(title, "ZEMBRAKO: " + shown + ": head morph head:1 Cheek, 1 of 2: made in Nude order: help");
 }
 
 // The vertexes that the two orders number differently and that the morph
