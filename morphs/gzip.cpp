@@ -156,8 +156,40 @@ static int compressedname(const std::string& name) {
     return -1;
 }
 
+// The name a gzip header keeps for the output name: its own file name, with
+// a compressed ending turned into the plain one (what gunzip -N restores).
+static std::string storedname(const std::string& name) {
+    size_t slash = name.find_last_of("/\\");
+    std::string s = slash == std::string::npos ? name : name.substr(slash + 1);
+    static const char* const endings[][2] = {
+        {".crz", ".cr2"}, {".p2z", ".pz2"}, {".pzz", ".pz3"}, {".fcz", ".fc2"}, {".obz", ".obj"}};
+    if (s.size() < 4) return s;
+    std::string ext = s.substr(s.size() - 4);
+    for (char& k : ext)
+        if (k >= 'A' && k <= 'Z') k = char(k + 32);
+    for (const auto& e : endings)
+        if (ext == e[0]) return s.substr(0, s.size() - 4) + e[1];
+    return s;
+}
+
 int packmorphsfor(const Morphs& f, const MorphCounts& c, const char* name, std::string& text) {
     int z = compressedname(name);
+    // note: a header naming the file read would have gunzip -N restore the
+    // converted text under the old name
+    if (f.compressed && !c.same && f.gz.hasname && z != 0) {
+        try {
+            GzipHeader h = f.gz;
+            h.name = storedname(name);
+            std::string out;
+            if (gzip(text, h, out)) {
+                text.swap(out);
+                return 1;
+            }
+        } catch (const std::bad_alloc&) {
+        }
+        plat::Warn(nullptr, "I can't get enough memory", "morphs");
+        return 0;
+    }
     if (z < 0 || bool(z) == f.compressed) return packmorphs(f, c, text);
     if (!z) return 1;  // read compressed, written plain: the text itself
     try {

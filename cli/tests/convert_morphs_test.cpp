@@ -56,10 +56,21 @@ TEST_F(ConvertMorphs, ConvertsBothWaysPlainAndCompressed) {
     EXPECT_EQ(gunzipped(read("n.crz")), nude);
     ASSERT_EQ(run("convert-morphs --to business --from nude n.crz b2.crz").status, 0);
     EXPECT_EQ(gunzipped(read("b2.crz")), business);
-    ASSERT_EQ(run("convert-morphs --to nude --from business b2.crz n2.crz").status, 0);
-    ASSERT_EQ(run("convert-morphs --to business --from nude n2.crz b3.crz").status, 0);
-    EXPECT_EQ(read("n2.crz"), read("n.crz"));
-    EXPECT_EQ(read("b3.crz"), read("b2.crz"));
+    fs::create_directory(dir / "again");
+    ASSERT_EQ(run("convert-morphs --to nude --from business b2.crz again/n.crz").status, 0);
+    ASSERT_EQ(run("convert-morphs --to business --from nude again/n.crz again/b2.crz").status, 0);
+    EXPECT_EQ(read("again/n.crz"), read("n.crz"));
+    EXPECT_EQ(read("again/b2.crz"), read("b2.crz"));
+    // The header's name follows the output, so that gunzip -N restores the
+    // converted text under the new name, not the one read.
+    auto stored = [](const std::string& z) {
+        size_t at = 10;
+        if (z.size() > 3 && (z[3] & 4)) at += 2 + size_t(uint8_t(z[10])) + 256 * size_t(uint8_t(z[11]));
+        return (z.size() > 3 && (z[3] & 8)) ? std::string(z.c_str() + at) : std::string("(none)");
+    };
+    EXPECT_EQ(stored(read("b.crz")), "business.cr2");
+    EXPECT_EQ(stored(read("n.crz")), "n.cr2");
+    EXPECT_EQ(stored(read("b2.crz")), "b2.cr2");
 
     // The output's name decides where it says: .cr2 and .pz2 plain (Poser 4
     // reads no other), .crz and .pzz compressed; any other name as read.
