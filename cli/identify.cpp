@@ -21,13 +21,19 @@ static bool identifymorphs(const Options& o, const char* file) {
         printf("%s: error: this file has no head morph (a channel of the head with %d deltas)\n", file, HEADSIZE);
         return false;
     }
+    bool standin = standinblamed(told);
     for (const MorphOrder& m : told) {
-        printf("%s: %s: %s\n", file, morphname(f, m.channel).c_str(), morphword(m.order));
+        std::string name = morphname(f, m.channel);
+        printf("%s: %s: %s\n", file, name.c_str(), morphword(m.order));
         if (o.verbose)
             printf("  roughness read as business %.4g, as nude %.4g (clarity %.3g)\n", m.rough[0], m.rough[1],
                    m.clarity);
+        if (m.order == 'u' && !standin)
+            printf("  too rough, too small or too sparse to tell: if you know its order, give it to convert-morphs "
+                   "as --order '%s=business' or --order '%s=nude'\n",
+                   name.c_str(), name.c_str());
     }
-    if (standinblamed(told)) printstandin(stdout, true);
+    if (standin) printstandin(stdout, true);
     return true;
 }
 

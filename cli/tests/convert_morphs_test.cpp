@@ -139,6 +139,14 @@ TEST_F(ConvertMorphs, EachHeadMorphFromItsOwnOrder) {
                      "b.cr2: head:1 Smile: unsure\nb.cr2: head:1 Frown: unsure\n" + standin);
     r = run("identify --verbose sb.cr2");
     EXPECT_NE(r.out.find("sb.cr2: head:1 Cheek: business\n  roughness read as business "), std::string::npos) << r.out;
+    // Unsure among told ones: its deltas are blamed, and the way out named.
+    r = run("identify mixed.cr2");
+    EXPECT_EQ(r.out, "mixed.cr2: head:1 Cheek: business\nmixed.cr2: head:1 BrowUp: business\n"
+                     "mixed.cr2: head:1 Smile: unsure\n  too rough, too small or too sparse to tell: if you know its "
+                     "order, give it to convert-morphs as --order 'head:1 Smile=business' or --order "
+                     "'head:1 Smile=nude'\nmixed.cr2: head:1 Frown: unsure\n  too rough, too small or too sparse to "
+                     "tell: if you know its order, give it to convert-morphs as --order 'head:1 Frown=business' or "
+                     "--order 'head:1 Frown=nude'\n");
     write("neck.cr2", "{\nactor neck:1\n{\nchannels\n{\ntargetGeom W\n{\nnumbDeltas 3502\n}\n}\n}\n}\n");
     r = run("identify neck.cr2 sb.cr2");
     EXPECT_EQ(r.status, 1);
