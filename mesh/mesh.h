@@ -123,7 +123,7 @@ struct mesh {
 
     // Reads an OBJ file into this (emptied) mesh; append must be 0. A gzip
     // stream (compressed geometry, .obz, known by its first bytes) is read
-    // as the OBJ text it unpacks to, up to GZIPLIMIT bytes. Returns 1 when
+    // as the OBJ text it unpacks to, up to OBJUnpackLimit bytes. Returns 1 when
     // the file was read to its end, 0 after a message box.
     int readOBJ(const char* file, int append);
     // Writes the mesh as an OBJ file, as special says (objText, or objGzip
@@ -177,6 +177,9 @@ int countOBJ(const char* file, int32_t& NF, int32_t& NQ, int32_t& NP, int32_t& N
 // machine has cores). Tests vary both; the mesh does not depend on them.
 extern size_t OBJBlockSize;
 extern int OBJWorkers;
+// The most text a compressed OBJ file may unpack to (GZIPLIMIT, as for the
+// Poser files); tests lower it.
+extern size_t OBJUnpackLimit;
 
 // The window whose title shows the reader's progress; always null.
 extern plat::Window Wn;

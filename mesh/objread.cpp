@@ -35,6 +35,7 @@ static_assert(MOSTBLOCKS <= INT_MAX, "blocks are numbered by int");
 
 size_t OBJBlockSize = BLOCKSIZE;
 int OBJWorkers = 0;
+size_t OBJUnpackLimit = GZIPLIMIT;
 
 // Opens file; shown names it in the box when it cannot be opened.
 static FILE* openfile(const char* file, const char* shown) {
@@ -693,7 +694,7 @@ int readpacked(mesh& m, const char* file) {
             err = errno;
             return false;
         },
-        h, GZIPLIMIT);
+        h, OBJUnpackLimit);
     data = std::string();
     if (fclose(fp) != 0 && r == gzOK) {
         err = errno;
