@@ -61,6 +61,13 @@ TEST_F(Poser, ShowsEachHeadMorphByItsOrderAndStepsThroughThem) {
     ASSERT_EQ(rec::titles.size(), 2u);
     EXPECT_EQ(rec::titles[0].text, "reading Poser file");
     EXPECT_EQ(rec::titles[1].text, "zembrako: " + shown);
+    // the read dialog offers the open file, under the filter of every file read
+    rec::picks.push_back(rec::cancel());
+    command(cmdRead);
+    ASSERT_EQ(rec::dialogs.size(), 2u);
+    EXPECT_EQ(rec::dialogs[1].offered, f);
+    EXPECT_EQ(rec::dialogs[1].filter[0], "OBJ and Poser files");
+    EXPECT_NE(shell.PZ, nullptr);
 
     std::string title;
     auto own = paint(&title);
