@@ -5,9 +5,16 @@
 #include "app/shell.h"
 #include "app/state.h"
 
-const char filterOBJ[] = "OBJ files\0*.OBJ\0";
-const char filterRead[] = "OBJ files\0*.OBJ\0Poser files\0*.CR2;*.PZ2;*.CRZ;*.PZZ\0";
-const char filterPoser[] = "Poser files\0*.CR2;*.PZ2;*.CRZ;*.PZZ\0";
+// Poser's kinds that carry head morphs: characters, poses, scenes and faces,
+// each plain and compressed; and binary morph files.
+#define POSERTEXT "*.CR2;*.CRZ;*.PZ2;*.P2Z;*.PZ3;*.PZZ;*.FC2;*.FCZ"
+#define POSERWORDS ".cr2 .crz .pz2 .p2z .pz3 .pzz .fc2 .fcz"
+
+const char filterOBJ[] = "OBJ files (.obj .obz)\0*.OBJ;*.OBZ\0";
+const char filterRead[] = "OBJ and Poser files\0*.OBJ;*.OBZ;" POSERTEXT ";*.PMD\0"
+                          "OBJ files (.obj .obz)\0*.OBJ;*.OBZ\0"
+                          "Poser files (" POSERWORDS " .pmd)\0" POSERTEXT ";*.PMD\0";
+const char filterPoser[] = "Poser files (" POSERWORDS ")\0" POSERTEXT "\0";
 
 // The chosen file's bare name; nothing reads it.
 static char tit[256];
@@ -81,11 +88,15 @@ void OrderedName(const char* name, char order, char* out, int cap) {
 
 void CheckOBJName(plat::Window wn, const char* name) {
     size_t n = std::strlen(name);
-    bool pass = n >= 4;
-    for (size_t i = 0; pass && i < 4; i++) {
-        char c = name[n - 4 + i];
-        if (c >= 'a' && c <= 'z') c -= 32;
-        pass = c == ".OBJ"[i];
+    bool pass = false;
+    for (const char* e : {".OBJ", ".OBZ"}) {
+        bool same = n >= 4;
+        for (size_t i = 0; same && i < 4; i++) {
+            char c = name[n - 4 + i];
+            if (c >= 'a' && c <= 'z') c -= 32;
+            same = c == e[i];
+        }
+        pass = pass || same;
     }
     if (!pass) plat::Warn(wn, name, "this is not an .OBJ file");
 }

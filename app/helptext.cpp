@@ -2,10 +2,15 @@
 #include "app/paint.h"
 
 #include <cstdio>
+#include <string>
 
+#include "app/state.h"
+#include "app/zembrako.h"
 #include "head/reference.h"
 
-const char HelpText[] =
+// The help's first lines, then the menu entries (as the menu shows them),
+// then the keys.
+static const char HelpIntro[] =
     " CONVERTING POSER MAN'S HEADS BETWEEN BUSINESS AND NUDE VERTEX-ORDER\n"
     " The Poser male head comes in two varieties. The difference is the order of the vertexes;  the internal pointers to the vertexes were changed to match.\n"
     " The Business and Casual Men have one variety; the Nude Man has the other variety.\n"
@@ -14,11 +19,8 @@ const char HelpText[] =
     " This program can convert a mesh file between these modes, if that file includes a Poser Man head.\n"
     " If the mesh is displayed in the wrong one of the two modes `b' and `n', some of the mesh lines  will be crooked. This is most noticeable if the head is seen in `x' mode.  Flicking back and forth quickly between `b' and `n' modes several times will show the differences clearly.\n"
     " MENU OPTIONS:-\n"
-    "   read an OBJ mesh file\n"
-    "     output mesh with head vertexes in Business order\n"
-    "     output mesh with head vertexes in Nude order\n"
-    "   get help\n"
-    "   exit\n"
+    ;
+static const char HelpKeys[] =
     " Typing these keys sets display modes thus:-\n"
     " h  get this help\n"
     " x  display the head as seen along the X-axis (= from the side)\n"
@@ -34,7 +36,7 @@ char HelpScreen[4096];
 
 // What the help screen adds about Poser files.
 static const char PoserHelp[] =
-    " Poser files (.cr2, .pz2, .crz, .pzz) are read too: the reference head is drawn with a head morph's deltas ten "
+    " Poser files (characters .cr2 .crz, poses .pz2 .p2z, scenes .pz3 .pzz, faces .fc2 .fcz) are read too: the reference head is drawn with a head morph's deltas ten "
     "times their size. b and n read the deltas as Business or Nude vertex numbers, v in the order the morph seems to "
     "have been made in; read in the wrong order, the morph shows spikes at the renumbered vertexes. Red squares mark "
     "the vertexes that the two orders number differently and that the morph moves: flick b and n and look there.\n"
@@ -60,6 +62,21 @@ static std::string referencehelp() {
     }
 }
 
+// The menu's entries, a line each, indented by their depth, without the
+// mnemonics' ampersands.
+static std::string menuhelp() {
+    std::string t;
+    const plat::MenuEntry* menu = shell.PZ ? MenuPoser : Menu;
+    for (int i = 0; i < MenuCount; i++) {
+        t += menu[i].depth ? "     " : "   ";
+        for (const char* c = menu[i].text; *c; c++)
+            if (*c != '&' || c[1] == '&') t += *c;
+        t += '\n';
+    }
+    return t;
+}
+
 void ComposeHelp() {
-    std::snprintf(HelpScreen, sizeof HelpScreen, "%s\n%s\n%s", HelpText, PoserHelp, referencehelp().c_str());
+    std::snprintf(HelpScreen, sizeof HelpScreen, "%s%s%s\n%s\n%s", HelpIntro, menuhelp().c_str(), HelpKeys,
+                  PoserHelp, referencehelp().c_str());
 }

@@ -43,9 +43,9 @@ int PaintPicture(const PaintView& V, const plat::Rect& r, int rectok, plat::Surf
 // The paint message: the client rectangle, the shell's picture, the title.
 void Paint(plat::Window wn);
 
-// The help screen: 22 lines, each ended by a line feed.
-extern const char HelpText[];
-// What the help screen shows: HelpText, then a block on the reference head
-// in use; composed again whenever that changes.
+// What the help screen shows: what the program does, the menu's entries as
+// the menu shows them (a Poser file's when one is loaded), the keys, a
+// block on Poser files and one on the reference head in use; composed again
+// whenever the file's kind or the reference changes.
 extern char HelpScreen[4096];
 void ComposeHelp();

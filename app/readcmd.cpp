@@ -9,6 +9,7 @@
 #include "app/commands.h"
 #include "app/shell.h"
 #include "app/state.h"
+#include "app/zembrako.h"
 #include "head/faces.h"
 #include "head/reference.h"
 #include "head/workflow.h"
@@ -172,7 +173,7 @@ static bool notafile(const char* name) {
 }
 
 // The read command once a name is in chosen (and, lower-cased, in file).
-static void ReadChosen(Window wn) {
+static void ReadFile(Window wn) {
     if (notafile(shell.chosen)) {
         StartOver();
         Warn(wn, shell.file, "this is not a file I can read");
@@ -250,6 +251,13 @@ static void ReadChosen(Window wn) {
         MsgBox(nullptr, byfaces[0][faces == 'n'], shell.file, boxOK);
     }
     RequestRepaint(wn);
+}
+
+// note: the menu and the help speak of the kind of file loaded, or of OBJ
+// files when none is
+static void ReadChosen(Window wn) {
+    ReadFile(wn);
+    ShowFileKind(wn);
 }
 
 void ReadCmd(Window wn) {

@@ -6,11 +6,14 @@
 
 #include "platform/platform.h"
 
-// The dialogs' filter list: "OBJ files" / "*.OBJ".
+// The dialogs' filter lists, each label in words with the endings it
+// shows. OBJ files, plain and compressed (.obj, .obz), for writing a mesh.
 extern const char filterOBJ[];
-// The read command's: OBJ files, then Poser files (.cr2, .pz2, .crz, .pzz).
+// The read command's: first every file it reads, then the OBJ files, then
+// the Poser files (characters, poses, scenes and faces, plain and
+// compressed, and binary morph files).
 extern const char filterRead[];
-// The Poser files alone, for writing one.
+// The Poser files that hold text, for writing one.
 extern const char filterPoser[];
 
 // Runs the open (write == 0) or save dialog owned by wn, titled t, with
@@ -36,8 +39,9 @@ void FolderOf(const char* name, char* folder, int cap);
 // Remembers the folder of name as the one last used in this run.
 void UseFolder(const char* name);
 
-// Warns, in a box owned by wn, when file does not end in ".obj" in any case
-// (names shorter than four characters fail). The caller goes on either way.
+// Warns, in a box owned by wn, when file does not end in ".obj" or ".obz"
+// in any case (names shorter than four characters fail). The caller goes on
+// either way.
 void CheckOBJName(plat::Window wn, const char* file);
 
 // Lower-cases the ASCII capitals of s in place; other bytes stay.

@@ -20,7 +20,23 @@ const MenuEntry Menu[] = {
     {"e&xit", cmdExit, 0},
     {"&help", cmdHelp, 0},
 };
+// note: the same entries and commands, so that the Windows menu resource
+// serves both
+const MenuEntry MenuPoser[] = {
+    {"&read an OBJ mesh file", cmdRead, 0},
+    {"&output Poser file", 0, 0},
+    {"output with head morphs in &Business order", cmdOutputB, 1},
+    {"output with head morphs in &Nude order", cmdOutputN, 1},
+    {"e&xit", cmdExit, 0},
+    {"&help", cmdHelp, 0},
+};
 const int MenuCount = sizeof Menu / sizeof Menu[0];
+static_assert(sizeof MenuPoser == sizeof Menu, "one menu resource for both menus");
+
+void ShowFileKind(Window wn) {
+    AttachMenu(wn, progname, shell.PZ ? MenuPoser : Menu, MenuCount);
+    ComposeHelp();
+}
 
 static intptr_t Command(Window wn, unsigned msg, uintptr_t S, intptr_t L) {
     switch (S & 0xFFFF) {

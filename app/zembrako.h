@@ -10,8 +10,10 @@ extern const char* const progname;
 // The main window, null until it has been created.
 extern plat::Window Main;
 
-// The menu bar, in order, with its command numbers.
+// The menu bar, in order, with its command numbers; and the same entries as
+// they read while a Poser file is loaded. MenuCount entries each.
 extern const plat::MenuEntry Menu[];
+extern const plat::MenuEntry MenuPoser[];
 extern const int MenuCount;
 enum : int { cmdRead = 256, cmdOutputB = 257, cmdOutputN = 258, cmdExit = 262, cmdHelp = 263 };
 
@@ -23,6 +25,10 @@ enum : int { cmdRead = 256, cmdOutputB = 257, cmdOutputN = 258, cmdExit = 262, c
 // loop's exit code, or 0 at once when the class or the window cannot be
 // made.
 int AppMain(int nfiles = 0, char* const* files = nullptr, const char* const* icon = nullptr);
+
+// Attaches the menu for the kind of file loaded (MenuPoser with a Poser
+// file, else Menu) to wn and composes the help screen again to match.
+void ShowFileKind(plat::Window wn);
 
 // The main window's procedure: creation, destruction, paints, keys, focus
 // loss, menu commands; everything else goes to the platform's default.

@@ -1,5 +1,6 @@
-// convert-morphs: the head's morphs in Poser's character, pose and injection
-// files (.cr2, .pz2, .crz, .pzz) renumbered from one head order to the other.
+// convert-morphs: the head's morphs in Poser's characters, poses (injection
+// files among them), scenes and faces, plain or compressed, renumbered from
+// one head order to the other.
 #include <sys/stat.h>
 
 #include <cstdio>

@@ -36,7 +36,8 @@ static bool convertone(const Options& o, const char* in, const char* out) {
     if (fault && strcmp(fault, "skip-renumbering") == 0) as = have;
 #endif
     wholefile w;
-    if (!w.begin(out) || writeinorder(L.m, L.HP.data(), L.PH.data(), have, as, w.f) != writeDone || !w.close()) {
+    if (!w.begin(out) || writeinorder(L.m, L.HP.data(), L.PH.data(), have, as, w.f, objpacking(out)) != writeDone ||
+        !w.close()) {
         w.abandon();  // note: which tells why a write that gave up failed
         cantwrite(out);
         return false;

@@ -21,12 +21,18 @@ const char usage[] =
     "  render [--mode v|b|n] [--view x|y|z] [--size WxH] [--from business|nude]\n"
     "         [--morph-target] IN OUT.svg\n"
     "      draw the head's wireframe as the window would, as an SVG picture\n"
-    "  convert-morphs --to business|nude [--from business|nude] [--order CHANNEL=ORDER]... IN OUT\n"
-    "  convert-morphs --to business|nude [--from business|nude] [--order CHANNEL=ORDER]...\n"
-    "                 --out-dir DIR IN...\n"
-    "      renumber the head's morphs in Poser character and pose files (.cr2, .pz2,\n"
-    "      and the compressed .crz, .pzz) to the --to order, each from the order its\n"
-    "      deltas say; every other line is kept as it was\n"
+    "  convert-morphs --to business|nude [--from business|nude] [--order CHANNEL=ORDER]... IN OUT
+"
+    "  convert-morphs --to business|nude [--from business|nude] [--order CHANNEL=ORDER]...
+"
+    "                 --out-dir DIR IN...
+"
+    "      renumber the head's morphs in Poser files (characters, poses, scenes and
+"
+    "      faces, plain or compressed) to the --to order, each from the order its
+"
+    "      deltas say; every other line is kept as it was
+"
     "  reference\n"
     "      say which head the orders are told by: the built-in one, or your own\n"
     "  reference use FILE\n"
@@ -51,6 +57,12 @@ const char usage[] =
     "  --reference FILE  identify, convert, render: tell the orders by the head in\n"
     "                  FILE for this run (checked as by 'reference use'), keeping nothing\n"
     "  --help, --version\n"
+    "\n"
+    "Files are known by their contents: OBJ files, plain or gzip-compressed (.obz),\n"
+    "and Poser characters (.cr2 .crz), poses (.pz2 .p2z), scenes (.pz3 .pzz) and\n"
+    "faces (.fc2 .fcz). An output's ending says how it is written: an OBJ output\n"
+    "ending in .obz compressed, else plain; a Poser output ending in .crz, .p2z,\n"
+    ".pzz or .fcz compressed, in .cr2, .pz2, .pz3 or .fc2 plain, else as it was read.\n"
     "\n"
     "The reference head is kept in $XDG_CONFIG_HOME/zembrako (else ~/.config/zembrako),\n"
     "or in %APPDATA%\\ZEMBRAKO on Windows.\n"

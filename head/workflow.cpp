@@ -49,9 +49,9 @@ HeadResult loadhead(LoadedHead& L, const char* file, bool wholeobject) {
     return headFound;
 }
 
-WriteResult writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, FILE* out) {
+WriteResult writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, FILE* out, int special) {
     assert((have == 'b' || have == 'n') && (want == 'b' || want == 'n'));
-    if (have == want) return m.write_OBJ(out, 0) ? writeDone : writeFailed;
+    if (have == want) return m.write_OBJ(out, special) ? writeDone : writeFailed;
     // Snapshot, renumber, write, restore: the mesh leaves as it came.
     Point* pp = static_cast<Point*>(Farrealloc(nullptr, sizeof(Point) * size_t(m.np), "farmalloc"));
     Point** qq = nullptr;
@@ -64,7 +64,7 @@ WriteResult writeinorder(mesh& m, const int* HP, const int* PH, char have, char 
     for (int c = 0; c < m.nq; c++) qq[c] = m.pts[c].p;
     if (want == 'b') reorder(m, pp, HP, PH, b2n, n2b);
     else reorder(m, pp, HP, PH, n2b, b2n);
-    int written = m.write_OBJ(out, 0);
+    int written = m.write_OBJ(out, special);
     for (int k = 0; k < m.np; k++) m.point[k] = pp[k];
     for (int c = 0; c < m.nq; c++) m.pts[c].p = qq[c];
     Farrealloc(qq, 0, "farmalloc");
@@ -75,7 +75,7 @@ WriteResult writeinorder(mesh& m, const int* HP, const int* PH, char have, char 
 WriteResult writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, const char* name) {
     wholefile w;
     if (!w.begin(name)) return writeFailed;
-    WriteResult r = writeinorder(m, HP, PH, have, want, w.f);
+    WriteResult r = writeinorder(m, HP, PH, have, want, w.f, objpacking(name));
     if (r != writeDone) return r;
     return w.commit() ? writeDone : writeFailed;
 }

@@ -51,9 +51,10 @@ enum WriteResult {
 };
 
 // Writes m to the stream out with its head (maps HP, PH) in order want, the
-// head being in order have (each 'b' or 'n'), and leaves the mesh as it
-// came.
-WriteResult writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, FILE* out);
-// The same into the file name, written whole (see writeOBJ): writeFailed
-// leaves an existing file as it was.
+// head being in order have (each 'b' or 'n'), as special says (see
+// writeOBJ), and leaves the mesh as it came.
+WriteResult writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, FILE* out, int special);
+// The same into the file name, written whole (see writeOBJ), compressed
+// when the name ends in ".obz": writeFailed leaves an existing file as it
+// was.
 WriteResult writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, const char* name);

@@ -121,16 +121,26 @@ struct mesh {
     // when the corner or face array cannot grow.
     Face* addface(int n);
 
-    // Reads an OBJ file into this (emptied) mesh; append must be 0.
-    // Returns 1 when the file was read to its end, 0 after a message box.
+    // Reads an OBJ file into this (emptied) mesh; append must be 0. A gzip
+    // stream (compressed geometry, .obz, known by its first bytes) is read
+    // as the OBJ text it unpacks to, up to OBJUnpackLimit bytes. Returns 1 when
+    // the file was read to its end, 0 after a message box.
     int readOBJ(const char* file, int append);
-    // Writes the mesh as an OBJ file (special must be 0). Returns 0, showing
-    // nothing, when the file cannot be written whole; an existing file of
-    // that name is then left untouched.
+    // Writes the mesh as an OBJ file, as special says (objText, or objGzip
+    // for compressed geometry: see objpacking). Returns 0, showing nothing,
+    // when the file cannot be written whole; an existing file of that name
+    // is then left untouched.
     int writeOBJ(const char* fn, int special);
-    // Writes the mesh to an open stream; returns 0 when the stream failed.
+    // Writes the mesh to an open stream as special says; returns 0 when the
+    // stream failed (or no compressor could be had).
     int write_OBJ(FILE* H, int special);
 };
+
+// How an OBJ file is written: its text, or a gzip stream of the same text
+// (compressed geometry, .obz), under a header with no name and no time.
+enum : int { objText = 0, objGzip = 1 };
+// objGzip for a name that ends in ".obz" (any case), else objText.
+int objpacking(const char* name);
 
 // A mesh that releases its arrays when it goes: for code that holds a mesh
 // for a while outside the window's own state (the command-line companion, the
@@ -167,6 +177,9 @@ int countOBJ(const char* file, int32_t& NF, int32_t& NQ, int32_t& NP, int32_t& N
 // machine has cores). Tests vary both; the mesh does not depend on them.
 extern size_t OBJBlockSize;
 extern int OBJWorkers;
+// The most text a compressed OBJ file may unpack to (GZIPLIMIT, as for the
+// Poser files); tests lower it.
+extern size_t OBJUnpackLimit;
 
 // The window whose title shows the reader's progress; always null.
 extern plat::Window Wn;

@@ -3,20 +3,26 @@
 // into blocks cut at line ends and read several blocks at once: the counts
 // of the blocks before a block give the index of its first record of every
 // kind, so each block writes its own stretch of every array; groups and
-// materials are named in file order once all blocks are read.
+// materials are named in file order once all blocks are read. Compressed
+// geometry (a gzip stream of an OBJ file, .obz) is unpacked first.
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "mesh/gzip.h"
 #include "mesh/mesh.h"
 #include "mesh/objblocks.h"
 #include "mesh/objlines.h"
 #include "mesh/objnumbers.h"
+#include "mesh/wholefile.h"
 #include "platform/files/files.h"
 
 // The reader's sizes, as measured on two to eight cores.
@@ -29,10 +35,12 @@ static_assert(MOSTBLOCKS <= INT_MAX, "blocks are numbered by int");
 
 size_t OBJBlockSize = BLOCKSIZE;
 int OBJWorkers = 0;
+size_t OBJUnpackLimit = GZIPLIMIT;
 
-static FILE* openfile(const char* file) {
+// Opens file; shown names it in the box when it cannot be opened.
+static FILE* openfile(const char* file, const char* shown) {
     FILE* fp = plat::Fopen(file, "rb");
-    if (!fp) plat::Warn(nullptr, file, "I can't open this file");
+    if (!fp) plat::Warn(nullptr, shown, "I can't open this file");
     return fp;
 }
 
@@ -100,6 +108,7 @@ enum Fault { faultNone, faultOpen, faultMemory };
 // Passes over the blocks of a file, one stream and buffer per worker.
 struct Pass {
     const char* file = nullptr;
+    const char* shown = nullptr;  // the name the boxes show: the file read, not its unpacked text
     int workers = 1;
     size_t chunk = 1;  // the most read at a time within a block
     std::unique_ptr<BlockFile[]> f;
@@ -107,11 +116,12 @@ struct Pass {
 
     // Opens the file for n workers, on the calling thread (worker 0); false
     // after the box.
-    bool open(const char* name, int n) {
+    bool open(const char* name, int n, const char* as = nullptr) {
         file = name;
+        shown = as ? as : name;
         workers = n;
         f.reset(new BlockFile[size_t(n)]);
-        f[0].fp = openfile(file);
+        f[0].fp = openfile(file, shown);
         return f[0].fp != nullptr;
     }
 
@@ -123,7 +133,7 @@ struct Pass {
                 fclose(f[w].fp);
                 f[w].fp = nullptr;
             }
-        f[0].fp = openfile(file);
+        f[0].fp = openfile(file, shown);
         return f[0].fp != nullptr;
     }
 
@@ -143,7 +153,7 @@ struct Pass {
     // Shows the box of a worker's fault, on the calling thread; false when
     // there was one.
     bool report() {
-        if (fault == faultOpen) plat::Warn(nullptr, file, "I can't open this file");
+        if (fault == faultOpen) plat::Warn(nullptr, shown, "I can't open this file");
         if (fault == faultMemory) plat::Warn(nullptr, "I can't get enough memory", "file");
         return fault == faultNone;
     }
@@ -163,10 +173,10 @@ int64_t filesize(FILE* fp) {
 
 // The counting pass over every block of the file, opened by pass. False
 // after a box.
-bool countblocks(Pass& pass, const char* file, std::vector<Block>& blocks) {
+bool countblocks(Pass& pass, const char* file, std::vector<Block>& blocks, const char* shown = nullptr) {
     size_t bs = OBJBlockSize ? OBJBlockSize : 1;
     unsigned cores = std::thread::hardware_concurrency();
-    if (!pass.open(file, OBJWorkers > 0 ? OBJWorkers : cores ? int(cores) : 1)) return false;
+    if (!pass.open(file, OBJWorkers > 0 ? OBJWorkers : cores ? int(cores) : 1, shown)) return false;
     int64_t size = filesize(pass.f[0].fp);
     // note: measured, a second thread costs more than it saves below a few MB
     if (OBJWorkers <= 0 && size < PARALLELSIZE) pass.workers = 1;
@@ -607,8 +617,8 @@ void keep(mesh& m, const std::vector<Block>& blocks, const Outcome& o) {
 }
 
 // Shows the box of a changed file or a bad line; returns readOBJ's result.
-int report(const char* file, const Outcome& o) {
-    if (o.changed) plat::Warn(nullptr, file, "the file changed while I read it");
+int report(const char* shown, const Outcome& o) {
+    if (o.changed) plat::Warn(nullptr, shown, "the file changed while I read it");
     else if (o.bad) {
         char caption[64];
         snprintf(caption, sizeof caption, "line %lld is bad: %s", static_cast<long long>(o.badline), o.bad);
@@ -617,31 +627,103 @@ int report(const char* file, const Outcome& o) {
     return o.bad ? 0 : 1;
 }
 
+// Reads the OBJ text in file into m (emptied); shown names the file in the
+// boxes.
+int readtext(mesh& m, const char* file, const char* shown) {
+    std::vector<Block> blocks;
+    Pass pass;
+    {
+        TempTitle tt(Wn, "I am counting the vertexes etc in the file");
+        if (!countblocks(pass, file, blocks, shown)) return 0;
+    }
+    if (!reserve(m, offsets(blocks))) return 0;
+    if (!pass.again()) return 0;
+    if (!readblocks(m, pass, blocks)) {
+        fit(m);
+        return 0;
+    }
+    Outcome o = resolvenames(m, blocks, file);
+    materiallibrary(m, blocks, o);
+    keep(m, blocks, o);
+    int r = report(shown, o);
+    // A fallback texture 1 that no "vt" line filled must not point anywhere.
+    if (m.nt == 0)
+        for (int i = 0; i < m.nq; i++) m.pts[i].t = nullptr;
+    fit(m);
+    return r;
+}
+
+// Whether file begins as a gzip stream does: compressed geometry (.obz).
+bool packed(const char* file) {
+    FILE* fp = plat::Fopen(file, "rb");
+    if (!fp) return false;
+    unsigned char b[2] = {};
+    size_t n = fread(b, 1, 2, fp);
+    fclose(fp);
+    return n == 2 && b[0] == 0x1f && b[1] == 0x8b;
+}
+
+// Compressed geometry: its text unpacked into a scratch file in the
+// temporary folder, read as any OBJ file (on every core), and removed.
+int readpacked(mesh& m, const char* file) {
+    std::string data;
+    ReadResult got;
+    try {
+        got = readwhole(file, data);
+    } catch (const std::bad_alloc&) {
+        plat::Warn(nullptr, "I can't get enough memory", "file");
+        return 0;
+    }
+    if (got != readDone) {
+        plat::Warn(nullptr, file, got == readNotOpened ? "I can't open this file" : "I can't read this file");
+        return 0;
+    }
+    std::string scratch;
+    FILE* fp = tempscratch(file, scratch);
+    if (!fp) {
+        std::string why = "I can't unpack this file: " + writereason(errno);
+        plat::Warn(nullptr, file, why.c_str());
+        return 0;
+    }
+    GzipHeader h;
+    int err = 0;
+    Gunzip r = gunzip(
+        data,
+        [&](const char* p, size_t n) {
+            if (fwrite(p, 1, n, fp) == n) return true;
+            err = errno;
+            return false;
+        },
+        h, OBJUnpackLimit);
+    data = std::string();
+    if (fclose(fp) != 0 && r == gzOK) {
+        err = errno;
+        r = gzNoMemory;
+    }
+    int read = 0;
+    switch (r) {
+    case gzOK: read = readtext(m, scratch.c_str(), file); break;
+    case gzDamaged: plat::Warn(nullptr, file, "this compressed file is damaged"); break;
+    case gzTooLarge: plat::Warn(nullptr, file, "this compressed file is too large for me"); break;
+    case gzNoMemory:
+        if (err) {
+            std::string why = "I can't unpack this file: " + writereason(err);
+            plat::Warn(nullptr, file, why.c_str());
+        } else {
+            plat::Warn(nullptr, "I can't get enough memory", "file");
+        }
+        break;
+    }
+    std::error_code ec;
+    std::filesystem::remove(plat::PathOf(scratch.c_str()), ec);
+    return read;
+}
+
 }  // namespace
 
 int mesh::readOBJ(const char* file, int append) {
     assert(append == 0);  // the mesh is emptied first
     (void)append;
     initialize(1);
-    std::vector<Block> blocks;
-    Pass pass;
-    {
-        TempTitle tt(Wn, "I am counting the vertexes etc in the file");
-        if (!countblocks(pass, file, blocks)) return 0;
-    }
-    if (!reserve(*this, offsets(blocks))) return 0;
-    if (!pass.again()) return 0;
-    if (!readblocks(*this, pass, blocks)) {
-        fit(*this);
-        return 0;
-    }
-    Outcome o = resolvenames(*this, blocks, file);
-    materiallibrary(*this, blocks, o);
-    keep(*this, blocks, o);
-    int r = report(file, o);
-    // A fallback texture 1 that no "vt" line filled must not point anywhere.
-    if (nt == 0)
-        for (int i = 0; i < nq; i++) pts[i].t = nullptr;
-    fit(*this);
-    return r;
+    return packed(file) ? readpacked(*this, file) : readtext(*this, file, file);
 }

@@ -1,25 +1,34 @@
 // The OBJ writer: the whole mesh as OBJ text with CR LF line ends, numbers
 // as printf's "%6g" would print them.
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
+#include "mesh/gzip.h"
 #include "mesh/mesh.h"
 #include "mesh/wholefile.h"
 
 namespace {
 
-// Output gathered in a block and handed to the stream when full.
+// Output gathered in a block and handed to the stream (or its compressor)
+// when full.
 struct Out {
     FILE* fp;
+    GzipWriter* gz;
     char buf[1 << 16];
     size_t n = 0;
     bool ok = true;
 
-    explicit Out(FILE* f) : fp(f) {}
+    Out(FILE* f, GzipWriter* g) : fp(f), gz(g) {}
+    void write(const char* s, size_t k) {
+        if (gz ? !gz->put(s, k) : fwrite(s, 1, k, fp) != k) ok = false;
+    }
     void flush() {
-        if (n && fwrite(buf, 1, n, fp) != n) ok = false;
+        if (n) write(buf, n);
         n = 0;
     }
     // Room for at least k more bytes.
@@ -30,7 +39,7 @@ struct Out {
     void put(const char* s, size_t k) {
         if (k > sizeof buf / 2) {  // a long name: straight to the stream
             flush();
-            if (fwrite(s, 1, k, fp) != k) ok = false;
+            write(s, k);
             return;
         }
         memcpy(room(k), s, k);
@@ -58,8 +67,12 @@ struct Out {
 }  // namespace
 
 int mesh::write_OBJ(FILE* H, int special) {
-    (void)special;  // only ever 0
-    Out o(H);
+    std::unique_ptr<GzipWriter> gz;
+    if (special == objGzip) {
+        gz.reset(new (std::nothrow) GzipWriter(H));
+        if (!gz || !gz->ok) return 0;
+    }
+    Out o(H, gz.get());
     if (mtllib && *mtllib) {
         o.put("mtllib ");
         o.put(mtllib);
@@ -155,12 +168,20 @@ int mesh::write_OBJ(FILE* H, int special) {
     free(first);
     free(order);
     o.flush();
+    if (gz && o.ok) o.ok = gz->finish();
     return o.ok && !ferror(H) ? 1 : 0;
 }
 
 int mesh::writeOBJ(const char* fn, int special) {
-    (void)special;
     wholefile w;
-    if (!w.begin(fn) || !write_OBJ(w.f, 0)) return 0;
+    if (!w.begin(fn) || !write_OBJ(w.f, special)) return 0;
     return w.commit();
+}
+
+int objpacking(const char* name) {
+    size_t n = strlen(name);
+    if (n < 4) return objText;
+    char e[5] = {};
+    for (int i = 0; i < 4; i++) e[i] = char(tolower(static_cast<unsigned char>(name[n - 4 + i])));
+    return strcmp(e, ".obz") == 0 ? objGzip : objText;
 }

@@ -202,3 +202,13 @@ ReadResult readwhole(const char* name, std::string& data) {
     while ((n = fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
     return ferror(f) ? readFailed : readDone;
 }
+
+FILE* tempscratch(const char* base, std::string& name) {
+    std::error_code ec;
+    fs::path tmp = fs::temp_directory_path(ec);
+    if (ec) {
+        errno = ec.default_error_condition().value();
+        return nullptr;
+    }
+    return newscratch(tmp, plat::NameOf(plat::PathOf(base).filename()), name);
+}

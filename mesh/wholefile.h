@@ -72,3 +72,8 @@ extern int WriteError;
 // can't write this file": "no such folder", "no space left on device", ...;
 // empty for 0.
 std::string writereason(int err);
+
+// A new scratch file in the temporary folder, named after the file base,
+// open for binary writing, its name in name; the caller removes it. Null,
+// with errno set, when none can be made.
+FILE* tempscratch(const char* base, std::string& name);

@@ -1,5 +1,6 @@
-// Morphs in Poser's own files: character, pose and injection files (.cr2,
-// .pz2, and the gzip-compressed .crz, .pzz), read whole, their morph
+// Morphs in Poser's own files: characters, poses (injection files among
+// them), scenes and faces (.cr2, .pz2, .pz3, .fc2, and the gzip-compressed
+// .crz, .p2z, .pzz, .fcz), read whole, their morph
 // channels found, and the head's morph deltas renumbered between the two
 // head orders. Every byte outside the renumbered "d" lines is kept.
 #pragma once
@@ -8,6 +9,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "mesh/gzip.h"
 
 // A "d" line of a deltas block: "d VERTEX DX DY DZ", the vertex counted
 // from 0.
@@ -32,17 +35,6 @@ struct Channel {
     int32_t ndeltas;       // its d lines
 };
 
-// The gzip header of a compressed file, to write the result alike.
-struct GzipHeader {
-    uint32_t mtime = 0;
-    int os = 255;  // unknown
-    int xfl = 0;   // 2: compressed hardest, 4: fastest
-    bool text = false;  // the FTEXT flag
-    bool hascrc = false;  // a CRC of the header follows it
-    bool hasname = false, hascomment = false, hasextra = false;
-    std::string name, comment, extra;
-};
-
 // A file read by readmorphs.
 struct Morphs {
     std::string text;  // the whole text, decompressed
@@ -59,9 +51,10 @@ struct Morphs {
 // cannot be read, is damaged or is badly formed.
 int readmorphs(Morphs& f, const char* file);
 
-// Whether file looks like a Poser file rather than an OBJ mesh: compressed,
-// or text whose first word is "{". Shows nothing; a file that cannot be
-// opened is not one.
+// Whether file looks like a Poser file rather than an OBJ mesh: text, plain
+// or compressed, whose first word is "{" (a compressed file whose text
+// cannot be unpacked is taken for one, to be refused as damaged). Shows
+// nothing; a file that cannot be opened is not one.
 bool isposerfile(const char* file);
 
 // Finds the blocks, channels and d lines of f.text (f.channels and f.deltas
@@ -98,7 +91,7 @@ int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, s
 int packmorphs(const Morphs& f, const MorphCounts& c, std::string& text);
 
 // The same for writing to the file name, whose ending says how, whatever f
-// was read as: ".cr2" and ".pz2" plain (Poser 4 reads no other), ".crz" and
-// ".pzz" compressed (under a header with no name and no time when f was
-// read plain); any other name as f was read.
+// was read as: ".cr2", ".pz2", ".pz3" and ".fc2" plain (Poser 4 reads no
+// other), ".crz", ".p2z", ".pzz" and ".fcz" compressed (under a header with
+// no name and no time when f was read plain); any other name as f was read.
 int packmorphsfor(const Morphs& f, const MorphCounts& c, const char* name, std::string& text);

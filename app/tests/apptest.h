@@ -59,6 +59,14 @@ struct MeshImage {
 };
 MeshImage image();
 
+// A dialog's filter list as the recording back end keeps it: description,
+// pattern, ...
+inline std::vector<std::string> filterlist(const char* f) {
+    std::vector<std::string> v;
+    for (; *f; f += v.back().size() + 1) v.push_back(f);
+    return v;
+}
+
 // Windows-style message helpers.
 inline intptr_t send(unsigned msg, uintptr_t S = 0, intptr_t L = 0) {
     return MainWinProc(rec::window(), msg, S, L);

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "app/tests/apptest.h"
+#include "morphs/tests/foreigngzip.h"
 
 using namespace apptest;
 using namespace plat;
@@ -62,7 +63,7 @@ TEST_P(Output, BothOrdersFromBothHeads) {
     EXPECT_EQ(rec::dialogs[0].caption, "file to write mesh to?");
     EXPECT_EQ(rec::dialogs[0].save, 1);
     EXPECT_EQ(rec::dialogs[0].owner, w);
-    EXPECT_EQ(rec::dialogs[0].filter, (std::vector<std::string>{"OBJ files", "*.OBJ"}));
+    EXPECT_EQ(rec::dialogs[0].filter, filterlist(filterOBJ));
     // the current name, saying the order: never the file read itself
     EXPECT_EQ(rec::dialogs[0].offered, path(c.offered));
     EXPECT_EQ(std::string(shell.file), out);
@@ -79,6 +80,26 @@ INSTANTIATE_TEST_SUITE_P(Orders, Output,
                                            OrderCase{"out-b.obj", cmdOutputB, "out-b.obj", "out-b-business.obj"},
                                            OrderCase{"out-n.obj", cmdOutputB, "out-b.obj", "out-n-business.obj"},
                                            OrderCase{"out-n.obj", cmdOutputN, "out-n.obj", "out-n-nude.obj"}));
+
+// Compressed geometry reads as its OBJ file, with the same boxes and no
+// word on its name; an output named .obz holds the OBJ output compressed.
+TEST_F(App, CompressedGeometryIsItsOBJFile) {
+    fixtures();
+    spit(path("packed-b.obz"), foreigngzip(slurp(path("out-b.obj")), 9, "out-b.obj"));
+    read(path("out-b.obj"));
+    std::vector<rec::Box> plain = rec::boxes;
+    forget();
+    read(path("packed-b.obz"));
+    ASSERT_NE(shell.OB, nullptr);
+    EXPECT_EQ(shell.headtype, 'b');
+    ASSERT_EQ(rec::boxes.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); i++) EXPECT_EQ(rec::boxes[i].text, plain[i].text);
+    EXPECT_EQ(rec::titles.back().text, "zembrako: " + lower(path("packed-b.obz")));
+    forget();
+    EXPECT_EQ(output(cmdOutputN, path("packed-n.obz")), 0);
+    EXPECT_TRUE(rec::boxes.empty());
+    EXPECT_TRUE(gunzipped(slurp(path("packed-n.obz"))) == slurp(path("out-n.obj")));
+}
 
 TEST_F(App, BusinessToNudeAndBack) {
     fixtures();

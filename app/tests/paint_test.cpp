@@ -204,11 +204,12 @@ TEST_F(Paint, HelpScreen) {
     std::vector<std::string> lines;
     std::istringstream s(d.s);
     for (std::string l; std::getline(s, l);) lines.push_back(l);
-    // the help's 22 lines, a blank one, the block on Poser files, a blank
-    // one, the block on the reference head
-    ASSERT_EQ(lines.size(), 29u);
+    // the help's 23 lines (the menu's entries as the menu has them), a blank
+    // one, the block on Poser files, a blank one, the block on the reference
+    // head
+    ASSERT_EQ(lines.size(), 30u);
     EXPECT_EQ(d.s.back(), '\n');
-    const char* const want[22] = {
+    const char* const want[23] = {
         " CONVERTING POSER MAN'S HEADS BETWEEN BUSINESS AND NUDE VERTEX-ORDER",
         " The Poser male head comes in two varieties. The difference is the order of the vertexes;  the "
             "internal pointers to the vertexes were changed to match.",
@@ -221,10 +222,11 @@ TEST_F(Paint, HelpScreen) {
             "quickly between `b' and `n' modes several times will show the differences clearly.",
         " MENU OPTIONS:-",
         "   read an OBJ mesh file",
-        "     output mesh with head vertexes in Business order",
-        "     output mesh with head vertexes in Nude order",
-        "   get help",
+        "   output .OBJ file",
+        "     output with head vertexes in Business order",
+        "     output with head vertexes in Nude order",
         "   exit",
+        "   help",
         " Typing these keys sets display modes thus:-",
         " h  get this help",
         " x  display the head as seen along the X-axis (= from the side)",
@@ -235,16 +237,17 @@ TEST_F(Paint, HelpScreen) {
         " b  display the head with the Poser 4 Business Man's head's vertexes",
         " n  display the head with the Poser 4 Nude Man's head's vertexes",
     };
-    for (int i = 0; i < 22; i++) EXPECT_EQ(lines[i], want[i]) << "line " << i + 1;
-    EXPECT_EQ(lines[22], "");
-    EXPECT_EQ(lines[23].rfind(" Poser files (.cr2, .pz2, .crz, .pzz) are read too: the reference head is drawn with a "
-                              "head morph's deltas ten times their size.", 0), 0u);
-    EXPECT_EQ(lines[24], " f  fit the view to what the head morph moves, or to the whole head again");
-    EXPECT_EQ(lines[25], " m  show the next head morph of a Poser file;  l  list its head morphs with their orders;  c  "
+    for (int i = 0; i < 23; i++) EXPECT_EQ(lines[i], want[i]) << "line " << i + 1;
+    EXPECT_EQ(lines[23], "");
+    EXPECT_EQ(lines[24].rfind(" Poser files (characters .cr2 .crz, poses .pz2 .p2z, scenes .pz3 .pzz, faces .fc2 "
+                              ".fcz) are read too: the reference head is drawn with a head morph's deltas ten "
+                              "times their size.", 0), 0u);
+    EXPECT_EQ(lines[25], " f  fit the view to what the head morph moves, or to the whole head again");
+    EXPECT_EQ(lines[26], " m  show the next head morph of a Poser file;  l  list its head morphs with their orders;  c  "
                          "tell the order of the morph shown");
-    EXPECT_EQ(lines[26], "");
-    EXPECT_EQ(lines[27].rfind(" Reference head: a stand-in built into this program, not the Poser head", 0), 0u);
-    EXPECT_EQ(lines[28].rfind(" To use your own, read your Poser 4 Business Man's or Nude Man's head", 0), 0u);
+    EXPECT_EQ(lines[27], "");
+    EXPECT_EQ(lines[28].rfind(" Reference head: a stand-in built into this program, not the Poser head", 0), 0u);
+    EXPECT_EQ(lines[29].rfind(" To use your own, read your Poser 4 Business Man's or Nude Man's head", 0), 0u);
 }
 
 // No rectangle, an empty one, or no surface: the help is left out, the

@@ -50,11 +50,24 @@ TEST_F(Poser, ShowsEachHeadMorphByItsOrderAndStepsThroughThem) {
     EXPECT_EQ(shell.headtype, 'n');
     EXPECT_EQ(shell.head, -1);
     ASSERT_EQ(rec::dialogs.size(), 1u);
-    EXPECT_EQ(rec::dialogs[0].filter,
-              (std::vector<std::string>{"OBJ files", "*.OBJ", "Poser files", "*.CR2;*.PZ2;*.CRZ;*.PZZ"}));
+    EXPECT_EQ(rec::dialogs[0].filter, filterlist(filterRead));
+    // the menu and the help speak of the Poser file
+    ASSERT_EQ(rec::menu.size(), size_t(MenuCount));
+    for (int i = 0; i < MenuCount; i++) EXPECT_STREQ(rec::menu[size_t(i)].text, MenuPoser[i].text);
+    EXPECT_STREQ(MenuPoser[1].text, "&output Poser file");
+    EXPECT_NE(std::string(HelpScreen).find(" MENU OPTIONS:-\n   read an OBJ mesh file\n   output Poser file\n"
+                                           "     output with head morphs in Business order\n"),
+              std::string::npos);
     ASSERT_EQ(rec::titles.size(), 2u);
     EXPECT_EQ(rec::titles[0].text, "reading Poser file");
     EXPECT_EQ(rec::titles[1].text, "zembrako: " + shown);
+    // the read dialog offers the open file, under the filter of every file read
+    rec::picks.push_back(rec::cancel());
+    command(cmdRead);
+    ASSERT_EQ(rec::dialogs.size(), 2u);
+    EXPECT_EQ(rec::dialogs[1].offered, f);
+    EXPECT_EQ(rec::dialogs[1].filter[0], "OBJ and Poser files");
+    EXPECT_NE(shell.PZ, nullptr);
 
     std::string title;
     auto own = paint(&title);
@@ -128,7 +141,7 @@ TEST_F(Poser, WritesTheFileInEitherOrderAsTheCompanionDoes) {
     // check it byte for byte).
     EXPECT_EQ(output(258, path("to-nude.cr2")), slurp(samples + "/nude-morphs.cr2"));
     EXPECT_EQ(rec::dialogs.back().caption, "file to write Poser file to?");
-    EXPECT_EQ(rec::dialogs.back().filter, (std::vector<std::string>{"Poser files", "*.CR2;*.PZ2;*.CRZ;*.PZZ"}));
+    EXPECT_EQ(rec::dialogs.back().filter, filterlist(filterPoser));
     // offered: the name read, saying the order (never the file read); the
     // title and the cursor say that it is being written
     EXPECT_EQ(rec::dialogs.back().offered, samples + "/business-morphs-nude.cr2");
@@ -271,6 +284,9 @@ TEST_F(Poser, ListsTheMorphsAndSaysWhyOneIsUnsure) {
 TEST_F(Poser, AFileWithoutAHeadMorphLoadsNothing) {
     std::string f = path("neck.cr2");
     spit(f, "{\nactor neck:1\n{\nchannels\n{\ntargetGeom Wide\n{\nnumbDeltas 3502\ndeltas\n{\nd 1 0 0 0\n}\n}\n}\n}\n}\n");
+    read(samples + "/business-morphs.cr2");
+    ASSERT_NE(shell.PZ, nullptr);
+    rec::boxes.clear();
     read(f);
     ASSERT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(rec::boxes[0].text, "this file has no head morph (a channel of the head with 3502 deltas)");
@@ -278,4 +294,8 @@ TEST_F(Poser, AFileWithoutAHeadMorphLoadsNothing) {
     EXPECT_EQ(shell.OB, nullptr);
     EXPECT_EQ(shell.PZ, nullptr);
     EXPECT_EQ(shell.file[0], 0);
+    // with no Poser file loaded, the menu and the help are the OBJ ones
+    ASSERT_EQ(rec::menu.size(), size_t(MenuCount));
+    for (int i = 0; i < MenuCount; i++) EXPECT_STREQ(rec::menu[size_t(i)].text, Menu[i].text);
+    EXPECT_NE(std::string(HelpScreen).find("\n   output .OBJ file\n"), std::string::npos);
 }

@@ -136,7 +136,7 @@ TEST_P(Read, BoxesTitlesAndState) {
     const rec::Dialog& d = rec::dialogs[0];
     EXPECT_EQ(d.owner, w);
     EXPECT_EQ(d.caption, "file to read mesh from?");
-    EXPECT_EQ(d.filter, (std::vector<std::string>{"OBJ files", "*.OBJ", "Poser files", "*.CR2;*.PZ2;*.CRZ;*.PZZ"}));
+    EXPECT_EQ(d.filter, filterlist(filterRead));
     EXPECT_EQ(d.cap, 256);  // the whole of the name buffer
     EXPECT_EQ(d.save, 0);
 

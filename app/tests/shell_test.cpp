@@ -56,6 +56,7 @@ TEST_F(App, CheckOBJName) {
         const char* name;
         bool warns;
     } rows[] = {{"a.OBJ", false}, {"a.Obj", false}, {".obj", false}, {"x/MODEL.OBJ", false},
+                {"a.obz", false}, {"a.OBZ", false}, {"a.obz.gz", true}, {"a.obx", true},
                 {"model.obj.bak", true}, {"a.ob", true}, {"head", true}, {"obj", true}, {"", true},
                 {"a.o\xC2\xBA", true}};
     for (auto& r : rows) {
@@ -68,6 +69,58 @@ TEST_F(App, CheckOBJName) {
         EXPECT_EQ(rec::boxes[0].text, r.name);
         EXPECT_EQ(rec::boxes[0].caption, "this is not an .OBJ file");
         EXPECT_EQ(rec::boxes[0].style, boxOK | boxExclamation);
+    }
+}
+
+// Whether a dialog pattern ("*.OBJ;*.OBZ") takes name, as the dialogs do:
+// by its ending, in any case.
+static bool takes(const std::string& pattern, std::string name) {
+    LC(name.data());
+    std::string p = pattern + ";";
+    LC(p.data());
+    for (size_t a = 0, b; (b = p.find(';', a)) != std::string::npos; a = b + 1) {
+        std::string end = p.substr(a + 1, b - a - 1);  // "*.obj" less the star
+        if (name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0) return true;
+    }
+    return false;
+}
+
+// The read dialog's first filter takes every file the program reads; each
+// further one a kind, labelled in words with its endings; the save dialogs
+// take what they write.
+TEST(Shell, FiltersSayInWordsWhatTheyTake) {
+    struct {
+        const char* name;
+        bool obj, poser, written;  // an OBJ file, a Poser file, a Poser file the output command writes
+    } rows[] = {
+        {"m.obj", true, false, false},  {"M.OBZ", true, false, false},  {"c.cr2", false, true, true},
+        {"c.CRZ", false, true, true},   {"p.pz2", false, true, true},   {"p.p2z", false, true, true},
+        {"s.pz3", false, true, true},   {"s.pzz", false, true, true},   {"f.fc2", false, true, true},
+        {"f.fcz", false, true, true},   {"b.pmd", false, true, false},  {"x.mtl", false, false, false},
+        {"x.txt", false, false, false}, {"x.png", false, false, false},
+    };
+    std::vector<std::string> read = filterlist(filterRead), obj = filterlist(filterOBJ),
+                             poser = filterlist(filterPoser);
+    ASSERT_EQ(read.size(), 6u);
+    EXPECT_EQ(read[0], "OBJ and Poser files");
+    EXPECT_EQ(read[2], "OBJ files (.obj .obz)");
+    EXPECT_EQ(read[4], "Poser files (.cr2 .crz .pz2 .p2z .pz3 .pzz .fc2 .fcz .pmd)");
+    EXPECT_EQ(obj, std::vector<std::string>(read.begin() + 2, read.begin() + 4));
+    ASSERT_EQ(poser.size(), 2u);
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(takes(read[1], r.name), r.obj || r.poser);
+        EXPECT_EQ(takes(read[3], r.name), r.obj);
+        EXPECT_EQ(takes(read[5], r.name), r.poser);
+        EXPECT_EQ(takes(poser[1], r.name), r.written);
+        // a label names each ending it takes
+        std::string end = r.name;
+        end = end.substr(end.find('.'));
+        LC(end.data());
+        for (const std::string* f : {&read[2], &read[4], &poser[0]})
+            EXPECT_EQ(takes(f[1], r.name),
+                      f[0].find(" " + end) != std::string::npos || f[0].find("(" + end) != std::string::npos)
+                << f[0];
     }
 }
 

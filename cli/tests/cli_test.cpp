@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cli/tests/clifolder.h"
+#include "morphs/tests/foreigngzip.h"
 
 namespace fs = std::filesystem;
 
@@ -216,6 +217,9 @@ TEST_F(Cli, RewriteWritesTheMeshAsTheWriterDoes) {
 // files with the box's lines; the others then say why the file failed.
 TEST_F(Cli, ReadFailuresAreReportedLikeTheBoxes) {
     write("bad.obj", "v 0 0 0\nv 1 2\nf 1 1 1\n");
+    write("bad.obz", foreigngzip(read("bad.obj"), 6, "bad.obj"));
+    std::string packed = foreigngzip(read("bh.obj"), 6, "bh.obj");
+    write("cut.obz", packed.substr(0, packed.size() / 2));
     write("broken.cr2", "{\nactor head\n{\n");
     const std::string badline = "line 2 is bad: <3 args\nv 1 2\n";
     const std::string cantopen = "I can't open this file\nmissing.obj\n";
@@ -230,6 +234,11 @@ TEST_F(Cli, ReadFailuresAreReportedLikeTheBoxes) {
          std::string("bad.obj: v 1 2\nbad.obj: ") + badmesh + "\n"},
         {"identify missing.obj", "missing.obj: error: I can't open this file\n",
          std::string("missing.obj: ") + badmesh + "\n"},
+        // compressed geometry: its text's lines, or the stream's damage
+        {"identify bad.obz", "bad.obz: error: line 2 is bad: <3 args\n",
+         std::string("bad.obz: v 1 2\nbad.obz: ") + badmesh + "\n"},
+        {"identify cut.obz", "cut.obz: error: this compressed file is damaged\n",
+         std::string("cut.obz: ") + badmesh + "\n"},
         {"identify broken.cr2", "broken.cr2: error: line 3 is bad: { never closed\n",
          "broken.cr2: {\nbroken.cr2: this Poser file can't be read\n"},
         {"convert --to nude bad.obj out.obj", "", badline + "bad.obj: error: " + badmesh + "\n"},
@@ -490,6 +499,48 @@ TEST_F(Cli, ConvertsBothWaysAndSeveralFilesAtOnce) {
 }
 
 // Heads moved far from the reference, whose faces still fit one order.
+// Compressed geometry (a gzip stream of an OBJ file) reads as its OBJ file,
+// known by its bytes; an output named .obz is written compressed, the same
+// text as the OBJ output, the same bytes each time.
+TEST_F(Cli, CompressedGeometryIsItsOBJFile) {
+    write("m.obz", foreigngzip(read("bm.obj"), 9, "bm.obj"));
+    write("packed.obj", read("m.obz"));
+    Result r = run("identify m.obz packed.obj");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "m.obz: business\npacked.obj: business\n");
+    EXPECT_EQ(r.err, "");
+
+    fs::create_directory(dir / "out");
+    struct {
+        const char* args;
+        const char* out;   // the output
+        const char* same;  // the OBJ output whose text it holds
+    } cases[] = {
+        {"convert --to nude m.obz n.obz", "n.obz", "n.obj"},
+        {"convert --to nude bm.obj n2.OBZ", "n2.OBZ", "n.obj"},
+        {"convert --to nude --out-dir out m.obz", "out/m.obz", "n.obj"},
+        {"rewrite m.obz r.obz", "r.obz", "r.obj"},
+    };
+    ASSERT_EQ(run("convert --to nude bm.obj n.obj").status, 0);
+    ASSERT_EQ(run("rewrite bm.obj r.obj").status, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        r = run(c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out + r.err, "");
+        std::string got = read(c.out);
+        ASSERT_EQ(got.compare(0, 2, "\x1f\x8b"), 0);
+        EXPECT_EQ(got[3], 0);  // no name, no comment
+        EXPECT_EQ(got.substr(4, 4), std::string(4, '\0'));  // no time
+        EXPECT_EQ(gunzipped(got), read(c.same));
+    }
+    EXPECT_EQ(read("n.obz"), read("n2.OBZ"));
+    EXPECT_EQ(run("identify n.obz").out, "n.obz: nude\n");
+    // written plain under any other name, whatever was read
+    ASSERT_EQ(run("rewrite m.obz plain.obj").status, 0);
+    EXPECT_EQ(read("plain.obj"), read("r.obj"));
+}
+
 TEST_F(Cli, TellsChangedHeadsByTheirFaces) {
     write("bt3.obj", amplified("bt.obj", "bh.obj"));
     write("nt3.obj", amplified("nt.obj", "nh.obj"));

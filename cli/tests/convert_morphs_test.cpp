@@ -72,14 +72,17 @@ TEST_F(ConvertMorphs, ConvertsBothWaysPlainAndCompressed) {
     EXPECT_EQ(stored(read("n.crz")), "n.cr2");
     EXPECT_EQ(stored(read("b2.crz")), "b2.cr2");
 
-    // The output's name decides where it says: .cr2 and .pz2 plain (Poser 4
-    // reads no other), .crz and .pzz compressed; any other name as read.
+    // The output's name decides how it is written: each plain kind's ending
+    // plain (Poser 4 reads no other), each compressed kind's compressed (.pzz
+    // a scene, .p2z a pose); any other name as read.
     struct Named {
         const char* in;
         const char* out;
         bool compressed;
-    } named[] = {{"b.crz", "plain.cr2", false}, {"b.crz", "plain.PZ2", false}, {"b.cr2", "packed.crz", true},
-                 {"b.cr2", "packed.pzz", true},  {"b.crz", "kept.txt", true},   {"b.cr2", "kept", false}};
+    } named[] = {{"b.crz", "plain.cr2", false}, {"b.crz", "plain.PZ2", false}, {"b.crz", "plain.pz3", false},
+                 {"b.crz", "plain.fc2", false}, {"b.cr2", "packed.crz", true},  {"b.cr2", "packed.P2Z", true},
+                 {"b.cr2", "packed.pzz", true}, {"b.cr2", "packed.fcz", true},  {"b.crz", "kept.txt", true},
+                 {"b.cr2", "kept", false},      {"b.cr2", "kept.obz", false}};
     for (const Named& c : named) {
         SCOPED_TRACE(c.out);
         ASSERT_EQ(run(std::string("convert-morphs --to nude --from business ") + c.in + " " + c.out).status, 0);

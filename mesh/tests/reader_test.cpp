@@ -1,12 +1,16 @@
 // The OBJ reader: what each kind of line makes of the mesh, the bad-line
 // messages, line ends, long lines, names and numbers.
+#include <unistd.h>
+
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "mesh/gzip.h"
 #include "mesh/tests/meshtest.h"
+#include "morphs/tests/foreigngzip.h"
 
 namespace {
 
@@ -99,34 +103,43 @@ const std::vector<Case> cases = {
 
 class ReaderCase : public RecordingTest, public testing::WithParamInterface<Case> {};
 
-// Each case reads alike however the file is split among workers.
+// Each case reads alike however the file is split among workers, and alike
+// compressed (as compressed geometry, .obz).
 TEST_P(ReaderCase, Reads) {
     const Case& c = GetParam();
     fs::path dir = scratch();
     for (Split s : splits) {
-        SCOPED_TRACE(str(s));
-        SplitAs as(s);
-        rec::reset();
-        OwnedMesh m;
-        EXPECT_EQ(readtext(m, dir, c.text), c.result);
-        if (c.caption.empty()) {
-            EXPECT_TRUE(rec::boxes.empty()) << rec::boxes[0].caption;
-        } else {
-            ASSERT_EQ(rec::boxes.size(), 1u);
-            EXPECT_EQ(rec::boxes[0].caption, c.caption);
-            EXPECT_EQ(rec::boxes[0].text, c.shown);
-            EXPECT_EQ(rec::boxes[0].style, 0x30u);
-            EXPECT_EQ(rec::boxes[0].owner, nullptr);
+        for (bool packed : {false, true}) {
+            SCOPED_TRACE(str(s) + (packed ? ", compressed" : ""));
+            SplitAs as(s);
+            rec::reset();
+            OwnedMesh m;
+            if (packed) {
+                std::string name = (dir / "in.obz").string();
+                putfile(name, foreigngzip(c.text, 6, "in.obj"));
+                EXPECT_EQ(m.readOBJ(name.c_str(), 0), c.result);
+            } else {
+                EXPECT_EQ(readtext(m, dir, c.text), c.result);
+            }
+            if (c.caption.empty()) {
+                EXPECT_TRUE(rec::boxes.empty()) << rec::boxes[0].caption;
+            } else {
+                ASSERT_EQ(rec::boxes.size(), 1u);
+                EXPECT_EQ(rec::boxes[0].caption, c.caption);
+                EXPECT_EQ(rec::boxes[0].text, c.shown);
+                EXPECT_EQ(rec::boxes[0].style, 0x30u);
+                EXPECT_EQ(rec::boxes[0].owner, nullptr);
+            }
+            // Every array is trimmed to its count, whatever the result.
+            EXPECT_EQ(m.np_, m.np);
+            EXPECT_EQ(m.nq_, m.nq);
+            EXPECT_EQ(m.nf_, m.nf);
+            EXPECT_EQ(m.nt_, m.nt);
+            EXPECT_EQ(m.nd_, m.nd);
+            EXPECT_EQ(m.ng_, m.ng);
+            EXPECT_EQ(m.nmat_, m.nmat);
+            EXPECT_EQ(objtext(m, dir), c.out);
         }
-        // Every array is trimmed to its count, whatever the result.
-        EXPECT_EQ(m.np_, m.np);
-        EXPECT_EQ(m.nq_, m.nq);
-        EXPECT_EQ(m.nf_, m.nf);
-        EXPECT_EQ(m.nt_, m.nt);
-        EXPECT_EQ(m.nd_, m.nd);
-        EXPECT_EQ(m.ng_, m.ng);
-        EXPECT_EQ(m.nmat_, m.nmat);
-        EXPECT_EQ(objtext(m, dir), c.out);
     }
 }
 
@@ -152,6 +165,52 @@ TEST_F(ReaderTest, UnopenableFileGivesOneBox) {
     EXPECT_EQ(rec::boxes[0].text, name);
     EXPECT_EQ(rec::boxes[0].style, 0x30u);
     EXPECT_EQ(m.np + m.nf, 0);
+}
+
+// Compressed geometry: a stream that is damaged or unpacks past the limit
+// is refused by name, and the unpacked text leaves no file behind.
+TEST_F(ReaderTest, CompressedFilesUnpackWithinTheLimit) {
+    fs::path dir = scratch();
+    std::string text = tri + "f 1 2 3\n", gz = foreigngzip(text, 9, "t.obj");
+    std::string base = "limit-" + std::to_string(getpid()) + ".obz";
+    std::string name = (dir / base).string();
+    auto leftover = [&] {
+        for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+            if (e.path().filename().string().rfind("." + base, 0) == 0) return true;
+        return false;
+    };
+    struct {
+        std::string bytes;
+        size_t limit;
+        int result;
+        const char* caption;
+    } rows[] = {
+        {gz, text.size(), 1, ""},
+        {gz, text.size() - 1, 0, "this compressed file is too large for me"},
+        {gz.substr(0, gz.size() - 4), text.size(), 0, "this compressed file is damaged"},
+        {gz + "rubbish", text.size(), 0, "this compressed file is damaged"},
+        {gz + gz, 2 * text.size(), 1, ""},  // two members are one text
+    };
+    size_t was = OBJUnpackLimit;
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.caption);
+        rec::reset();
+        putfile(name, r.bytes);
+        OBJUnpackLimit = r.limit;
+        OwnedMesh m;
+        EXPECT_EQ(m.readOBJ(name.c_str(), 0), r.result);
+        EXPECT_FALSE(leftover());
+        if (r.result) {
+            EXPECT_TRUE(rec::boxes.empty());
+            EXPECT_EQ(m.nf, r.bytes.size() > gz.size() ? 2 : 1);
+            continue;
+        }
+        ASSERT_EQ(rec::boxes.size(), 1u);
+        EXPECT_EQ(rec::boxes[0].caption, r.caption);
+        EXPECT_EQ(rec::boxes[0].text, name);
+        EXPECT_EQ(m.np + m.nf, 0);
+    }
+    OBJUnpackLimit = was;
 }
 
 TEST_F(ReaderTest, CountsAreExact) {

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <limits>
 
+#include "mesh/gzip.h"
 #include "mesh/tests/meshtest.h"
+#include "morphs/tests/foreigngzip.h"
 
 namespace {
 
@@ -126,6 +128,36 @@ int unprivileged(F f) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+// Compressed geometry: the OBJ text packed as one gzip member, the same
+// bytes as the whole text packed at once (no name, no time, the system
+// unknown), and only for names ending in ".obz".
+TEST_F(WriterTest, CompressedGeometryIsTheTextPacked) {
+    struct {
+        const char* name;
+        int special;
+    } names[] = {{"a.obz", objGzip}, {"A.OBZ", objGzip}, {".obz", objGzip}, {"d.obz/a.obj", objText},
+                 {"a.obj", objText}, {"a.obz.bak", objText}, {"obz", objText}, {"", objText}};
+    for (auto& n : names) EXPECT_EQ(objpacking(n.name), n.special) << n.name;
+
+    fs::path dir = scratch();
+    OwnedMesh m;
+    // more text than one buffer of the writer
+    for (int i = 0; i < 20000; i++) m.addpoint(xyz(float(i), float(i) / 7, -1));
+    Face* f = m.addface(3);
+    for (int c = 0; c < 3; c++) f->q[c].p = m.point + c;
+    std::string plain = (dir / "a.obj").string(), packed = (dir / "a.obz").string();
+    ASSERT_EQ(m.writeOBJ(plain.c_str(), objText), 1);
+    ASSERT_EQ(m.writeOBJ(packed.c_str(), objGzip), 1);
+    std::string text = slurp(plain), gz = slurp(packed), whole;
+    EXPECT_GT(text.size(), size_t(1) << 17);
+    EXPECT_EQ(gunzipped(gz), text);
+    ASSERT_EQ(gzip(text, GzipHeader{}, whole), 1);
+    EXPECT_EQ(gz, whole);
+    if (fs::exists("/dev/full")) {
+        EXPECT_EQ(m.writeOBJ("/dev/full", objGzip), 0);
+    }
 }
 
 TEST_F(WriterTest, FailuresLeaveTheTargetUntouched) {

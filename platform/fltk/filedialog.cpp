@@ -22,29 +22,31 @@ using namespace fltk;
 
 namespace {
 
-// A Windows pattern list ("*.OBJ;*.3DS") as an FLTK pattern that matches
-// the names whatever their letter case.
-std::string CasefreePattern(const char* pat) {
+// A Windows pattern list ("*.OBJ;*.OBZ") as an FLTK pattern, lower-cased
+// ("*.{obj,obz}"): FLTK matches names whatever their letter case, and both
+// its choosers show the pattern beside the label.
+std::string FltkPattern(const char* pat) {
     std::vector<std::string> parts(1);
     for (const char* c = pat; *c; c++) {
-        if (*c == ';') {
-            parts.emplace_back();
-            continue;
-        }
-        unsigned char u = static_cast<unsigned char>(*c);
-        if (std::isalpha(u)) {
-            parts.back() += '[';
-            parts.back() += char(std::tolower(u));
-            parts.back() += char(std::toupper(u));
-            parts.back() += ']';
-        } else {
-            parts.back() += *c;
-        }
+        if (*c == ';') parts.emplace_back();
+        else parts.back() += char(std::tolower(static_cast<unsigned char>(*c)));
     }
     if (parts.size() == 1) return parts[0];
-    std::string all = "{";
-    for (size_t i = 0; i < parts.size(); i++) all += (i ? "," : "") + parts[i];
+    bool endings = true;
+    for (const std::string& p : parts) endings = endings && p.size() > 2 && p.compare(0, 2, "*.") == 0;
+    std::string all = endings ? "*.{" : "{";
+    for (size_t i = 0; i < parts.size(); i++) all += (i ? "," : "") + parts[i].substr(endings ? 2 : 0);
     return all + "}";
+}
+
+// A filter's label for FLTK, which adds the pattern in parentheses and takes
+// the pattern from the first one: the label's own list of endings in
+// parentheses goes.
+std::string FltkLabel(const char* desc) {
+    std::string d = desc;
+    size_t open = d.find(" (");
+    if (open != std::string::npos && !d.empty() && d.back() == ')') d.resize(open);
+    return d + " ";
 }
 
 bool FileExists(const char* path) {
@@ -104,7 +106,7 @@ int FileDialog(Window owner, const char* caption, const char* filter, const char
         const char* desc = f;
         const char* pat = desc + std::strlen(desc) + 1;
         if (!filters.empty()) filters += '\n';
-        filters += std::string(desc) + '\t' + CasefreePattern(pat);
+        filters += FltkLabel(desc) + '\t' + FltkPattern(pat);
         if (!*pat) break;
         f = pat + std::strlen(pat) + 1;
     }

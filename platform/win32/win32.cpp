@@ -356,9 +356,31 @@ Window NewWindow(const char* clas, const char* title, int maximize) {
     return reinterpret_cast<Window>(w);
 }
 
-void AttachMenu(Window w, const char* name, const MenuEntry*, int) {
-    // The menu comes from the resource of this name, built from the same entries.
-    if (HMENU m = LoadMenuW(instance(), Wide(name).c_str())) SetMenu(hwnd(w), m);
+void AttachMenu(Window w, const char* name, const MenuEntry* entries, int n) {
+    // The menu comes from the resource of this name, built from the same
+    // entries; the texts are the entries', which change with the file loaded.
+    HMENU m = LoadMenuW(instance(), Wide(name).c_str());
+    if (!m) return;
+    HMENU sub = nullptr;
+    int top = -1, at = 0;
+    for (int i = 0; entries && i < n; i++) {
+        const MenuEntry& e = entries[i];
+        if (e.depth == 0) {
+            sub = GetSubMenu(m, ++top);
+            at = 0;
+        }
+        HMENU in = e.depth == 0 ? m : sub;
+        if (!in) continue;
+        std::wstring t = Wide(e.text ? e.text : "");
+        MENUITEMINFOW mi = {};
+        mi.cbSize = sizeof mi;
+        mi.fMask = MIIM_STRING;
+        mi.dwTypeData = t.data();
+        SetMenuItemInfoW(in, UINT(e.depth == 0 ? top : at++), TRUE, &mi);
+    }
+    HMENU old = GetMenu(hwnd(w));
+    SetMenu(hwnd(w), m);
+    if (old) DestroyMenu(old);
 }
 
 void ShowMaximized(Window w) { ShowWindow(hwnd(w), SW_SHOWMAXIMIZED); }

@@ -37,30 +37,42 @@ for f in /usr/bin/zembrako /usr/share/icons/hicolor/32x32/apps/zembrako.xpm \
 done
 
 # The Poser file types, as file managers see them (GIO): told by content, so
-# a Canon raw photo, also .cr2 (a TIFF file), stays a photo; the desktop
-# entry is offered for each.
+# a Canon raw photo, also .cr2 (a TIFF file), stays a photo, and so does
+# another program's .pmd (beginning "Pmd"); a gzip stream under a plain
+# kind's ending is that kind compressed; the desktop entry is offered for
+# each.
 files=$(mktemp -d)
 trap '"${apt[@]}" purge zembrako >/dev/null; rm -rf "$files"' EXIT
-cp morphs/tests/data/business.cr2 "$files/figure.cr2"
-gzip -c morphs/tests/data/business.cr2 >"$files/figure.crz"
-cp "$files/figure.crz" "$files/compressed.cr2"
-cp morphs/tests/data/business.cr2 "$files/pose.pz2"
-gzip -c morphs/tests/data/business.cr2 >"$files/pose.pzz"
+poser=morphs/tests/data/business.cr2
+kinds=(character:cr2:crz pose:pz2:p2z scene:pz3:pzz face:fc2:fcz)
+pairs=(photo.cr2=image/x-canon-cr2 morphs.pmd=application/x-poser-binary-morphs
+       head.obz=application/x-poser-geometry-compressed)
+for k in "${kinds[@]}"; do
+    IFS=: read -r kind plain packed <<<"$k"
+    type=application/x-poser-$kind
+    cp "$poser" "$files/plain.$plain"
+    gzip -c "$poser" >"$files/packed.$packed"
+    gzip -c "$poser" >"$files/packed.$plain"
+    pairs+=("plain.$plain=$type" "packed.$packed=$type-compressed" "packed.$plain=$type-compressed")
+done
 printf 'II*\0\020\0\0\0CR\002\0' >"$files/photo.cr2"
+printf 'PZMD\0\0\0\003\0\0\0\0\0\0\0\0\0\0\0\0' >"$files/morphs.pmd"
+printf 'Pmd\0\0\0\200?model' >"$files/model.pmd"
+gzip -c samples/business-head.obj >"$files/head.obz"
 type_of() { gio info -a standard::content-type "$1" | sed -n 's/^ *standard::content-type: //p'; }
-for pair in figure.cr2=application/x-poser-character figure.crz=application/x-poser-character-compressed \
-            compressed.cr2=application/x-poser-character-compressed pose.pz2=application/x-poser-pose \
-            pose.pzz=application/x-poser-pose-compressed photo.cr2=image/x-canon-cr2; do
+for pair in "${pairs[@]}"; do
     f=${pair%%=*} want=${pair#*=}
     [ "$(type_of "$files/$f")" = "$want" ] || fail "$f is of the type '$(type_of "$files/$f")', not $want"
     [ "$want" = image/x-canon-cr2 ] || grep -qx $'\tzembrako.desktop' <<<"$(gio mime "$want")" ||
         fail "the desktop entry is not offered for $want: $(gio mime "$want")"
 done
+[ "$(type_of "$files/model.pmd")" != application/x-poser-binary-morphs ] ||
+    fail "another program's .pmd is taken for a Poser binary morph file"
 
 "${apt[@]}" purge zembrako >/dev/null
 trap 'rm -rf "$files"' EXIT
 [ ! -e /usr/bin/zembrako ] || fail "removing the package left /usr/bin/zembrako"
-[ "$(type_of "$files/figure.cr2")" != application/x-poser-character ] ||
+[ "$(type_of "$files/plain.cr2")" != application/x-poser-character ] ||
     fail "removing the package left the Poser file types"
 rm -rf "$files"
 trap - EXIT

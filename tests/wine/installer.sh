@@ -49,7 +49,7 @@ udir="$WINEPREFIX/drive_c/Program Files/ZEMBRAKO"
 exe="$dir\\zembrako.exe"
 comment=$(sed -n 's/^Comment=//p' "$(dirname "$0")/../../platform/fltk/zembrako.desktop")
 classes='HKLM\Software\Classes'
-exts=(.obj .cr2 .crz .pz2 .pzz)
+exts=(.obj .obz .cr2 .crz .pz2 .p2z .pz3 .pzz .fc2 .fcz .pmd)
 
 # ---- a program the user has already owns .obj ----------------------------------
 

@@ -1,0 +1,230 @@
+// gzip streams: unpacking one whole, packing a text whole or a piece at a
+// time.
+#include "mesh/gzip.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+bool isgzip(const std::string& data) {
+    return data.size() >= 2 && static_cast<unsigned char>(data[0]) == 0x1f &&
+           static_cast<unsigned char>(data[1]) == 0x8b;
+}
+
+// Gives z the next piece of data once it has taken the last; used counts
+// the bytes given so far. zlib counts its buffers in unsigned ints, so a
+// piece is at most 1 GiB.
+static void feed(z_stream& z, const std::string& data, size_t& used) {
+    const size_t step = size_t(1) << 30;
+    if (z.avail_in != 0 || used == data.size()) return;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data())) + used;
+    z.avail_in = uInt(std::min(step, data.size() - used));
+    used += z.avail_in;
+}
+
+// The header of the gzip member at the start of in, which zlib has read
+// whole and found sound.
+static void header(const std::string& in, GzipHeader& h) {
+    auto byte = [&](size_t i) { return i < in.size() ? static_cast<unsigned char>(in[i]) : 0u; };
+    // a zero-terminated field from i on, i moved past it
+    auto field = [&](size_t& i) {
+        size_t e = std::min(in.find('\0', i), in.size());
+        std::string t = in.substr(std::min(i, in.size()), e - std::min(i, in.size()));
+        i = e + 1;
+        return t;
+    };
+    unsigned flg = byte(3);
+    h = GzipHeader{};
+    h.mtime = byte(4) | byte(5) << 8 | byte(6) << 16 | uint32_t(byte(7)) << 24;
+    h.xfl = int(byte(8));
+    h.os = int(byte(9));
+    h.text = flg & 1;
+    h.hascrc = flg & 2;
+    size_t i = 10;
+    if ((h.hasextra = flg & 4)) {
+        size_t n = byte(10) | byte(11) << 8;
+        i = std::min<size_t>(12, in.size());
+        h.extra = in.substr(i, n);
+        i += n;
+    }
+    if ((h.hasname = flg & 8)) h.name = field(i);
+    if ((h.hascomment = flg & 16)) h.comment = field(i);
+}
+
+Gunzip gunzip(const std::string& in, const std::function<bool(const char*, size_t)>& put, GzipHeader& h,
+              size_t limit) {
+    z_stream z{};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return gzNoMemory;
+    Gunzip r = gzOK;
+    size_t used = 0;  // of in
+    size_t made = 0;  // of the text
+    char buf[1 << 16];
+    try {
+        for (;;) {
+            feed(z, in, used);
+            z.next_out = reinterpret_cast<Bytef*>(buf);
+            z.avail_out = sizeof buf;
+            int e = inflate(&z, Z_NO_FLUSH);
+            size_t got = sizeof buf - z.avail_out;
+            if (got > limit - made) {
+                r = gzTooLarge;
+                break;
+            }
+            made += got;
+            if (got && !put(buf, got)) {
+                r = gzNoMemory;
+                break;
+            }
+            if (e == Z_STREAM_END) {
+                // Another member follows, or zero bytes to the end (the
+                // padding some tools add), or rubbish.
+                size_t next = in.size() - (z.avail_in + (in.size() - used));
+                if (in.find_first_not_of('\0', next) == std::string::npos) break;
+                if (in.size() - next < 2 || static_cast<unsigned char>(in[next]) != 0x1f ||
+                    static_cast<unsigned char>(in[next + 1]) != 0x8b) {
+                    r = gzDamaged;
+                    break;
+                }
+                inflateReset(&z);
+            } else if (e == Z_MEM_ERROR) {
+                r = gzNoMemory;
+                break;
+            } else if (e != Z_OK && !(e == Z_BUF_ERROR && got == 0 && z.avail_in == 0 && used < in.size())) {
+                r = gzDamaged;  // a data error, or the stream ends early
+                break;
+            }
+        }
+        if (r == gzOK) header(in, h);
+    } catch (const std::bad_alloc&) {
+        r = gzNoMemory;
+    }
+    inflateEnd(&z);
+    return r;
+}
+
+Gunzip gunzip(const std::string& in, std::string& out, GzipHeader& h, size_t limit) {
+    out.clear();
+    return gunzip(
+        in,
+        [&out](const char* p, size_t n) {
+            out.append(p, n);
+            return true;
+        },
+        h, limit);
+}
+
+int gzip(const std::string& text, const GzipHeader& h, std::string& out) {
+    z_stream z{};
+    // note: zlib writes XFL 2 at level 9, 4 at level 1, else 0
+    int level = h.xfl == 2 ? 9 : h.xfl == 4 ? 1 : Z_DEFAULT_COMPRESSION;
+    if (deflateInit2(&z, level, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return 0;
+    // note: the header is set in full (time, system, names), so that the same
+    // text gives the same bytes on every system and at every time.
+    gz_header hd{};
+    hd.text = h.text;
+    hd.time = h.mtime;
+    hd.os = h.os;
+    hd.hcrc = h.hascrc;
+    std::string name = h.name, comment = h.comment, extra = h.extra;
+    if (h.hasname) hd.name = reinterpret_cast<Bytef*>(name.data());
+    if (h.hascomment) hd.comment = reinterpret_cast<Bytef*>(comment.data());
+    if (h.hasextra) {
+        hd.extra = reinterpret_cast<Bytef*>(extra.data());
+        hd.extra_len = uInt(extra.size());
+    }
+    deflateSetHeader(&z, &hd);
+
+    bool ok = true;
+    out.clear();
+    size_t used = 0;
+    char buf[1 << 16];
+    try {
+        for (int e = Z_OK; e != Z_STREAM_END;) {
+            feed(z, text, used);
+            z.next_out = reinterpret_cast<Bytef*>(buf);
+            z.avail_out = sizeof buf;
+            e = deflate(&z, used == text.size() ? Z_FINISH : Z_NO_FLUSH);
+            if (e == Z_STREAM_ERROR) {
+                ok = false;
+                break;
+            }
+            out.append(buf, sizeof buf - z.avail_out);
+        }
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    deflateEnd(&z);
+    return ok;
+}
+
+GzipWriter::GzipWriter(FILE* f) : fp(f), ok(false) {
+    z_stream* s = new (std::nothrow) z_stream{};
+    if (!s) return;
+    if (deflateInit2(s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        delete s;
+        return;
+    }
+    // note: zlib's own header names the system it runs on; this one is the
+    // same everywhere, as gzip() writes it
+    static gz_header hd = [] {
+        gz_header h{};
+        h.os = 255;
+        return h;
+    }();
+    deflateSetHeader(s, &hd);
+    z = s;
+    ok = true;
+}
+
+GzipWriter::~GzipWriter() {
+    if (!z) return;
+    deflateEnd(static_cast<z_stream*>(z));
+    delete static_cast<z_stream*>(z);
+}
+
+// Runs deflate over what s holds with flush, writing what it makes to fp.
+static bool drain(z_stream& s, int flush, FILE* fp) {
+    char buf[1 << 16];
+    for (;;) {
+        s.next_out = reinterpret_cast<Bytef*>(buf);
+        s.avail_out = sizeof buf;
+        int e = deflate(&s, flush);
+        size_t got = sizeof buf - s.avail_out;
+        if (e == Z_STREAM_ERROR || (got && fwrite(buf, 1, got, fp) != got)) return false;
+        if (flush == Z_FINISH ? e == Z_STREAM_END : s.avail_in == 0 && s.avail_out != 0) return true;
+    }
+}
+
+bool GzipWriter::put(const char* p, size_t n) {
+    z_stream& s = *static_cast<z_stream*>(z);
+    while (ok && n) {
+        size_t k = std::min(n, size_t(1) << 30);
+        s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(p));
+        s.avail_in = uInt(k);
+        ok = drain(s, Z_NO_FLUSH, fp);
+        p += k;
+        n -= k;
+    }
+    return ok;
+}
+
+bool GzipWriter::finish() {
+    if (ok) ok = drain(*static_cast<z_stream*>(z), Z_FINISH, fp);
+    return ok;
+}
+
+size_t gunzipfirst(const unsigned char* in, size_t n, unsigned char* out, size_t cap) {
+    z_stream z{};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return 0;
+    z.next_in = const_cast<Bytef*>(in);
+    z.avail_in = uInt(std::min(n, size_t(1) << 30));
+    z.next_out = out;
+    z.avail_out = uInt(std::min(cap, size_t(1) << 30));
+    while (z.avail_out && inflate(&z, Z_NO_FLUSH) == Z_OK) {
+    }
+    size_t got = size_t(z.next_out - out);
+    inflateEnd(&z);
+    return got;
+}
