@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -24,15 +25,19 @@ const Move none{1, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}};
 // 10 cm in Poser's units (a Poser unit is 262.128 cm)
 const double cm10 = 0.0381;
 
-// head = s R head + t, for every point of the mesh.
+xyz turned(const Move& mv, xyz p) {
+    XYZ a = xyzzy(p);
+    return xyz(mv.R[0][0] * a.x + mv.R[0][1] * a.y + mv.R[0][2] * a.z, mv.R[1][0] * a.x + mv.R[1][1] * a.y + mv.R[1][2] * a.z,
+               mv.R[2][0] * a.x + mv.R[2][1] * a.y + mv.R[2][2] * a.z);
+}
+
+// point = s R point + t for every point of the mesh, normal = R normal.
 void apply(mesh& m, const Move& mv) {
     for (int k = 0; k < m.np; k++) {
-        XYZ a = xyzzy(m.point[k].a), r{};
-        r.x = mv.R[0][0] * a.x + mv.R[0][1] * a.y + mv.R[0][2] * a.z;
-        r.y = mv.R[1][0] * a.x + mv.R[1][1] * a.y + mv.R[1][2] * a.z;
-        r.z = mv.R[2][0] * a.x + mv.R[2][1] * a.y + mv.R[2][2] * a.z;
+        xyz r = turned(mv, m.point[k].a);
         m.point[k].a = xyz(mv.s * r.x + mv.t.x, mv.s * r.y + mv.t.y, mv.s * r.z + mv.t.z);
     }
+    for (int k = 0; k < m.nd; k++) m.d[k] = turned(mv, m.d[k]);
 }
 
 void load(LoadedHead& L, const std::string& file) {
@@ -188,4 +193,43 @@ TEST(Placement, EveryQuarterTurnHasItsWords) {
             EXPECT_TRUE(seen.insert(w).second) << w;
         }
     EXPECT_EQ(seen.size(), 48u);
+}
+
+// Written with the placement undone: the whole model, normals too, lies as
+// the original did, in the order asked for; the mesh in memory is untouched.
+TEST(Placement, WrittenPutBackInPlace) {
+    LoadedHead O, L;
+    load(O, SAMPLES_DIR "/business-model.obj");
+    load(L, SAMPLES_DIR "/business-model.obj");
+    ASSERT_GT(L.m.nd, 0);
+    apply(L.m, {39.37, {{0, 0, -1}, {0, 1, 0}, {-1, 0, 0}}, {1, 2, 3}});
+    Placement p = placehead(L.m, L.HP.data(), 'b');
+    ASSERT_TRUE(misplaced(p));
+    EXPECT_EQ(placementwords(p), "39.4 times the Poser head's size, moved by (1, 2, 3) and mirrored in x and turned -90 degrees about y");
+    std::vector<Point> points(L.m.point, L.m.point + L.m.np);
+    std::vector<xyz> normals(L.m.d, L.m.d + L.m.nd);
+    std::string out = path("put-back.obj"), plain = path("plain.obj");
+    ASSERT_EQ(writeinorder(L.m, L.HP.data(), L.PH.data(), 'b', 'n', out.c_str(), &p), writeDone);
+    EXPECT_EQ(std::memcmp(points.data(), L.m.point, points.size() * sizeof(Point)), 0);
+    EXPECT_EQ(std::memcmp(normals.data(), L.m.d, normals.size() * sizeof(xyz)), 0);
+    ASSERT_EQ(writeinorder(O.m, O.HP.data(), O.PH.data(), 'b', 'n', plain.c_str()), writeDone);
+
+    LoadedHead B, P;
+    load(B, out);
+    load(P, plain);
+    EXPECT_EQ(B.type, 'n');
+    ASSERT_EQ(B.m.np, P.m.np);
+    ASSERT_EQ(B.m.nd, P.m.nd);
+    for (int k = 0; k < B.m.np; k++) {
+        const xyz &a = B.m.point[k].a, &b = P.m.point[k].a;
+        ASSERT_NEAR(a.x, b.x, 2e-6) << k;
+        ASSERT_NEAR(a.y, b.y, 2e-6) << k;
+        ASSERT_NEAR(a.z, b.z, 2e-6) << k;
+    }
+    for (int k = 0; k < B.m.nd; k++) {
+        const xyz &a = B.m.d[k], &b = P.m.d[k];
+        ASSERT_NEAR(a.x, b.x, 2e-6) << k;
+        ASSERT_NEAR(a.y, b.y, 2e-6) << k;
+        ASSERT_NEAR(a.z, b.z, 2e-6) << k;
+    }
 }
