@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     static const Command commands[] = {
         {"rewrite", "", rewrite, 2, 2, "rewrite takes IN and OUT"},
         {"identify", " morph-target verbose reference ", identify, 1, -1, "identify takes at least one FILE"},
-        {"convert", " to from morph-target out-dir reference ", convert, 0, -1, ""},
+        {"convert", " to from morph-target align out-dir reference ", convert, 0, -1, ""},
         {"render", " mode view size from morph-target reference ", render, 2, 2, "render takes IN and OUT.svg"},
         {"convert-morphs", " to from out-dir ", convertmorphs, 0, -1, ""},
         {"reference", "", referencecmd, 0, 2, "reference takes nothing, use FILE, or forget"},
@@ -97,10 +97,10 @@ int main(int argc, char** argv) {
         if (!strstr(c->options, (" " + name + " ").c_str())) return usageerror("unknown option", a);
         // note: the last of two would win silently, and one of them is a mistake
         if (!given.insert(name).second) return usageerror("this option is given twice", a);
-        bool flag = name == "morph-target" || name == "verbose";
+        bool flag = name == "morph-target" || name == "verbose" || name == "align";
         if (flag) {
             if (value) return usageerror("this option takes no value", a);
-            (name == "verbose" ? o.verbose : o.morph) = true;
+            (name == "verbose" ? o.verbose : name == "align" ? o.align : o.morph) = true;
             continue;
         }
         if (!value) {
