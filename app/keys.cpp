@@ -36,6 +36,7 @@ intptr_t KeyRule(Window wn, unsigned msg, uintptr_t S, intptr_t L) {
     case 'C':
         shell.busy++;
         AskHeadType();
+        TellPlacement();
         shell.busy--;
         return 0;
     default: return 0;

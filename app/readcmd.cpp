@@ -218,6 +218,7 @@ static void ReadChosen(Window wn) {
         shell.headtype = faces;
         MsgBox(nullptr, byfaces[0][faces == 'n'], shell.file, boxOK);
     }
+    TellPlacement();
     RequestRepaint(wn);
 }
 
