@@ -298,8 +298,12 @@ std::string placementwords(const Placement& p) {
     std::vector<std::string> parts;
     char b[160];
     if (p.scaled) {
-        snprintf(b, sizeof b, "%.3g times the Poser head's size", p.scale);
-        parts.push_back(b);
+        // note: as many digits as it takes not to say "1 times"
+        for (int digits = 3; digits <= 7; digits++) {
+            snprintf(b, sizeof b, "%.*g", digits, p.scale);
+            if (std::strcmp(b, "1") != 0) break;
+        }
+        parts.push_back(std::string(b) + " times the Poser head's size");
     }
     if (p.moved) {
         const XYZ& t = p.offset;
@@ -343,12 +347,22 @@ Placement placehead(const mesh& m, const int* HP, char order) {
     p.fitoffset = full.t;
     p.fitafter = full.rest / (full.s * full.s);
 
-    // A part matters when the fit without it leaves clearly more behind.
-    double floor = sameheaddist * full.s * full.s;
-    int keep = 0;
-    for (int part : {freeScale, freeTurn, freeOffset}) {
-        Fit w = fitwith(Q, T, freeAll & ~part, nullptr);
-        if (!w.ok || (w.rest > 4 * full.rest && w.rest - full.rest > floor)) keep |= part;
+    // The fewest parts that leave little more than the full fit does: at most
+    // four times as much, or no more than the identifying threshold. note:
+    // a part left out is undone by the others as far as it can be (a small
+    // scale about the origin is mostly a move), so the parts are chosen
+    // together, not one by one.
+    double enough = std::fmax(4 * full.rest, full.rest + sameheaddist * full.s * full.s);
+    static const int bycount[8] = {0, freeScale, freeTurn, freeOffset, freeScale | freeTurn, freeScale | freeOffset,
+                                   freeTurn | freeOffset, freeAll};
+    int keep = freeAll, found = -1;
+    double best = full.rest;
+    for (int mask : bycount) {
+        int n = (mask & 1) + (mask >> 1 & 1) + (mask >> 2 & 1);
+        if (found >= 0 && n > found) break;
+        Fit w = fitwith(Q, T, mask, nullptr);
+        if (!w.ok || w.rest > enough) continue;
+        if (found < 0 || w.rest < best) keep = mask, best = w.rest, found = n;
     }
     if (!keep) return p;
     Fit f = fitwith(Q, T, keep, nullptr);

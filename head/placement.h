@@ -30,12 +30,15 @@ struct Placement {
 inline bool misplaced(const Placement& p) { return p.scaled || p.turned || p.moved; }
 
 // Fits the reference in order ('b' or 'n') onto the head of m (HP as
-// buildmaps made it). A part matters when leaving it out of the fit leaves
-// clearly more distance (four times, and more than the identifying threshold
-// in the reference's units): so a sculpt alone is not a placement, nor is a
-// real head's own difference from a stand-in reference, while a gross
-// placement is. A turn within a degree of a quarter-turn one is taken as
-// exactly that one. A head too flat to fit (all in a plane) is not placed.
+// buildmaps made it). The parts that matter are the fewest whose fit leaves
+// at most four times what the full fit leaves, or no more than the
+// identifying threshold beyond it (in the reference's units): so a head is
+// placed wrong only when undoing its placement removes at least three
+// quarters of its distance from the reference, and neither a sculpt alone
+// nor a real head's own difference from a stand-in reference is a
+// placement, while a gross placement is. A turn within a degree of a
+// quarter-turn one is taken as exactly that one. A head too flat to fit (all
+// in a plane) is not placed.
 Placement placehead(const mesh& m, const int* HP, char order);
 
 // The turn in words: "" for none; "mirrored in x", "Y and Z swapped",

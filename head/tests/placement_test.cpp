@@ -79,6 +79,9 @@ TEST(Placement, FoundSaidAndUndoneInEitherOrderSculptedOrNot) {
          "0.01 times the Poser head's size, moved by (0, 0, -0.000381) and turned: X and Y swapped"},
         {{1, {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}, {cm10, cm10, 0}},
          "moved by (0.0381, 0.0381, 0) and turned -90 degrees about z"},
+        // small ones, that a move or a turn about the origin would half undo
+        {{1.001, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}}, "1.001 times the Poser head's size"},
+        {{1, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {cm10 / 100, 0, 0}}, "moved by (0.000381, 0, 0)"},
     };
     // The heads alone and the morph targets, whose puffed cheek is the sculpt.
     const char* const heads[][2] = {{"business-head.obj", "b"}, {"nude-head.obj", "n"},
