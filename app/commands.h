@@ -29,6 +29,11 @@ void ReleaseMesh();
 // built-in head, asks whether to use it as the reference from now on and,
 // on Yes, keeps it and returns its order. 0 otherwise.
 char AdoptReference(plat::Window wn);
+// After the verdict, for an OBJ mesh whose head's order is known (read or
+// told with key C): when the head lies out of place against the reference
+// (see placehead), says how in a box and asks whether to put it back when it
+// is written; keeps the placement and the answer in the state.
+void TellPlacement();
 // After the verdict "neither": with the stand-in as the reference, says that
 // a real Poser head seems neither until the user's own has been read.
 void StandinNotice();

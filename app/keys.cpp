@@ -86,8 +86,12 @@ intptr_t KeyRule(Window wn, unsigned msg, uintptr_t S, intptr_t L) {
         return 0;
     case 'C':
         shell.busy++;
-        if (shell.PZ) AskMorphOrder(wn);
-        else AskHeadType();
+        if (shell.PZ) {
+            AskMorphOrder(wn);
+        } else {
+            AskHeadType();
+            TellPlacement();
+        }
         shell.busy--;
         return 0;
     default: return 0;

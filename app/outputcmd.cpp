@@ -132,7 +132,8 @@ int OutputCmd(Window wn, int cmd) {
 
     SetTitle(wn, "writing .OBJ file");
     WaitCursor(wn, 1);
-    WriteResult written = writeinorder(*shell.OB, shell.HP, shell.PH, shell.headtype, shell.wanted, shell.chosen);
+    WriteResult written = writeinorder(*shell.OB, shell.HP, shell.PH, shell.headtype, shell.wanted, shell.chosen,
+                                       shell.putback ? &shell.placed : nullptr);
     WaitCursor(wn, 0);
     // note: shown after the restore, so a paint under the box sees the mesh as loaded
     if (written == writeFailed) CantWrite(wn);

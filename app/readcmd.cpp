@@ -250,6 +250,7 @@ static void ReadFile(Window wn) {
         shell.headtype = faces;
         MsgBox(nullptr, byfaces[0][faces == 'n'], shell.file, boxOK);
     }
+    TellPlacement();
     RequestRepaint(wn);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "head/head.h"
+#include "head/placement.h"
 #include "mesh/mesh.h"
 #include "morphs/morphs.h"
 #include "morphs/order.h"
@@ -59,6 +60,11 @@ struct ShellState {
     int head = 0;
     // 1 model, 0 head morph target.
     char model = 0;
+    // Where the head lies against the reference when TellPlacement found it
+    // out of place, and whether the output commands put it back (1) or write
+    // it where it lies (0).
+    Placement placed;
+    char putback = 0;
     // The Poser file loaded, null when none (no mesh, or an OBJ mesh). Owned:
     // ReleaseMesh frees it.
     PoserFile* PZ = nullptr;

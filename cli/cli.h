@@ -49,6 +49,13 @@ void printevidence(FILE* out, const Loaded& L);
 // says a real Poser head (or morph) can't be told by it.
 void printstandin(FILE* out, bool morph);
 
+// For a head in order ('b' or 'n'): where it lies against the reference
+// (see placehead); when misplaced, the indented line that says so, and with
+// verbose the fit's figures. With the stand-in as the reference and a head
+// not told by position, says that only a gross placement of a real head is
+// told, when anything else was said. Returns the placement.
+Placement printplacement(FILE* out, const Loaded& L, char order, bool verbose);
+
 // Shows "I can't write this file" and the name, as the boxes do, and under
 // them why the last write failed (WriteError).
 void cantwrite(const char* name);
@@ -59,6 +66,7 @@ struct Options {
     const char* outdir = nullptr;    // --out-dir
     bool morph = false;              // --morph-target
     bool verbose = false;            // --verbose
+    bool align = false;              // --align
     char to = 0, from = 0;           // --to, --from: 'b' or 'n'
     char mode = 'v', view = 'x';     // --mode, --view
     int width = 800, height = 600;   // --size

@@ -28,6 +28,12 @@ static bool convertone(const Options& o, const char* in, const char* out) {
                         "say --from business or --from nude\n");
         return false;
     }
+    Placement placed = placehead(L.m, L.HP.data(), have);
+    if (misplaced(placed))
+        fprintf(stderr, o.align ? "%s: this head is %s; putting it back in place\n"
+                                : "%s: this head is %s; --align puts it back in place\n",
+                in, placementwords(placed).c_str());
+    const Placement* back = o.align && misplaced(placed) ? &placed : nullptr;
     char as = o.to;
 #ifdef ZEMBRAKO_FAULT_HOOK
     // Only in the tests' own build: a renumbering that does nothing, to
@@ -36,7 +42,8 @@ static bool convertone(const Options& o, const char* in, const char* out) {
     if (fault && strcmp(fault, "skip-renumbering") == 0) as = have;
 #endif
     wholefile w;
-    if (!w.begin(out) || writeinorder(L.m, L.HP.data(), L.PH.data(), have, as, w.f, objpacking(out)) != writeDone ||
+    if (!w.begin(out) ||
+        writeinorder(L.m, L.HP.data(), L.PH.data(), have, as, w.f, objpacking(out), back) != writeDone ||
         !w.close()) {
         w.abandon();  // note: which tells why a write that gave up failed
         cantwrite(out);
@@ -46,14 +53,19 @@ static bool convertone(const Options& o, const char* in, const char* out) {
     // as the order converted from; a contradicting --from is taken on trust.
     Loaded R;
     HeadResult g = loadhead(R, w.scratch.c_str(), o.morph);
-    char back = L.type ? R.type : R.byfaces;
-    if (g != headFound || (found == have && back != o.to)) {
+    // note: a head put back in place is known by position when its sculpt is small
+    char told = L.type || (back && R.type) ? R.type : R.byfaces;
+    if (g != headFound || (found == have && told != o.to)) {
         if (g != headFound)
             fprintf(stderr, "error: the converted mesh does not read back (%s), so %s was not written\n",
                     headmessage(g), out);
         else
             fprintf(stderr, "error: the converted head reads back as %s, not %s, so %s was not written\n",
-                    orderword(back), orderword(o.to), out);
+                    orderword(told), orderword(o.to), out);
+        return false;
+    }
+    if (back && misplaced(placehead(R.m, R.HP.data(), o.to))) {
+        fprintf(stderr, "error: the head put back still lies out of place, so %s was not written\n", out);
         return false;
     }
     if (!w.commit()) {

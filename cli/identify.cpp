@@ -56,7 +56,8 @@ int identify(const Options& o) {
             if (!L.type && order)
                 printf("  told by its faces: its positions are not the reference head's in either order, but its "
                        "faces are in %s numbering\n", ordername(order));
-            if (!order) printneither(stdout, L);
+            if (order) printplacement(stdout, L, order, o.verbose);
+            else printneither(stdout, L);
         }
         fflush(stdout);
     }

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     static const Command commands[] = {
         {"rewrite", "", rewrite, 2, 2, "rewrite takes IN and OUT"},
         {"identify", " morph-target verbose reference ", identify, 1, -1, "identify takes at least one FILE"},
-        {"convert", " to from morph-target out-dir reference ", convert, 0, -1, ""},
+        {"convert", " to from morph-target align out-dir reference ", convert, 0, -1, ""},
         {"render", " mode view size from morph-target reference ", render, 2, 2, "render takes IN and OUT.svg"},
         {"convert-morphs", " to from order out-dir ", convertmorphs, 0, -1, ""},
         {"reference", "", referencecmd, 0, 2, "reference takes nothing, use FILE, or forget"},
@@ -107,10 +107,10 @@ int main(int argc, char** argv) {
         // note: the last of two would win silently, and one of them is a mistake;
         // --order names a morph each time
         if (!given.insert(name).second && name != "order") return usageerror("this option is given twice", a);
-        bool flag = name == "morph-target" || name == "verbose";
+        bool flag = name == "morph-target" || name == "verbose" || name == "align";
         if (flag) {
             if (value) return usageerror("this option takes no value", a);
-            (name == "verbose" ? o.verbose : o.morph) = true;
+            (name == "verbose" ? o.verbose : name == "align" ? o.align : o.morph) = true;
             continue;
         }
         if (!value) {

@@ -42,6 +42,23 @@ void printstandin(FILE* out, bool morph) {
             morph ? "morph can't be told by it" : "head is neither");
 }
 
+Placement printplacement(FILE* out, const Loaded& L, char order, bool verbose) {
+    Placement p = placehead(L.m, L.HP.data(), order);
+    if (misplaced(p))
+        fprintf(out, "  this head is %s; convert --align puts it back in place\n", placementwords(p).c_str());
+    if (verbose) {
+        std::string turn = turnwords(p.fitturn);
+        fprintf(out, "  fit of the reference: scale %.6g, %s, offset (%.6g, %.6g, %.6g); distance %g as it lies, %g "
+                     "after the fit\n",
+                p.fitscale, turn.empty() ? "not turned" : turn.c_str(), tidy(p.fitoffset.x), tidy(p.fitoffset.y),
+                tidy(p.fitoffset.z), p.before, p.fitafter);
+    }
+    if ((verbose || misplaced(p)) && !L.type && reference.kind == refBuiltin && !builtinreal)
+        fprintf(out, "  the reference head is the built-in stand-in, so only a gross placement of a real Poser head "
+                     "is told: see 'zembrako-cli reference use'\n");
+    return p;
+}
+
 void printneither(FILE* out, const Loaded& L) {
     auto P = positions(L);
     Fit f;

@@ -49,33 +49,56 @@ HeadResult loadhead(LoadedHead& L, const char* file, bool wholeobject) {
     return headFound;
 }
 
-WriteResult writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, FILE* out, int special) {
+WriteResult writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, FILE* out, int special,
+                         const Placement* back) {
     assert((have == 'b' || have == 'n') && (want == 'b' || want == 'n'));
-    if (have == want) return m.write_OBJ(out, special) ? writeDone : writeFailed;
-    // Snapshot, renumber, write, restore: the mesh leaves as it came.
+    if (have == want && !back) return m.write_OBJ(out, special) ? writeDone : writeFailed;
+    // Snapshot, renumber and place back, write, restore: the mesh leaves as it came.
     Point* pp = static_cast<Point*>(Farrealloc(nullptr, sizeof(Point) * size_t(m.np), "farmalloc"));
     Point** qq = nullptr;
+    xyz* dd = nullptr;
     if (pp && m.nq) qq = static_cast<Point**>(Farrealloc(nullptr, sizeof(Point*) * size_t(m.nq), "farmalloc"));
-    if (!pp || (m.nq && !qq)) {
+    bool normals = back && m.nd > 0;
+    if (pp && (!m.nq || qq) && normals) dd = static_cast<xyz*>(Farrealloc(nullptr, sizeof(xyz) * size_t(m.nd), "farmalloc"));
+    if (!pp || (m.nq && !qq) || (normals && !dd)) {
+        Farrealloc(qq, 0, "farmalloc");
         Farrealloc(pp, 0, "farmalloc");
         return writeNoMemory;
     }
     for (int k = 0; k < m.np; k++) pp[k] = m.point[k];
     for (int c = 0; c < m.nq; c++) qq[c] = m.pts[c].p;
-    if (want == 'b') reorder(m, pp, HP, PH, b2n, n2b);
-    else reorder(m, pp, HP, PH, n2b, b2n);
+    if (normals)
+        for (int k = 0; k < m.nd; k++) dd[k] = m.d[k];
+    if (want != have) {
+        if (want == 'b') reorder(m, pp, HP, PH, b2n, n2b);
+        else reorder(m, pp, HP, PH, n2b, b2n);
+    }
+    if (back) {
+        for (int k = 0; k < m.np; k++) {
+            XYZ a = unplace(*back, xyzzy(m.point[k].a));
+            m.point[k].a = xyz(a.x, a.y, a.z);
+        }
+        for (int k = 0; normals && k < m.nd; k++) {
+            XYZ a = unturn(*back, xyzzy(m.d[k]));
+            m.d[k] = xyz(a.x, a.y, a.z);
+        }
+    }
     int written = m.write_OBJ(out, special);
     for (int k = 0; k < m.np; k++) m.point[k] = pp[k];
     for (int c = 0; c < m.nq; c++) m.pts[c].p = qq[c];
+    if (normals)
+        for (int k = 0; k < m.nd; k++) m.d[k] = dd[k];
+    Farrealloc(dd, 0, "farmalloc");
     Farrealloc(qq, 0, "farmalloc");
     Farrealloc(pp, 0, "farmalloc");
     return written ? writeDone : writeFailed;
 }
 
-WriteResult writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, const char* name) {
+WriteResult writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, const char* name,
+                         const Placement* back) {
     wholefile w;
     if (!w.begin(name)) return writeFailed;
-    WriteResult r = writeinorder(m, HP, PH, have, want, w.f, objpacking(name));
+    WriteResult r = writeinorder(m, HP, PH, have, want, w.f, objpacking(name), back);
     if (r != writeDone) return r;
     return w.commit() ? writeDone : writeFailed;
 }

@@ -8,6 +8,7 @@
 
 #include "head/faces.h"
 #include "head/identify.h"
+#include "head/placement.h"
 
 // What became of the search for a mesh's head.
 enum HeadResult { headFound, badMesh, noHeadGroup, not3502 };
@@ -52,9 +53,13 @@ enum WriteResult {
 
 // Writes m to the stream out with its head (maps HP, PH) in order want, the
 // head being in order have (each 'b' or 'n'), as special says (see
-// writeOBJ), and leaves the mesh as it came.
-WriteResult writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, FILE* out, int special);
+// writeOBJ), and leaves the mesh as it came. With back, every point and
+// normal is written mapped by the inverse of that placement, so that the head
+// lies on the reference.
+WriteResult writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, FILE* out, int special,
+                         const Placement* back = nullptr);
 // The same into the file name, written whole (see writeOBJ), compressed
 // when the name ends in ".obz": writeFailed leaves an existing file as it
 // was.
-WriteResult writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, const char* name);
+WriteResult writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, const char* name,
+                         const Placement* back = nullptr);

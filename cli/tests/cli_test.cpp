@@ -131,6 +131,10 @@ std::string strip(int n) {
 // The line under a head of neither order while the stand-in is the reference.
 const std::string standinline =
     "  the reference head is the built-in stand-in, so a real Poser head is neither: see 'zembrako-cli reference use'";
+// The line under a placement told while the stand-in is the reference.
+const std::string grossonly = "  the reference head is the built-in stand-in, so only a gross placement of a real Poser "
+                              "head is told: see 'zembrako-cli reference use'";
+const std::string moved05 = "  this head is moved by (0.5, 0, 0); convert --align puts it back in place";
 
 class Cli : public CliFolder {
 protected:
@@ -338,14 +342,22 @@ TEST_F(Cli, VerboseGivesTheEvidence) {
     Result r = run("identify --verbose bh.obj nh.obj");
     EXPECT_EQ(r.status, 0);
     std::vector<std::string> out = lines(r.out);
-    ASSERT_EQ(out.size(), 6u) << r.out;
+    ASSERT_EQ(out.size(), 8u) << r.out;
     std::regex ev("  (business|nude): distance (\\S+), (\\d+) of 3502 vertexes exactly in place, "
                   "(\\d+) of (\\d+) edges the reference's");
     for (int f = 0; f < 2; f++) {
-        EXPECT_EQ(out[3 * f], f == 0 ? "bh.obj: business" : "nh.obj: nude");
+        EXPECT_EQ(out[4 * f], f == 0 ? "bh.obj: business" : "nh.obj: nude");
+        // the reference fitted onto the head: nothing to undo, the distances rounding
+        std::smatch fit;
+        ASSERT_TRUE(std::regex_match(out[4 * f + 3], fit,
+                                     std::regex("  fit of the reference: scale 1, not turned, offset \\(0, 0, 0\\); "
+                                                "distance (\\S+) as it lies, (\\S+) after the fit")))
+            << out[4 * f + 3];
+        EXPECT_LT(std::stod(fit[1]), 1e-9);
+        EXPECT_LT(std::stod(fit[2]), 1e-9);
         for (int k = 0; k < 2; k++) {
             std::smatch m;
-            ASSERT_TRUE(std::regex_match(out[3 * f + 1 + k], m, ev)) << out[3 * f + 1 + k];
+            ASSERT_TRUE(std::regex_match(out[4 * f + 1 + k], m, ev)) << out[4 * f + 1 + k];
             EXPECT_EQ(m[1], k == 0 ? "business" : "nude");
             bool own = k == f;
             double d = std::stod(m[2]);
@@ -553,7 +565,7 @@ TEST_F(Cli, TellsChangedHeadsByTheirFaces) {
     Result r = run("identify --morph-target bt3.obj nt3.obj shifted.obj");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(lines(r.out), (std::vector<std::string>{"bt3.obj: business", b, "nt3.obj: nude", n,
-                                                       "shifted.obj: nude", n}));
+                                                       "shifted.obj: nude", n, moved05, grossonly}));
 
     // Converted as the faces say, and checked by them when read back.
     r = run("convert --to nude --morph-target bt3.obj n3.obj");
@@ -562,9 +574,101 @@ TEST_F(Cli, TellsChangedHeadsByTheirFaces) {
     EXPECT_EQ(run("identify --morph-target n3.obj").out, std::string("n3.obj: nude\n") + n + "\n");
     r = run("convert --to business --from nude shifted.obj b.obj");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "shifted.obj: this head is moved by (0.5, 0, 0); --align puts it back in place\n");
     r = run("convert --to nude --from business shifted.obj x.obj");
-    EXPECT_EQ(r.err, "shifted.obj: warning: by its faces this head is nude, not business; converting it as told\n");
+    EXPECT_EQ(r.err, "shifted.obj: warning: by its faces this head is nude, not business; converting it as told\n"
+                     "shifted.obj: this head is moved by (0.5, 0, 0); --align puts it back in place\n");
+}
+
+// Heads placed as other programs export them: told under the verdict, and
+// put back by convert --align, the sculpt kept.
+TEST_F(Cli, TellsPlacementsAndPutsThemBack) {
+    using F = std::function<void(int, double&, double&, double&)>;
+    struct Case {
+        F f;
+        const char* words;
+    } cases[] = {
+        {[](int, double& x, double& y, double& z) { x *= 100, y *= 100, z *= 100; }, "100 times the Poser head's size"},
+        {[](int, double&, double& y, double& z) { std::swap(y, z); }, "turned: Y and Z swapped"},
+        {[](int, double& x, double& y, double& z) { x *= 100, y *= 100, z *= 100, std::swap(y, z); },
+         "100 times the Poser head's size and turned: Y and Z swapped"},
+        {[](int, double& x, double& y, double& z) {
+             double t = y;
+             y = -2.54 * z, z = 2.54 * t, x *= -2.54;
+         },
+         "2.54 times the Poser head's size and mirrored in x and turned 90 degrees about x"},
+        {[](int, double& x, double& y, double&) {
+             double t = x;
+             x = -y + 0.0381, y = t;
+         },
+         "moved by (0.0381, 0, 0) and turned 90 degrees about z"},
+    };
+    // the heads alone, and the morph targets whose puffed cheek is their sculpt
+    struct Head {
+        const char* file;
+        const char* order;
+        bool sculpted;
+    } heads[] = {{"bh.obj", "business", false}, {"nh.obj", "nude", false}, {"bt.obj", "business", true},
+                 {"nt.obj", "nude", true}};
+    auto distance = [&](const std::string& file, const char* order) {
+        Result r = run("identify --verbose --morph-target " + file);
+        std::smatch m;
+        std::regex d(std::string("  ") + order + ": distance (\\S+),.*");
+        for (const std::string& l : lines(r.out))
+            if (std::regex_match(l, m, d)) return std::stod(m[1]);
+        ADD_FAILURE() << r.out;
+        return 0.0;
+    };
+    for (const Head& h : heads) {
+        double own = distance(h.file, h.order);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(h.file) + ": " + c.words);
+            write("placed.obj", mapv(read(h.file), c.f));
+            Result r = run("identify --morph-target placed.obj");
+            EXPECT_EQ(r.status, 0);
+            std::vector<std::string> out = lines(r.out);
+            ASSERT_EQ(out.size(), 4u) << r.out;
+            EXPECT_EQ(out[0], std::string("placed.obj: ") + h.order);
+            EXPECT_EQ(out[2], std::string("  this head is ") + c.words + "; convert --align puts it back in place");
+            EXPECT_EQ(out[3], grossonly);
+
+            // put back, in the other order: within the sculpt's own distance
+            const char* to = h.order[0] == 'b' ? "nude" : "business";
+            r = run(std::string("convert --align --morph-target --to ") + to + " placed.obj back.obj");
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(lines(r.err).back(), std::string("placed.obj: this head is ") + c.words + "; putting it back in place");
+            r = run("identify --morph-target back.obj");
+            if (h.sculpted) {
+                EXPECT_EQ(lines(r.out)[0], std::string("back.obj: ") + to);
+                EXPECT_LE(distance("back.obj", to), own * 1.001);
+            } else {
+                EXPECT_EQ(r.out, std::string("back.obj: ") + to + "\n");  // by position
+            }
+        }
+    }
+    // Without --align the head is written where it lies, and said so.
+    write("big.obj", mapv(read("bm.obj"), cases[2].f));
+    Result r = run("convert --to nude big.obj big-nude.obj");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(lines(r.err).back(),
+              "big.obj: this head is 100 times the Poser head's size and turned: Y and Z swapped; --align puts it "
+              "back in place");
+    EXPECT_EQ(lines(run("identify big-nude.obj").out)[2],
+              "  this head is 100 times the Poser head's size and turned: Y and Z swapped; convert --align puts it "
+              "back in place");
+    // With --out-dir: every file put back, the model whole; a head in place
+    // is written as it is.
+    fs::create_directory(dir / "out");
+    r = run("convert --to business --align --morph-target --out-dir out big.obj placed.obj bm.obj");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(run("identify --morph-target out/big.obj out/placed.obj out/bm.obj").out,
+              "out/big.obj: business\nout/placed.obj: business\nout/bm.obj: business\n");
+    run("rewrite bm.obj bm-rewritten.obj");
+    EXPECT_TRUE(read("out/bm.obj") == read("bm-rewritten.obj"));
+    std::vector<std::array<float, 3>> a = positions(read("out/big.obj")), b = positions(read("bm.obj"));
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t k = 0; k < a.size(); k++)
+        for (int i = 0; i < 3; i++) ASSERT_NEAR(a[k][i], b[k][i], 2e-6) << k;
 }
 
 TEST_F(Cli, ConvertRefusesAHeadOfUnknownOrder) {
@@ -583,7 +687,7 @@ TEST_F(Cli, ConvertRefusesAHeadOfUnknownOrder) {
 
     r = run("convert --to nude --from business shifted.obj out/shifted.obj");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "shifted.obj: this head is moved by (0.5, 0, 0); --align puts it back in place\n");
     EXPECT_TRUE(exists("out/shifted.obj"));
 
     // Told an order that its positions deny: done as told, with a warning.

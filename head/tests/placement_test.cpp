@@ -1,0 +1,238 @@
+// Where a head lies against the reference: the placements other modelling
+// programs give a head, found, said in words and undone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "head/placement.h"
+#include "head/tests/headfixture.h"
+#include "head/workflow.h"
+
+using namespace headfix;
+
+namespace {
+
+struct Move {
+    double s;
+    double R[3][3];
+    XYZ t;
+};
+
+const Move none{1, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}};
+// 10 cm in Poser's units (a Poser unit is 262.128 cm)
+const double cm10 = 0.0381;
+
+xyz turned(const Move& mv, xyz p) {
+    XYZ a = xyzzy(p);
+    return xyz(mv.R[0][0] * a.x + mv.R[0][1] * a.y + mv.R[0][2] * a.z, mv.R[1][0] * a.x + mv.R[1][1] * a.y + mv.R[1][2] * a.z,
+               mv.R[2][0] * a.x + mv.R[2][1] * a.y + mv.R[2][2] * a.z);
+}
+
+// point = s R point + t for every point of the mesh, normal = R normal.
+void apply(mesh& m, const Move& mv) {
+    for (int k = 0; k < m.np; k++) {
+        xyz r = turned(mv, m.point[k].a);
+        m.point[k].a = xyz(mv.s * r.x + mv.t.x, mv.s * r.y + mv.t.y, mv.s * r.z + mv.t.z);
+    }
+    for (int k = 0; k < m.nd; k++) m.d[k] = turned(mv, m.d[k]);
+}
+
+void load(LoadedHead& L, const std::string& file) {
+    ASSERT_EQ(loadhead(L, file.c_str(), true), headFound) << file;
+}
+
+// The head's distance to the reference once every point is mapped back.
+double undone(const LoadedHead& L, const Placement& p, char order) {
+    double w = 0;
+    const XYZ* T = order == 'n' ? nv : bv;
+    for (int h = 0; h < HEADSIZE; h++) {
+        XYZ a = unplace(p, xyzzy(L.m.point[L.HP[size_t(h)]].a));
+        w += (a.x - T[h].x) * (a.x - T[h].x) + (a.y - T[h].y) * (a.y - T[h].y) + (a.z - T[h].z) * (a.z - T[h].z);
+    }
+    return w;
+}
+
+}  // namespace
+
+TEST(Placement, FoundSaidAndUndoneInEitherOrderSculptedOrNot) {
+    struct Case {
+        Move mv;
+        const char* words;
+    } cases[] = {
+        {{100, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}}, "100 times the Poser head's size"},
+        {{0.01, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}}, "0.01 times the Poser head's size"},
+        {{2.54, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}}, "2.54 times the Poser head's size"},
+        {{1, {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {0, 0, 0}}, "turned: Y and Z swapped"},
+        {{1, {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}}, "mirrored in x"},
+        {{1, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 0, 0}}, "turned 90 degrees about z"},
+        {{1, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, cm10}}, "moved by (0, 0, 0.0381)"},
+        {{100, {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {0, 0, 0}}, "100 times the Poser head's size and turned: Y and Z swapped"},
+        // Y up made Z up: a quarter turn about x
+        {{100, {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {0, 100 * cm10, 0}},
+         "100 times the Poser head's size, moved by (0, 3.81, 0) and turned 90 degrees about x"},
+        {{2.54, {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {cm10, 0, 0}},
+         "2.54 times the Poser head's size, moved by (0.0381, 0, 0) and mirrored in x"},
+        {{0.01, {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 0, -0.01 * cm10}},
+         "0.01 times the Poser head's size, moved by (0, 0, -0.000381) and turned: X and Y swapped"},
+        {{1, {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}, {cm10, cm10, 0}},
+         "moved by (0.0381, 0.0381, 0) and turned -90 degrees about z"},
+        // small ones, that a move or a turn about the origin would half undo
+        {{1.001, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}}, "1.001 times the Poser head's size"},
+        {{1, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {cm10 / 100, 0, 0}}, "moved by (0.000381, 0, 0)"},
+    };
+    // The heads alone and the morph targets, whose puffed cheek is the sculpt.
+    const char* const heads[][2] = {{"business-head.obj", "b"}, {"nude-head.obj", "n"},
+                                    {"business-morph.obj", "b"}, {"nude-morph.obj", "n"}};
+    for (const auto& hd : heads) {
+        char order = hd[1][0];
+        bool sculpted = std::string(hd[0]).find("morph") != std::string::npos;
+        LoadedHead O;
+        load(O, std::string(SAMPLES_DIR) + "/" + hd[0]);
+        double own = headdist(O.m, O.HP.data(), order == 'n' ? nv : bv);
+        // unplaced, nothing is said
+        Placement p0 = placehead(O.m, O.HP.data(), order);
+        EXPECT_FALSE(misplaced(p0)) << hd[0] << ": " << placementwords(p0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(hd[0]) + ": " + c.words);
+            LoadedHead L;
+            load(L, std::string(SAMPLES_DIR) + "/" + hd[0]);
+            apply(L.m, c.mv);
+            Placement p = placehead(L.m, L.HP.data(), order);
+            EXPECT_EQ(p.scaled, c.mv.s != 1);
+            EXPECT_EQ(p.moved, c.mv.t.x != 0 || c.mv.t.y != 0 || c.mv.t.z != 0);
+            EXPECT_EQ(turnwords(p.turn), turnwords(c.mv.R));
+            EXPECT_NEAR(p.scale, c.mv.s, 0.002 * c.mv.s);
+            // the sculpt moves the fit by a little of the head's size (0.1)
+            EXPECT_NEAR(p.offset.x, c.mv.t.x, 0.001 * c.mv.s);
+            EXPECT_NEAR(p.offset.y, c.mv.t.y, 0.001 * c.mv.s);
+            EXPECT_NEAR(p.offset.z, c.mv.t.z, 0.001 * c.mv.s);
+            if (!sculpted) {
+                EXPECT_EQ(placementwords(p), c.words);
+            }
+            // undone, the head is back within its own sculpt of the reference
+            double back = undone(L, p, order);
+            EXPECT_NEAR(back, p.after, 1e-9 + 1e-6 * back);
+            if (sculpted) {
+                EXPECT_LE(back, own * 1.001) << own;
+            } else {
+                EXPECT_LT(back, sameheaddist / 100);
+            }
+        }
+    }
+}
+
+// What is not a placement: a sculpt alone, however large, and a real head's
+// own difference from the stand-in; a gross placement of a real head is one.
+TEST(Placement, ASculptOrAnotherHeadIsNotAPlacement) {
+    struct Case {
+        const char* file;
+        char order;
+        double grow;  // the sculpt (the file's difference from the head alone) made this many times as large
+    } cases[] = {
+        {SAMPLES_DIR "/business-morph.obj", 'b', 3}, {SAMPLES_DIR "/nude-morph.obj", 'n', 10},
+        {OTHERHEAD_DIR "/other-business-head.obj", 'b', 1}, {OTHERHEAD_DIR "/other-nude-head.obj", 'n', 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        LoadedHead L;
+        load(L, c.file);
+        const XYZ* T = c.order == 'n' ? nv : bv;
+        for (int h = 0; h < HEADSIZE; h++) {
+            xyz& a = L.m.point[L.HP[size_t(h)]].a;
+            a = xyz(T[h].x + c.grow * (a.x - T[h].x), T[h].y + c.grow * (a.y - T[h].y), T[h].z + c.grow * (a.z - T[h].z));
+        }
+        Placement p = placehead(L.m, L.HP.data(), c.order);
+        EXPECT_FALSE(misplaced(p)) << placementwords(p);
+        EXPECT_GT(p.before, sameheaddist);
+        EXPECT_EQ(p.after, p.before);
+        // the same head 100 times as large, turned: only that is said
+        apply(L.m, {100, {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}}, {0, 0, 0}});
+        p = placehead(L.m, L.HP.data(), c.order);
+        EXPECT_EQ(placementwords(p), "100 times the Poser head's size and turned: X and Z swapped");
+    }
+}
+
+TEST(Placement, AFlatHeadIsNotPlaced) {
+    LoadedHead L;
+    load(L, SAMPLES_DIR "/business-head.obj");
+    for (int k = 0; k < L.m.np; k++) L.m.point[k].a.z = 0;
+    Placement p = placehead(L.m, L.HP.data(), 'b');
+    EXPECT_FALSE(misplaced(p));
+    for (int k = 0; k < L.m.np; k++) L.m.point[k].a = xyz(1, 2, 3);
+    EXPECT_FALSE(misplaced(placehead(L.m, L.HP.data(), 'b')));
+}
+
+TEST(Placement, EveryQuarterTurnHasItsWords) {
+    struct Case {
+        double R[3][3];
+        const char* words;
+    } cases[] = {
+        {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, ""},
+        {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}, "mirrored in y"},
+        {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}, "turned 180 degrees about z"},
+        {{{0, -1, 0}, {-1, 0, 0}, {0, 0, 1}}, "mirrored in x and turned 90 degrees about z"},
+        {{{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, "Y and Z swapped and mirrored in x"},
+        {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, "turned 90 degrees about x, then 90 degrees about z"},
+        {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}, "mirrored in x and turned 180 degrees about x"},
+        // within a degree of a quarter turn: that one
+        {{{0.9999, -0.0087, 0}, {0.0087, 0.9999, 0}, {0, 0, 1}}, ""},
+        {{{0.866025, -0.5, 0}, {0.5, 0.866025, 0}, {0, 0, 1}}, "turned 30 degrees about (0, 0, 1)"},
+        {{{-0.866025, -0.5, 0}, {-0.5, 0.866025, 0}, {0, 0, 1}}, "mirrored in x and turned 30 degrees about (0, 0, 1)"},
+        {{{1, 0, 0}, {0, -0.999391, -0.034899}, {0, 0.034899, -0.999391}}, "turned 178 degrees about (1, 0, 0)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(turnwords(c.R), c.words);
+    // all 48: each a name of its own, of at most two steps
+    std::set<std::string> seen;
+    int perm[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    for (const auto& pm : perm)
+        for (int signs = 0; signs < 8; signs++) {
+            double R[3][3] = {};
+            for (int i = 0; i < 3; i++) R[i][pm[i]] = signs >> i & 1 ? -1 : 1;
+            std::string w = turnwords(R);
+            EXPECT_EQ(w.find("about ("), std::string::npos) << w;
+            EXPECT_TRUE(seen.insert(w).second) << w;
+        }
+    EXPECT_EQ(seen.size(), 48u);
+}
+
+// Written with the placement undone: the whole model, normals too, lies as
+// the original did, in the order asked for; the mesh in memory is untouched.
+TEST(Placement, WrittenPutBackInPlace) {
+    LoadedHead O, L;
+    load(O, SAMPLES_DIR "/business-model.obj");
+    load(L, SAMPLES_DIR "/business-model.obj");
+    ASSERT_GT(L.m.nd, 0);
+    apply(L.m, {39.37, {{0, 0, -1}, {0, 1, 0}, {-1, 0, 0}}, {1, 2, 3}});
+    Placement p = placehead(L.m, L.HP.data(), 'b');
+    ASSERT_TRUE(misplaced(p));
+    EXPECT_EQ(placementwords(p), "39.4 times the Poser head's size, moved by (1, 2, 3) and mirrored in x and turned -90 degrees about y");
+    std::vector<Point> points(L.m.point, L.m.point + L.m.np);
+    std::vector<xyz> normals(L.m.d, L.m.d + L.m.nd);
+    std::string out = path("put-back.obj"), plain = path("plain.obj");
+    ASSERT_EQ(writeinorder(L.m, L.HP.data(), L.PH.data(), 'b', 'n', out.c_str(), &p), writeDone);
+    EXPECT_EQ(std::memcmp(points.data(), L.m.point, points.size() * sizeof(Point)), 0);
+    EXPECT_EQ(std::memcmp(normals.data(), L.m.d, normals.size() * sizeof(xyz)), 0);
+    ASSERT_EQ(writeinorder(O.m, O.HP.data(), O.PH.data(), 'b', 'n', plain.c_str()), writeDone);
+
+    LoadedHead B, P;
+    load(B, out);
+    load(P, plain);
+    EXPECT_EQ(B.type, 'n');
+    ASSERT_EQ(B.m.np, P.m.np);
+    ASSERT_EQ(B.m.nd, P.m.nd);
+    for (int k = 0; k < B.m.np; k++) {
+        const xyz &a = B.m.point[k].a, &b = P.m.point[k].a;
+        ASSERT_NEAR(a.x, b.x, 2e-6) << k;
+        ASSERT_NEAR(a.y, b.y, 2e-6) << k;
+        ASSERT_NEAR(a.z, b.z, 2e-6) << k;
+    }
+    for (int k = 0; k < B.m.nd; k++) {
+        const xyz &a = B.m.d[k], &b = P.m.d[k];
+        ASSERT_NEAR(a.x, b.x, 2e-6) << k;
+        ASSERT_NEAR(a.y, b.y, 2e-6) << k;
+        ASSERT_NEAR(a.z, b.z, 2e-6) << k;
+    }
+}
