@@ -23,18 +23,12 @@ const char usage[] =
     "  render [--mode v|b|n] [--view x|y|z] [--size WxH] [--from business|nude]\n"
     "         [--morph-target] IN OUT.svg\n"
     "      draw the head's wireframe as the window would, as an SVG picture\n"
-    "  convert-morphs --to business|nude [--from business|nude] [--order CHANNEL=ORDER]... IN OUT
-"
-    "  convert-morphs --to business|nude [--from business|nude] [--order CHANNEL=ORDER]...
-"
-    "                 --out-dir DIR IN...
-"
-    "      renumber the head's morphs in Poser files (characters, poses, scenes and
-"
-    "      faces, plain or compressed) to the --to order, each from the order its
-"
-    "      deltas say; every other line is kept as it was
-"
+    "  convert-morphs --to business|nude [--from business|nude] [--order CHANNEL=ORDER]... IN OUT\n"
+    "  convert-morphs --to business|nude [--from business|nude] [--order CHANNEL=ORDER]...\n"
+    "                 --out-dir DIR IN...\n"
+    "      renumber the head's morphs in Poser files (characters, poses, scenes and\n"
+    "      faces, plain or compressed) to the --to order, each from the order its\n"
+    "      deltas say; every other line is kept as it was\n"
     "  reference\n"
     "      say which head the orders are told by: the built-in one, or your own\n"
     "  reference use FILE\n"
