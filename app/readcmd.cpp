@@ -116,12 +116,19 @@ static void UnsureNotice(const PoserFile& P) {
     MsgBox(nullptr, t.c_str(), shell.file, boxOK);
 }
 
+// What was open before a read, so that a Poser file that can't be read
+// leaves it as it was: the names and the title (the mesh and its verdicts
+// are dropped only once the new file is whole).
+struct Before {
+    char chosen[sizeof shell.chosen], file[sizeof shell.file], title[512];
+};
+static Before before;
+
 // The read command for a Poser file: its head morphs told by their deltas,
 // the first drawn on the reference head. A file without a head morph is a
-// failed read.
+// failed read, and leaves the file that was open.
 static void ReadPoser(Window wn) {
     SetTitle(wn, "reading Poser file");
-    StartOver();
     PoserFile* P = new (std::nothrow) PoserFile;
     mesh* M = static_cast<mesh*>(Farmalloc(sizeof(mesh)));
     int* ph = static_cast<int*>(Farmalloc(HEADSIZE * sizeof(int)));
@@ -149,8 +156,18 @@ static void ReadPoser(Window wn) {
     ok = ok && referencemesh(*M);
     if (!ok) {
         delete P;
-        return fail(wn, M, ph);
+        if (M) {
+            M->delarrays();
+            Farfree(M);
+        }
+        Farfree(ph);
+        std::strcpy(shell.chosen, before.chosen);
+        std::strcpy(shell.file, before.file);
+        SetTitle(wn, before.title);
+        RequestRepaint(wn);
+        return;
     }
+    StartOver();
     for (int h = 0; h < HEADSIZE; h++) shell.HP[h] = ph[h] = h;
     shell.OB = M;
     shell.PH = ph;
@@ -261,7 +278,15 @@ static void ReadChosen(Window wn) {
     ShowFileKind(wn);
 }
 
+// Keeps what is open, for a read that fails.
+static void KeepBefore(Window wn) {
+    std::strcpy(before.chosen, shell.chosen);
+    std::strcpy(before.file, shell.file);
+    GetWindowTitle(wn, before.title, sizeof before.title);
+}
+
 void ReadCmd(Window wn) {
+    KeepBefore(wn);
     if (GetFileName(wn, shell.chosen, shell.file, "file to read mesh from?", filterRead, 0) <= 0) return;
     ReadChosen(wn);
 }
@@ -273,6 +298,7 @@ void OpenCmd(Window wn, const char* name) {
         Warn(wn, name, "this file name is too long for me");
         return;
     }
+    KeepBefore(wn);
     std::strcpy(shell.chosen, name);
     std::strcpy(shell.file, name);
     LC(shell.file);

@@ -281,12 +281,43 @@ TEST_F(Poser, ListsTheMorphsAndSaysWhyOneIsUnsure) {
               "   head:1 Cheek: Business\n> head:1 BrowUp: Business\n   head:1 Smile: unsure\n   head:1 Frown: unsure");
 }
 
+// A Poser file that can't be read leaves the file that was open as it was:
+// its mesh or morphs, their verdicts, its name and its title.
+TEST_F(Poser, AFailedReadLeavesTheOpenFile) {
+    std::string broken = path("broken.cr2");
+    spit(broken, slurp(samples + "/../morphs/tests/data/broken/indexes-4-for-3.cr2"));
+    for (const char* open : {"nude-morphs.cr2", "business-model.obj"}) {
+        SCOPED_TRACE(open);
+        std::string f = samples + "/" + open;
+        read(f);
+        ASSERT_NE(shell.OB, nullptr);
+        PoserFile* pz = shell.PZ;
+        mesh* ob = shell.OB;
+        char type = shell.headtype;
+        std::string title;
+        paint(&title);
+        forget();
+        read(broken);
+        ASSERT_FALSE(rec::boxes.empty());
+        EXPECT_EQ(rec::boxes[0].caption, "line 8 is bad: indexes 4, but 3 d lines follow");
+        EXPECT_EQ(shell.OB, ob);
+        EXPECT_EQ(shell.PZ, pz);
+        EXPECT_EQ(shell.headtype, type);
+        EXPECT_EQ(std::string(shell.file), lower(f));
+        EXPECT_EQ(rec::titles.back().text, title);
+        std::string again;
+        paint(&again);
+        EXPECT_EQ(again, title);
+        // the menu still speaks of the kind of file open
+        ASSERT_EQ(rec::menu.size(), size_t(MenuCount));
+        EXPECT_EQ(std::string(rec::menu[1].text).find("Poser") != std::string::npos, pz != nullptr);
+        forget();
+    }
+}
+
 TEST_F(Poser, AFileWithoutAHeadMorphLoadsNothing) {
     std::string f = path("neck.cr2");
     spit(f, "{\nactor neck:1\n{\nchannels\n{\ntargetGeom Wide\n{\nnumbDeltas 3502\ndeltas\n{\nd 1 0 0 0\n}\n}\n}\n}\n}\n");
-    read(samples + "/business-morphs.cr2");
-    ASSERT_NE(shell.PZ, nullptr);
-    rec::boxes.clear();
     read(f);
     ASSERT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(rec::boxes[0].text, "this file has no head morph (a channel of the head with 3502 deltas)");
