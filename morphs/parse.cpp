@@ -240,7 +240,7 @@ struct Parser {
             b = e + 1 + (text[e] == '\r' && e + 1 < n && text[e + 1] == '\n');
             if (b >= n) break;
         }
-        if (!stack.empty()) return fail(stack.back().brace, stack.back().line, "{ never closed");
+        if (!stack.empty()) return fail(stack.back().brace, stack.back().line, "the file ends before this { is closed");
         return true;
     }
 };

@@ -243,7 +243,7 @@ TEST_F(Cli, ReadFailuresAreReportedLikeTheBoxes) {
          std::string("bad.obz: v 1 2\nbad.obz: ") + badmesh + "\n"},
         {"identify cut.obz", "cut.obz: error: this compressed file is damaged\n",
          std::string("cut.obz: ") + badmesh + "\n"},
-        {"identify broken.cr2", "broken.cr2: error: line 3 is bad: { never closed\n",
+        {"identify broken.cr2", "broken.cr2: error: line 3 is bad: the file ends before this { is closed\n",
          "broken.cr2: {\nbroken.cr2: this Poser file can't be read\n"},
         {"convert --to nude bad.obj out.obj", "", badline + "bad.obj: error: " + badmesh + "\n"},
         {"convert --to nude missing.obj out.obj", "", cantopen + "missing.obj: error: " + badmesh + "\n"},

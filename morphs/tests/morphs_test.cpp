@@ -137,7 +137,7 @@ TEST_F(Morph, BrokenFilesNameTheLine) {
         const char* caption;
         const char* shown;
     } cases[] = {
-        {"brace-never-closed.cr2", "line 1 is bad: { never closed", "{"},
+        {"brace-never-closed.cr2", "line 1 is bad: the file ends before this { is closed", "{"},
         {"brace-closes-nothing.cr2", "line 20 is bad: } without {", "}"},
         {"d-three-numbers.cr2", "line 13 is bad: not a d line of four numbers", "    d 513 0.000513 -0.001100"},
         {"d-five-numbers.cr2", "line 13 is bad: not a d line of four numbers",
