@@ -84,6 +84,12 @@ TEST_F(App, ReadTellsWhereTheHeadLiesAndAsks) {
     EXPECT_EQ(shell.headtype, 'b');
     EXPECT_EQ(shell.putback, 1);
 
+    // a head in place: no word of it, and nothing to put back
+    forget();
+    read(SAMPLES_DIR "/nude-model.obj");
+    EXPECT_EQ(rec::boxes.size(), 2u);
+    EXPECT_EQ(shell.putback, 0);
+
     forget();
     read(model, {idNo});
     std::string n = lower(model);
@@ -93,12 +99,6 @@ TEST_F(App, ReadTellsWhereTheHeadLiesAndAsks) {
                                boxOK),
                            box(putbackQ, n, boxYesNo)}));
     EXPECT_EQ(shell.headtype, 'n');
-    EXPECT_EQ(shell.putback, 0);
-
-    // a head in place: no word of it
-    forget();
-    read(SAMPLES_DIR "/nude-model.obj");
-    EXPECT_EQ(rec::boxes.size(), 2u);
     EXPECT_EQ(shell.putback, 0);
 }
 

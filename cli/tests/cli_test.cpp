@@ -43,6 +43,13 @@ std::vector<std::string> lines(const std::string& text) {
     return v;
 }
 
+// Line k of the text (-1: the last), "" when it has none.
+std::string line(const std::string& text, int k) {
+    std::vector<std::string> v = lines(text);
+    size_t i = k < 0 ? v.size() - size_t(-k) : size_t(k);
+    return i < v.size() ? v[i] : "";
+}
+
 // The text with every "v" line's position passed through f.
 std::string mapv(const std::string& text, const std::function<void(int, double&, double&, double&)>& f) {
     std::string out;
@@ -636,10 +643,10 @@ TEST_F(Cli, TellsPlacementsAndPutsThemBack) {
             const char* to = h.order[0] == 'b' ? "nude" : "business";
             r = run(std::string("convert --align --morph-target --to ") + to + " placed.obj back.obj");
             EXPECT_EQ(r.status, 0) << r.err;
-            EXPECT_EQ(lines(r.err).back(), std::string("placed.obj: this head is ") + c.words + "; putting it back in place");
+            EXPECT_EQ(line(r.err, -1), std::string("placed.obj: this head is ") + c.words + "; putting it back in place");
             r = run("identify --morph-target back.obj");
             if (h.sculpted) {
-                EXPECT_EQ(lines(r.out)[0], std::string("back.obj: ") + to);
+                EXPECT_EQ(line(r.out, 0), std::string("back.obj: ") + to);
                 EXPECT_LE(distance("back.obj", to), own * 1.001);
             } else {
                 EXPECT_EQ(r.out, std::string("back.obj: ") + to + "\n");  // by position
@@ -650,10 +657,10 @@ TEST_F(Cli, TellsPlacementsAndPutsThemBack) {
     write("big.obj", mapv(read("bm.obj"), cases[2].f));
     Result r = run("convert --to nude big.obj big-nude.obj");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(lines(r.err).back(),
+    EXPECT_EQ(line(r.err, -1),
               "big.obj: this head is 100 times the Poser head's size and turned: Y and Z swapped; --align puts it "
               "back in place");
-    EXPECT_EQ(lines(run("identify big-nude.obj").out)[2],
+    EXPECT_EQ(line(run("identify big-nude.obj").out, 2),
               "  this head is 100 times the Poser head's size and turned: Y and Z swapped; convert --align puts it "
               "back in place");
     // With --out-dir: every file put back, the model whole; a head in place
