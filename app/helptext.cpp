@@ -36,9 +36,10 @@ char HelpScreen[4096];
 
 // What the help screen adds about Poser files.
 static const char PoserHelp[] =
-    " Poser files (characters .cr2 .crz, poses .pz2 .p2z, scenes .pz3 .pzz, faces .fc2 .fcz) are read too: the reference head is drawn with a head morph's deltas ten "
-    "times their size. b and n read the deltas as Business or Nude vertex numbers, v in the order the morph seems to "
-    "have been made in; read in the wrong order, the morph shows spikes at the renumbered vertexes.\n"
+    " Poser files (characters .cr2 .crz, poses .pz2 .p2z, scenes .pz3 .pzz, faces .fc2 .fcz) are read too: the "
+    "reference head is drawn with a head morph's deltas ten times their size. b and n read the deltas as Business or "
+    "Nude vertex numbers, v in the order the morph seems to have been made in; read in the wrong order, the morph "
+    "shows spikes at the renumbered vertexes.\n"
     " m  show the next head morph of a Poser file;  c  tell the order of the morph shown\n";
 
 // The block about the reference head in use.
