@@ -36,10 +36,11 @@ char HelpScreen[4096];
 
 // What the help screen adds about Poser files.
 static const char PoserHelp[] =
-    " Poser files (characters .cr2 .crz, poses .pz2 .p2z, scenes .pz3 .pzz, faces .fc2 .fcz) are read too: the reference head is drawn with a head morph's deltas ten "
-    "times their size. b and n read the deltas as Business or Nude vertex numbers, v in the order the morph seems to "
-    "have been made in; read in the wrong order, the morph shows spikes at the renumbered vertexes. Red squares mark "
-    "the vertexes that the two orders number differently and that the morph moves: flick b and n and look there.\n"
+    " Poser files (characters .cr2 .crz, poses .pz2 .p2z, scenes .pz3 .pzz, faces .fc2 .fcz) are read too: the "
+    "reference head is drawn with a head morph's deltas ten times their size. b and n read the deltas as Business or "
+    "Nude vertex numbers, v in the order the morph seems to have been made in; read in the wrong order, the morph "
+    "shows spikes at the renumbered vertexes. Red squares mark the vertexes that the two orders number differently "
+    "and that the morph moves: flick b and n and look there.\n"
     " f  fit the view to what the head morph moves, or to the whole head again\n"
     " m  show the next head morph of a Poser file;  l  list its head morphs with their orders;  c  tell the order of "
     "the morph shown\n";

@@ -50,6 +50,27 @@ TEST(Resources, MenuIsTheProgramsMenuTable) {
     }
 }
 
+// Attached to a window, the one menu resource shows the texts of the table
+// given: the Poser file's, then the OBJ one's again.
+TEST(Resources, AttachedMenuShowsTheTablesTexts) {
+    HWND h = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(h, nullptr);
+    plat::Window w = reinterpret_cast<plat::Window>(h);
+    for (const plat::MenuEntry* table : {MenuPoser, Menu}) {
+        plat::AttachMenu(w, progname, table, MenuCount);
+        std::vector<Entry> got;
+        flatten(GetMenu(h), 0, got);
+        ASSERT_EQ(int(got.size()), MenuCount);
+        for (int i = 0; i < MenuCount; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[size_t(i)].text, table[i].text);
+            EXPECT_EQ(got[size_t(i)].command, table[i].command);
+        }
+    }
+    DestroyWindow(h);
+}
+
 // The icon group: one entry, 32 by 32, 16 colours at 4 bits a pixel.
 TEST(Resources, IconGroupHoldsOne32By32ImageOf16Colours) {
     HMODULE self = GetModuleHandleA(nullptr);
