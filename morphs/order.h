@@ -21,6 +21,7 @@ struct MorphOrder {
     char order;       // 'b' Business, 'n' Nude, 'e' either (renumbering changes nothing), 'u' unsure
     double rough[2];  // how rough the deltas are read as Business numbers, and as Nude numbers
     double clarity;   // how far the smoother reading stands out from what chance would give
+    int places[2];    // places clearly smoother read as Business numbers, and as Nude numbers
 };
 
 // The verdict for every head morph of f, in file order. Uses the reference
