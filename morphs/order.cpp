@@ -197,19 +197,22 @@ void decide(std::vector<Place>& P, MorphOrder& m) {
     for (const Place& p : P) total[0] += p.r[0], total[1] += p.r[1];
     int lead = total[1] < total[0];
     m.places[0] = m.places[1] = 0;
-    for (const Place& p : P) m.places[p.r[1] < p.r[0]]++;
+    for (const Place& p : P) {
+        if (p.r[1] >= 1.3 * p.r[0]) m.places[0]++;
+        if (p.r[0] >= 1.3 * p.r[1]) m.places[1]++;
+    }
     if (P.size() < 2) return;
     auto favour = [lead](const Place& p) { return p.r[1 - lead] - p.r[lead]; };
     size_t top = 0;
     for (size_t i = 1; i < P.size(); i++)
         if (favour(P[i]) > favour(P[top])) top = i;
-    double lo = 0, hi = 0, sum = 0, squares = 0;
+    double lo = 0, hi = 0, sum = 0, squares = 0, against = 0;
     int n = 0;
     for (size_t i = 0; i < P.size(); i++) {
         if (i == top) continue;
         lo += P[i].r[lead], hi += P[i].r[1 - lead], n += P[i].spots;
         double d = favour(P[i]);
-        sum += d, squares += d * d;
+        sum += d, squares += d * d, against -= d < 0 ? d : 0;
     }
     double pooled = lo > 0 ? (hi - lo) / lo * std::sqrt(3.0 * n) : hi > 0 ? 1e9 : 0;
     double spread = squares > 0 ? sum / std::sqrt(squares) : 0;
@@ -223,8 +226,9 @@ void decide(std::vector<Place>& P, MorphOrder& m) {
     double k = double(P.size()), w = 0;
     for (size_t i = 0; i < P.size(); i++) w += P[i].spots ? double(i + 1) : 0;
     bool most = w >= k * (k + 1) / 4;
-    m.clarity = most ? std::min(pooled, spread * 4) : 0;
-    m.order = m.clarity >= 4 ? (lead ? 'n' : 'b') : 'u';
+    bool few = against <= 0.3 * (sum + against);
+    m.clarity = most && few && m.places[lead] >= 3 ? std::max(0.0, std::min(pooled, spread * 4)) : 0;
+    m.order = m.clarity >= 3 ? (lead ? 'n' : 'b') : 'u';
 }
 
 // The channels' d lines, grouped by channel in file order.

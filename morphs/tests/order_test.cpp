@@ -278,6 +278,78 @@ TEST(MorphOrder, GeneratedMorphsAreNeverGivenTheWrongOrder) {
     std::printf("%d adversarial morphs\n", adversarial);
 }
 
+// How far a morph made in order made leans to the other: its clarity when
+// the other reading is the smoother one, else less than nothing, and closer
+// to nothing the more the places and the sums favour the other.
+double wrongmargin(const MorphOrder& m, char made) {
+    int right = made == 'b' ? 0 : 1, wrong = 1 - right;
+    double r = m.rough[right], w = m.rough[wrong];
+    double sums = r + w > 0 ? (r - w) / (r + w) : 0;
+    int k = m.places[0] + m.places[1];
+    double places = k ? double(m.places[wrong] - m.places[right]) / k : 0;
+    return (w < r ? m.clarity : -m.clarity) + sums + places;
+}
+
+// Starting from generated sculpts, a search changes the deltas at and
+// around one or two renumbered vertexes (a place or two), as far as it
+// likes, keeping every change that makes the wrong reading lean further:
+// pulling a vertex, moving its delta part of the way to its partner's in
+// the other order, scaling it. A fixed number of tries; none may end in the
+// wrong order.
+TEST(MorphOrder, ASearchForAWrongVerdictFindsNone) {
+    Generator g(4711);
+    const int starts = 40 / scale, steps = 120 / scale;
+    int tries = 0;
+    double closest = -1e9;
+    for (int s = 0; s < starts; s++) {
+        char made = s % 2 ? 'n' : 'b';
+        int kind = s % 4;
+        std::vector<XYZ> D = kind == 0 ? g.bumps() : kind == 1 ? g.pulled() : kind == 2 ? g.crease() : g.cone();
+        std::vector<int> edit;
+        for (int i = 0; i < 1 + g.pick(2); i++) {
+            int c = g.renumberedvertex();
+            edit.push_back(c);
+            for (int32_t j = refedges.first[size_t(c)]; j < refedges.first[size_t(c) + 1]; j++)
+                edit.push_back(refedges.nbr[size_t(j)]);
+        }
+        double best = wrongmargin(tell(characterfile({D}, made, 6))[0], made);
+        for (int step = 0; step < steps; step++, tries++) {
+            std::vector<XYZ> E = D;
+            for (int n = 1 + g.pick(3); n > 0; n--) {
+                int v = edit[size_t(g.pick(int(edit.size())))];
+                XYZ& x = E[size_t(v)];
+                switch (g.pick(3)) {
+                case 0: {
+                    XYZ dir = g.direction();
+                    double l = g.uniform(0.1 * mm, 5 * mm);
+                    x.x += l * dir.x, x.y += l * dir.y, x.z += l * dir.z;
+                    break;
+                }
+                case 1: {
+                    const XYZ& o = E[size_t((g.pick(2) ? n2b[v] : b2n[v]) - 1)];
+                    double t = g.uniform(0.2, 1);
+                    x.x += t * (o.x - x.x), x.y += t * (o.y - x.y), x.z += t * (o.z - x.z);
+                    break;
+                }
+                default: {
+                    double k = g.uniform(0, 2);
+                    x.x *= k, x.y *= k, x.z *= k;
+                }
+                }
+            }
+            MorphOrder m = tell(characterfile({E}, made, 6))[0];
+            ASSERT_NE(m.order, made == 'b' ? 'n' : 'b')
+                << "start " << s << " step " << step << ": clarity " << m.clarity << ", places " << m.places[0]
+                << " and " << m.places[1];
+            double margin = wrongmargin(m, made);
+            if (margin >= best) best = margin, D = E;
+        }
+        closest = std::max(closest, best);
+    }
+    std::printf("%d tries from %d sculpts; the wrong reading's margin reached %.3g (named at 3)\n", tries, starts,
+                closest);
+}
+
 TEST(MorphOrder, ASmoothMorphNumberedSomeOtherWayIsUnsure) {
     Generator g(19);
     std::vector<std::vector<XYZ>> fields;
