@@ -191,7 +191,10 @@ struct Place {
 // - the places ranked by how many times rougher one reading is there, the
 //   ranks of those that favour the leading reading outweigh the others'
 //   (Wilcoxon's signed ranks), so that most places, not the roughest,
-//   agree.
+//   agree;
+// - at least three places clearly smoother in it, and those against it
+//   under a third of the weight: a feature that spans two places (a pulled
+//   vertex beside its partner) can make either reading look smoother there.
 void decide(std::vector<Place>& P, MorphOrder& m) {
     double total[2] = {0, 0};
     for (const Place& p : P) total[0] += p.r[0], total[1] += p.r[1];
