@@ -201,8 +201,8 @@ void decide(std::vector<Place>& P, MorphOrder& m) {
     int lead = total[1] < total[0];
     m.places[0] = m.places[1] = 0;
     for (const Place& p : P) {
-        if (p.r[1] >= 1.3 * p.r[0]) m.places[0]++;
-        if (p.r[0] >= 1.3 * p.r[1]) m.places[1]++;
+        if (p.r[1] >= 1.2 * p.r[0]) m.places[0]++;
+        if (p.r[0] >= 1.2 * p.r[1]) m.places[1]++;
     }
     if (P.size() < 2) return;
     auto favour = [lead](const Place& p) { return p.r[1 - lead] - p.r[lead]; };
@@ -230,7 +230,7 @@ void decide(std::vector<Place>& P, MorphOrder& m) {
     for (size_t i = 0; i < P.size(); i++) w += P[i].spots ? double(i + 1) : 0;
     bool most = w >= k * (k + 1) / 4;
     bool few = against <= 0.3 * (sum + against);
-    m.clarity = most && few && m.places[lead] >= 3 ? std::max(0.0, std::min(pooled, spread * 4)) : 0;
+    m.clarity = most && few && m.places[lead] >= 3 && m.places[lead] >= m.places[1 - lead] + 2 ? std::max(0.0, std::min(pooled, spread * 4)) : 0;
     m.order = m.clarity >= 3 ? (lead ? 'n' : 'b') : 'u';
 }
 

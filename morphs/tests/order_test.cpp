@@ -306,7 +306,7 @@ TEST(MorphOrder, ASearchForAWrongVerdictFindsNone) {
         int kind = s % 4;
         std::vector<XYZ> D = kind == 0 ? g.bumps() : kind == 1 ? g.pulled() : kind == 2 ? g.crease() : g.cone();
         std::vector<int> edit;
-        for (int i = 0; i < 1 + g.pick(2); i++) {
+        for (int i = 0; i < 1 + g.pick(3); i++) {
             int c = g.renumberedvertex();
             edit.push_back(c);
             for (int32_t j = refedges.first[size_t(c)]; j < refedges.first[size_t(c) + 1]; j++)
