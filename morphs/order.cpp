@@ -230,8 +230,11 @@ void decide(std::vector<Place>& P, MorphOrder& m) {
     for (size_t i = 0; i < P.size(); i++) w += P[i].spots ? double(i + 1) : 0;
     bool most = w >= k * (k + 1) / 4;
     bool few = against <= 0.3 * (sum + against);
-    m.clarity = most && few && m.places[lead] >= 3 && m.places[lead] >= m.places[1 - lead] + 2 ? std::max(0.0, std::min(pooled, spread * 4)) : 0;
-    m.order = m.clarity >= 3 ? (lead ? 'n' : 'b') : 'u';
+    // note: named at 4, where the spread reaches 0.75; pure noise (3851
+    // patches 5 to 35 mm across, 0.1 to 2 mm deep) reached 3.55
+    bool spreadout = m.places[lead] >= 3 && m.places[lead] >= m.places[1 - lead] + 2;
+    m.clarity = most && few && spreadout ? std::max(0.0, std::min(pooled, spread * 4 / 0.75)) : 0;
+    m.order = m.clarity >= 4 ? (lead ? 'n' : 'b') : 'u';
 }
 
 // The channels' d lines, grouped by channel in file order.

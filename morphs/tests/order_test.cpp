@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -296,9 +297,12 @@ double wrongmargin(const MorphOrder& m, char made) {
 // pulling a vertex, moving its delta part of the way to its partner's in
 // the other order, scaling it. A fixed number of tries; none may end in the
 // wrong order.
+// ZEMBRAKO_ORDER_SEARCH=N searches N times as long, from other sculpts.
 TEST(MorphOrder, ASearchForAWrongVerdictFindsNone) {
-    Generator g(4711);
-    const int starts = 40 / scale, steps = 120 / scale;
+    const char* longer = std::getenv("ZEMBRAKO_ORDER_SEARCH");
+    int times = longer ? std::max(1, std::atoi(longer)) : 1;
+    Generator g(4711 + unsigned(times) - 1);
+    const int starts = 40 * times / scale, steps = 120 / scale;
     int tries = 0;
     double closest = -1e9;
     for (int s = 0; s < starts; s++) {
@@ -346,7 +350,7 @@ TEST(MorphOrder, ASearchForAWrongVerdictFindsNone) {
         }
         closest = std::max(closest, best);
     }
-    std::printf("%d tries from %d sculpts; the wrong reading's margin reached %.3g (named at 3)\n", tries, starts,
+    std::printf("%d tries from %d sculpts; the wrong reading's margin reached %.3g (named at 4)\n", tries, starts,
                 closest);
 }
 
