@@ -200,9 +200,11 @@ void decide(std::vector<Place>& P, MorphOrder& m) {
     for (const Place& p : P) total[0] += p.r[0], total[1] += p.r[1];
     int lead = total[1] < total[0];
     m.places[0] = m.places[1] = 0;
+    int strong = 0;  // places where the leading reading is smoother by half
     for (const Place& p : P) {
         if (p.r[1] >= 1.2 * p.r[0]) m.places[0]++;
         if (p.r[0] >= 1.2 * p.r[1]) m.places[1]++;
+        strong += p.r[1 - lead] >= 1.5 * p.r[lead];
     }
     if (P.size() < 2) return;
     auto favour = [lead](const Place& p) { return p.r[1 - lead] - p.r[lead]; };
@@ -230,9 +232,10 @@ void decide(std::vector<Place>& P, MorphOrder& m) {
     for (size_t i = 0; i < P.size(); i++) w += P[i].spots ? double(i + 1) : 0;
     bool most = w >= k * (k + 1) / 4;
     bool few = against <= 0.3 * (sum + against);
-    // note: named at 4, where the spread reaches 0.75; pure noise (3851
-    // patches 5 to 35 mm across, 0.1 to 2 mm deep) reached 3.55
-    bool spreadout = m.places[lead] >= 3 && m.places[lead] >= m.places[1 - lead] + 2;
+    // note: named at 4, where the spread reaches 0.75; of 23000 patches of
+    // pure noise (5 to 35 mm across, 0.1 to 2 mm deep) one reached 4.03,
+    // on five places none smoother by half but one
+    bool spreadout = m.places[lead] >= 3 && m.places[lead] >= m.places[1 - lead] + 2 && strong >= 2;
     m.clarity = most && few && spreadout ? std::max(0.0, std::min(pooled, spread * 4 / 0.75)) : 0;
     m.order = m.clarity >= 4 ? (lead ? 'n' : 'b') : 'u';
 }
