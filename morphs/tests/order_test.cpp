@@ -96,7 +96,7 @@ struct Generator {
         }
     }
 
-    // One to three smooth bumps (4 to 20 mm across, 1 to 6 mm high), a
+    // One to three smooth bumps (2 to 8 edges wide, 1 to 6 mm high), a
     // roughness of their own (a part of the height, a 50th by default), cut
     // off where they fall below a 1000th.
     std::vector<XYZ> bumps(int centre = -1, double width = 0, double rough = 1.0 / 50, double height = 0) {
