@@ -221,6 +221,9 @@ void decide(std::vector<Place>& P, MorphOrder& m) {
     }
     double pooled = lo > 0 ? (hi - lo) / lo * std::sqrt(3.0 * n) : hi > 0 ? 1e9 : 0;
     double spread = squares > 0 ? sum / std::sqrt(squares) : 0;
+    bool few = against <= 0.3 * (sum + against);
+    bool spreadout = m.places[lead] >= 3 && m.places[lead] >= m.places[1 - lead] + 2 && strong >= 2;
+    if (!few || !spreadout) return;
     // Signed ranks of the log ratio; a place smooth in one reading only
     // ranks highest.
     for (Place& p : P) {
@@ -231,12 +234,10 @@ void decide(std::vector<Place>& P, MorphOrder& m) {
     double k = double(P.size()), w = 0;
     for (size_t i = 0; i < P.size(); i++) w += P[i].spots ? double(i + 1) : 0;
     bool most = w >= k * (k + 1) / 4;
-    bool few = against <= 0.3 * (sum + against);
-    // note: named at 4, where the spread reaches 0.75; of 23000 patches of
-    // pure noise (5 to 35 mm across, 0.1 to 2 mm deep) one reached 4.03,
-    // on five places none smoother by half but one
-    bool spreadout = m.places[lead] >= 3 && m.places[lead] >= m.places[1 - lead] + 2 && strong >= 2;
-    m.clarity = most && few && spreadout ? std::max(0.0, std::min(pooled, spread * 4 / 0.75)) : 0;
+    // note: named at 4, where the spread reaches 0.75; of 38000 patches of
+    // pure noise (5 to 35 mm across, 0.1 to 2 mm deep) none reached it (one
+    // did, over five places, before two were asked to be smoother by half)
+    m.clarity = most ? std::max(0.0, std::min(pooled, spread * 4 / 0.75)) : 0;
     m.order = m.clarity >= 4 ? (lead ? 'n' : 'b') : 'u';
 }
 
@@ -264,24 +265,29 @@ std::vector<MorphOrder> tellmorphs(const Morphs& f) {
     std::vector<double> each[2] = {std::vector<double>(size_t(R.places)), std::vector<double>(size_t(R.places))};
     std::vector<int> spots[2] = {std::vector<int>(size_t(R.places)), std::vector<int>(size_t(R.places))};
     std::vector<Place> P;
+    std::vector<int32_t> written;
     P.reserve(size_t(R.places));
     for (size_t c = 0; c < f.channels.size(); c++) {
         if (!headmorph(f.channels[c])) continue;
-        for (std::vector<XYZ>& d : D) d.assign(HEADSIZE, XYZ{0, 0, 0});
+        // note: only what the last morph wrote is cleared, not the whole head
+        for (int32_t v : written) D[0][size_t(v)] = D[1][size_t(v)] = XYZ{0, 0, 0};
+        written.clear();
         for (int32_t i = first[c]; i < first[c + 1]; i++) {
             const Delta& d = f.deltas[size_t(order[size_t(i)])];
             if (!R.read[size_t(d.v)] && !R.read[size_t(business(d.v, 'n'))]) continue;
             XYZ x = values(f, d);
             D[0][size_t(d.v)] = x;
             D[1][size_t(business(d.v, 'n'))] = x;
+            written.push_back(int32_t(d.v)), written.push_back(business(d.v, 'n'));
         }
         MorphOrder m{int32_t(c), 'e', {roughness(R, D[0].data(), each[0].data(), spots[0].data()),
                                        roughness(R, D[1].data(), each[1].data(), spots[1].data())},
                      0, {0, 0}};
         bool same = true;
-        for (int v = 0; v < HEADSIZE && same; v++)
-            same = b2n[v] == v + 1 || (D[0][size_t(v)].x == D[1][size_t(v)].x && D[0][size_t(v)].y == D[1][size_t(v)].y &&
-                                       D[0][size_t(v)].z == D[1][size_t(v)].z);
+        for (size_t k = 0; k < R.at.size() && same; k++) {
+            size_t v = size_t(R.at[k]);
+            same = D[0][v].x == D[1][v].x && D[0][v].y == D[1][v].y && D[0][v].z == D[1][v].z;
+        }
         if (!same) {
             P.clear();
             for (size_t p = 0; p < size_t(R.places); p++)
