@@ -1,7 +1,9 @@
 // Telling a head morph's order by its deltas: morphs generated on the
-// reference head, smooth bumps with a little roughness of their own, made in
-// Business and in Nude numbering; small ones far from every renumbered
-// vertex; pure noise.
+// reference head, made in Business and in Nude numbering: smooth sculpts,
+// and sculpts with local features at renumbered vertexes that look alike in
+// either reading (vertexes pulled by hand, creases, dents, cone points);
+// small ones far from every renumbered vertex; pure noise. A search for a
+// wrong verdict among edits around a few renumbered vertexes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
