@@ -2,6 +2,7 @@
 #include "morphs/order.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 
 #include "head/faces.h"
@@ -23,6 +24,8 @@ namespace {
 // the wrong reading stand out.
 struct Region {
     std::vector<int32_t> at;  // the vertexes roughness is summed at
+    std::vector<int32_t> place;  // at[i] is in place place[i]
+    int places = 0;
     std::vector<char> read;   // HEADSIZE flags: deltas needed (at, and their neighbours)
     std::vector<double> w;    // the prediction's weight of each neighbour (refedges.nbr's order)
 };
@@ -92,8 +95,34 @@ Region region() {
             m.x += a.x, m.y += a.y, m.z += a.z;
         }
     }
+    // Places: renumbered vertexes that share a ring are one place, so that
+    // every vertex of a ring belongs to one place.
+    std::vector<int32_t> up(HEADSIZE);
+    for (int v = 0; v < HEADSIZE; v++) up[size_t(v)] = v;
+    auto root = [&up](int32_t x) {
+        while (up[size_t(x)] != x) x = up[size_t(x)] = up[size_t(up[size_t(x)])];
+        return x;
+    };
+    auto moved = [](int32_t v) { return b2n[v] != v + 1; };
+    for (int v = 0; v < HEADSIZE; v++) {
+        int32_t one = moved(v) ? v : -1;
+        for (int32_t i = refedges.first[size_t(v)]; i < refedges.first[size_t(v) + 1]; i++) {
+            int32_t u = refedges.nbr[size_t(i)];
+            if (!moved(u)) continue;
+            if (one < 0) one = u;
+            else up[size_t(root(u))] = root(one);
+        }
+    }
+    std::vector<int32_t> number(HEADSIZE, -1);
+    for (int v = 0; v < HEADSIZE; v++)
+        if (moved(v) && number[size_t(root(v))] < 0) number[size_t(root(v))] = R.places++;
     for (int v = 0; v < HEADSIZE; v++) {
         if (!in[size_t(v)]) continue;
+        int32_t p = -1;
+        if (moved(v)) p = number[size_t(root(v))];
+        for (int32_t i = refedges.first[size_t(v)]; i < refedges.first[size_t(v) + 1] && p < 0; i++)
+            if (moved(refedges.nbr[size_t(i)])) p = number[size_t(root(refedges.nbr[size_t(i)]))];
+        R.place.push_back(p);
         R.at.push_back(v);
         R.read[size_t(v)] = 1;
         for (int32_t i = refedges.first[size_t(v)]; i < refedges.first[size_t(v) + 1]; i++)
@@ -118,12 +147,13 @@ XYZ values(const Morphs& f, const Delta& d) {
     return XYZ{c[0], c[1], c[2]};
 }
 
-// The roughness summed over the region; spots counts the vertexes where it
-// is not zero.
-double roughness(const Region& R, const XYZ* D, int& spots) {
+// The roughness summed over the region, and over each place: its sum
+// (each) and the vertexes where it is not zero (spots), R.places entries.
+double roughness(const Region& R, const XYZ* D, double* each, int* spots) {
     double r = 0;
-    spots = 0;
-    for (int32_t v : R.at) {
+    for (int p = 0; p < R.places; p++) each[p] = 0, spots[p] = 0;
+    for (size_t k = 0; k < R.at.size(); k++) {
+        int32_t v = R.at[k];
         int32_t b = refedges.first[size_t(v)], e = refedges.first[size_t(v) + 1];
         if (b == e) continue;
         XYZ m{0, 0, 0};
@@ -135,9 +165,81 @@ double roughness(const Region& R, const XYZ* D, int& spots) {
         double dx = D[v].x - m.x, dy = D[v].y - m.y, dz = D[v].z - m.z;
         double here = dx * dx + dy * dy + dz * dz;
         r += here;
-        spots += here > 0;
+        each[R.place[k]] += here;
+        spots[R.place[k]] += here > 0;
     }
     return r;
+}
+
+// A place's evidence: its roughness in either reading and where it is not
+// zero.
+struct Place {
+    double r[2];
+    int spots;
+};
+
+// The verdict on places that differ between the readings (rough[0]:
+// Business, rough[1]: Nude), into m.order, m.clarity and m.places.
+//
+// note: three tests, each of the evidence as a whole, and all must agree:
+// - the places but the one that favours the leading reading most: their
+//   summed roughness, the difference of the two readings against what
+//   chance gives two sums of 3n squares of the smoother one's size, so that
+//   no single place (a vertex pulled by hand next to its partner) decides;
+// - the same places' differences, their sum against their own spread
+//   (sum over root of sum of squares; a place that dominates the rest
+//   dominates the spread too), so that many places must add up;
+// - the places ranked by how many times rougher one reading is there, the
+//   ranks of those that favour the leading reading outweigh the others'
+//   (Wilcoxon's signed ranks), so that most places, not the roughest,
+//   agree;
+// - at least three places clearly smoother in it, and those against it
+//   under a third of the weight: a feature that spans two places (a pulled
+//   vertex beside its partner) can make either reading look smoother there.
+void decide(std::vector<Place>& P, MorphOrder& m) {
+    double total[2] = {0, 0};
+    for (const Place& p : P) total[0] += p.r[0], total[1] += p.r[1];
+    int lead = total[1] < total[0];
+    m.places[0] = m.places[1] = 0;
+    int strong = 0;  // places where the leading reading is smoother by half
+    for (const Place& p : P) {
+        if (p.r[1] >= 1.2 * p.r[0]) m.places[0]++;
+        if (p.r[0] >= 1.2 * p.r[1]) m.places[1]++;
+        strong += p.r[1 - lead] >= 1.5 * p.r[lead];
+    }
+    if (P.size() < 2) return;
+    auto favour = [lead](const Place& p) { return p.r[1 - lead] - p.r[lead]; };
+    size_t top = 0;
+    for (size_t i = 1; i < P.size(); i++)
+        if (favour(P[i]) > favour(P[top])) top = i;
+    double lo = 0, hi = 0, sum = 0, squares = 0, against = 0;
+    int n = 0;
+    for (size_t i = 0; i < P.size(); i++) {
+        if (i == top) continue;
+        lo += P[i].r[lead], hi += P[i].r[1 - lead], n += P[i].spots;
+        double d = favour(P[i]);
+        sum += d, squares += d * d, against -= d < 0 ? d : 0;
+    }
+    double pooled = lo > 0 ? (hi - lo) / lo * std::sqrt(3.0 * n) : hi > 0 ? 1e9 : 0;
+    double spread = squares > 0 ? sum / std::sqrt(squares) : 0;
+    bool few = against <= 0.3 * (sum + against);
+    bool spreadout = m.places[lead] >= 3 && m.places[lead] >= m.places[1 - lead] + 2 && strong >= 2;
+    if (!few || !spreadout) return;
+    // Signed ranks of the log ratio; a place smooth in one reading only
+    // ranks highest.
+    for (Place& p : P) {
+        p.spots = favour(p) > 0;
+        p.r[0] = p.r[0] > 0 && p.r[1] > 0 ? std::fabs(std::log(p.r[1] / p.r[0])) : 1e300;
+    }
+    std::sort(P.begin(), P.end(), [](const Place& a, const Place& b) { return a.r[0] < b.r[0]; });
+    double k = double(P.size()), w = 0;
+    for (size_t i = 0; i < P.size(); i++) w += P[i].spots ? double(i + 1) : 0;
+    bool most = w >= k * (k + 1) / 4;
+    // note: named at 4, where the spread reaches 0.75; of 38000 patches of
+    // pure noise (5 to 35 mm across, 0.1 to 2 mm deep) none reached it (one
+    // did, over five places, before two were asked to be smoother by half)
+    m.clarity = most ? std::max(0.0, std::min(pooled, spread * 4 / 0.75)) : 0;
+    m.order = m.clarity >= 4 ? (lead ? 'n' : 'b') : 'u';
 }
 
 // The channels' d lines, grouped by channel in file order.
@@ -155,44 +257,45 @@ inline int business(long long v, char o) { return o == 'n' ? n2b[v] - 1 : int(v)
 
 }  // namespace
 
-// note: how clearly the smoother reading must win to be named. Measured on
-// the stand-in: deltas of pure noise, in patches of 30 to 1500 vertexes,
-// reach 6.3 at most in 4000 tries; smooth bumps two to eight edges wide
-// with a roughness of their own of a 50th of their height score 10 and more
-// (without it, 140 and more); at a 20th most are too rough to tell.
-static const double clear = 8;
-
 std::vector<MorphOrder> tellmorphs(const Morphs& f) {
     std::vector<MorphOrder> out;
     std::vector<int32_t> first, order;
     bychannel(f, first, order);
     Region R = region();
     std::vector<XYZ> D[2] = {std::vector<XYZ>(HEADSIZE), std::vector<XYZ>(HEADSIZE)};
+    std::vector<double> each[2] = {std::vector<double>(size_t(R.places)), std::vector<double>(size_t(R.places))};
+    std::vector<int> spots[2] = {std::vector<int>(size_t(R.places)), std::vector<int>(size_t(R.places))};
+    std::vector<Place> P;
+    std::vector<int32_t> written;
+    P.reserve(size_t(R.places));
     for (size_t c = 0; c < f.channels.size(); c++) {
         if (!headmorph(f.channels[c])) continue;
-        for (std::vector<XYZ>& d : D) d.assign(HEADSIZE, XYZ{0, 0, 0});
+        // note: only what the last morph wrote is cleared, not the whole head
+        for (int32_t v : written) D[0][size_t(v)] = D[1][size_t(v)] = XYZ{0, 0, 0};
+        written.clear();
         for (int32_t i = first[c]; i < first[c + 1]; i++) {
             const Delta& d = f.deltas[size_t(order[size_t(i)])];
             if (!R.read[size_t(d.v)] && !R.read[size_t(business(d.v, 'n'))]) continue;
             XYZ x = values(f, d);
             D[0][size_t(d.v)] = x;
             D[1][size_t(business(d.v, 'n'))] = x;
+            written.push_back(int32_t(d.v)), written.push_back(business(d.v, 'n'));
         }
-        int spots[2];
-        MorphOrder m{int32_t(c), 'e', {roughness(R, D[0].data(), spots[0]), roughness(R, D[1].data(), spots[1])}, 0};
+        MorphOrder m{int32_t(c), 'e', {roughness(R, D[0].data(), each[0].data(), spots[0].data()),
+                                       roughness(R, D[1].data(), each[1].data(), spots[1].data())},
+                     0, {0, 0}};
         bool same = true;
-        for (int v = 0; v < HEADSIZE && same; v++)
-            same = b2n[v] == v + 1 || (D[0][size_t(v)].x == D[1][size_t(v)].x && D[0][size_t(v)].y == D[1][size_t(v)].y &&
-                                       D[0][size_t(v)].z == D[1][size_t(v)].z);
+        for (size_t k = 0; k < R.at.size() && same; k++) {
+            size_t v = size_t(R.at[k]);
+            same = D[0][v].x == D[1][v].x && D[0][v].y == D[1][v].y && D[0][v].z == D[1][v].z;
+        }
         if (!same) {
-            double lo = m.rough[0] < m.rough[1] ? m.rough[0] : m.rough[1];
-            double hi = m.rough[0] < m.rough[1] ? m.rough[1] : m.rough[0];
-            // note: the two readings' difference against the spread that
-            // chance gives a difference of two sums of 3n squares of the
-            // smoother reading's size
-            int n = spots[0] > spots[1] ? spots[0] : spots[1];
-            m.clarity = lo > 0 ? (hi - lo) / lo * std::sqrt(3.0 * n) : hi > 0 ? 1e9 : 0;
-            m.order = m.clarity >= clear ? (lo == m.rough[0] ? 'b' : 'n') : 'u';
+            P.clear();
+            for (size_t p = 0; p < size_t(R.places); p++)
+                if (each[0][p] != each[1][p])
+                    P.push_back(Place{{each[0][p], each[1][p]}, std::max(spots[0][p], spots[1][p])});
+            m.order = 'u';
+            decide(P, m);
         }
         out.push_back(m);
     }

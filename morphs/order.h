@@ -20,7 +20,8 @@ struct MorphOrder {
     int32_t channel;  // index in Morphs::channels
     char order;       // 'b' Business, 'n' Nude, 'e' either (renumbering changes nothing), 'u' unsure
     double rough[2];  // how rough the deltas are read as Business numbers, and as Nude numbers
-    double clarity;   // how far the smoother reading stands out from what chance would give
+    double clarity;   // how far the smoother reading stands out, leaving out its strongest place; named at 3
+    int places[2];    // places (renumbered vertexes sharing a ring) clearly smoother read as Business, as Nude
 };
 
 // The verdict for every head morph of f, in file order. Uses the reference
