@@ -1,5 +1,6 @@
 // convert-morphs: the head's morphs in Poser's character, pose and injection
-// files (.cr2, .pz2, .crz, .pzz) renumbered from one head order to the other.
+// files (.cr2, .pz2, .crz, .pzz) renumbered from one head order to the other,
+// with the binary morph file (.pmd) they name, or a binary morph file alone.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "mesh/wholefile.h"
 #include "morphs/morphs.h"
 #include "morphs/order.h"
+#include "platform/files/files.h"
 #include "platform/platform.h"
 
 // Whether out is where standard output goes (/dev/stdout, say).
@@ -33,9 +35,9 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
     // note: anything parses when it has no braces; a file without an actor
     // is no character or pose file, and writing a copy of it helps nobody
     bool read = readmorphs(f, in);
-    if (read && !f.actors)
+    if (read && !f.actors && !f.pmdonly)
         plat::Warn(nullptr, in, "this is not a Poser character or pose file");
-    if (!read || !f.actors) {
+    if (!read || (!f.actors && !f.pmdonly)) {
         fprintf(stderr, "%s: error: %s was not written\n", in, out);
         return false;
     }
@@ -55,20 +57,43 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
             }
         tables = tablesto(f, told, o.to);
     }
-    bool ok = renumbermorphs(f, tables, text, c);
+    if (int32_t k = subdividedmorph(f, tables); k >= 0) {
+        fprintf(stderr, "%s: error: the head morph %s has subdivision deltas, which I can't renumber, so %s was not written\n",
+                in, morphname(f, k).c_str(), out);
+        return false;
+    }
+    // The binary morph file goes beside the output, under its name.
+    std::string pmdout, ref, pmd;
+    bool pair = !f.pmdfile.empty() && !f.pmdonly;
+    if (pair) {
+        pmdfor(f, out, pmdout, ref);
+        if (pmdout == out || plat::SameFile(pmdout.c_str(), in) || plat::SameFile(pmdout.c_str(), f.pmdfile.c_str())) {
+            fprintf(stderr, "%s: error: its binary morph file would be written over %s, so %s was not written\n", in,
+                    pmdout.c_str(), out);
+            return false;
+        }
+    }
+    bool ok = renumbermorphs(f, tables, text, c, pair ? &ref : nullptr) &&
+              (!f.pmdfile.empty() ? renumberbinary(f, tables, pmd) : 1);
     f.text = std::string(), f.deltas = std::vector<Delta>();  // done with; the memory is the result's
-    if (!ok || !packmorphsfor(f, c, out, text)) {
+    if (f.pmdonly) text.swap(pmd);
+    if (!ok || (!f.pmdonly && !packmorphsfor(f, c, out, text))) {
         fprintf(stderr, "%s: error: %s was not written\n", in, out);
         return false;
     }
     // note: the summary must not land in the file when the file is the output
     FILE* say = isstdout(out) ? stderr : stdout;
-    if (!writewhole(out, text.data(), text.size())) {
-        cantwrite(out);
+    int written = pair ? writewholepair(pmdout.c_str(), pmd, out, text) : writewhole(out, text.data(), text.size());
+    if (written != 1) {
+        cantwrite(written == 0 && pair ? pmdout.c_str() : out);
+        if (pair) fprintf(stderr, "%s: error: neither %s nor %s was written\n", in, out, pmdout.c_str());
         return false;
     }
     fprintf(say, "%s%s%d head morphs renumbered, %d channels left as they were\n", named ? in : "",
             named ? ": " : "", c.renumbered, c.left);
+    if (pair)
+        fprintf(say, "%s%sits binary morph file written as %s, named in %s as %s\n", named ? in : "", named ? ": " : "",
+                pmdout.c_str(), out, ref.c_str());
     fflush(say);
     return true;
 }

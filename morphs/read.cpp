@@ -1,5 +1,8 @@
 // Reading a morph file whole: plain text, or a gzip stream of it.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <new>
 
 #include "mesh/wholefile.h"
@@ -10,6 +13,8 @@
 
 // note: a gzip stream can unpack to far more than its size; beyond this the
 // file is refused rather than let to fill the memory.
+namespace fs = std::filesystem;
+
 static const size_t textlimit = size_t(1) << 30;
 
 static int nomemory(Morphs& f) {
@@ -27,6 +32,158 @@ static int slurp(const char* file, std::string& data) {
     return r == readDone;
 }
 
+// "head" of "head:1": the actor as a binary morph file names it.
+static std::string bare(std::string a) {
+    size_t colon = a.rfind(':');
+    if (colon != std::string::npos && colon + 1 < a.size() &&
+        a.find_first_not_of("0123456789", colon + 1) == std::string::npos)
+        a.resize(colon);
+    return a;
+}
+
+static std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    return s;
+}
+
+std::vector<std::string> findpmd(const std::string& written, const char* file) {
+    std::string ref = written;
+    if (ref.size() >= 2 && ref.front() == '"' && ref.back() == '"') ref = ref.substr(1, ref.size() - 2);
+    // note: Poser's own form separates by colons; a path of this system by
+    // its separators (a drive's colon then is no separator)
+    bool colons = !ref.empty() && (ref[0] == ':' || ref.find_first_of("/\\") == std::string::npos);
+    std::vector<std::string> parts;
+    for (size_t b = 0; b <= ref.size();) {
+        size_t e = ref.find_first_of(colons ? ":" : "/\\", b);
+        if (e == std::string::npos) e = ref.size();
+        if (e > b) parts.push_back(ref.substr(b, e - b));
+        b = e + 1;
+    }
+    std::vector<std::string> places;
+    if (parts.empty()) return places;
+    std::error_code ec;
+    fs::path at = fs::absolute(plat::PathOf(file), ec).parent_path();
+    if (!colons && fs::path(plat::PathOf(ref.c_str())).is_absolute()) places.push_back(ref);
+    if (lower(parts[0]) == "runtime")
+        for (fs::path up = at; !up.empty(); up = up.parent_path()) {
+            if (lower(plat::NameOf(up.filename())) == "runtime") {
+                for (size_t i = 1; i < parts.size(); i++) up /= plat::PathOf(parts[i].c_str());
+                places.push_back(plat::NameOf(up));
+                break;
+            }
+            if (up == up.parent_path()) break;
+        }
+    std::string beside = plat::NameOf(at / plat::PathOf(parts.back().c_str()));
+    if (std::find(places.begin(), places.end(), beside) == places.end()) places.push_back(beside);
+    return places;
+}
+
+namespace {
+
+// The name a box gives a channel: "head:1 Smile".
+std::string channelname(const Morphs& f, const Channel& c) {
+    std::string s = f.text.substr(c.actorat, c.actorlen);
+    if (c.namelen) s += (s.empty() ? "" : " ") + f.text.substr(c.nameat, c.namelen);
+    return s;
+}
+
+// A channel of its own for every target of f.pmd that no channel took.
+void targetchannels(Morphs& f, const std::vector<char>& taken) {
+    for (size_t t = 0; t < f.pmd.targets.size(); t++) {
+        if (taken[t]) continue;
+        const PmdTarget& x = f.pmd.targets[t];
+        f.channels.push_back(Channel{0, 0, 0, 0, 0, bare(x.actor) == "head", x.numb, -1, 0, 0, true, 0, 0, int32_t(t)});
+    }
+}
+
+// The records of target t as the deltas of channel c.
+void binarydeltas(Morphs& f, int32_t c) {
+    const PmdTarget& x = f.pmd.targets[size_t(f.channels[size_t(c)].target)];
+    for (uint32_t i = 0; i < x.count; i++)
+        f.deltas.push_back(Delta{0, 0, 0, 0, f.pmd.deltas[x.first + i].v, 0, c, int32_t(x.first + i)});
+}
+
+bool pmdfail(Morphs& f, const char* file, const std::string& why) {
+    plat::Warn(nullptr, file, why.c_str());
+    f = Morphs{};
+    return false;
+}
+
+// Reads the binary morph file of f's binary channels and gives each its
+// target.
+bool attachpmd(Morphs& f, const char* file) {
+    bool binary = false;
+    for (const Channel& c : f.channels) binary = binary || c.binary;
+    if (!binary) return true;
+    std::vector<std::string> places;
+    if (f.pmdrefend) {
+        places = findpmd(f.text.substr(f.pmdrefat, f.pmdrefend - f.pmdrefat), file);
+    } else {
+        // note: a text that names no file: Poser's own name for it
+        fs::path p = plat::PathOf(file);
+        places.push_back(plat::NameOf(p.replace_extension(".pmd")));
+    }
+    ReadResult r = readNotOpened;
+    for (const std::string& place : places) {
+        f.pmd.bytes.clear();
+        if ((r = readwhole(place.c_str(), f.pmd.bytes)) != readNotOpened) {
+            f.pmdfile = place;
+            break;
+        }
+    }
+    if (r == readNotOpened) {
+        std::string all;
+        for (const std::string& p : places) all += (all.empty() ? "" : " or ") + p;
+        return pmdfail(f, file, "I can't find its binary morph file " + all);
+    }
+    if (r == readFailed) return pmdfail(f, file, "I can't read its binary morph file " + f.pmdfile);
+    std::string why;
+    if (!parsepmd(f.pmd, why)) return pmdfail(f, file, "its binary morph file " + f.pmdfile + " is damaged: " + why);
+
+    std::vector<char> taken(f.pmd.targets.size(), 0);
+    for (size_t k = 0; k < f.channels.size(); k++) {
+        Channel& c = f.channels[k];
+        if (!c.binary) continue;
+        std::string actor = bare(f.text.substr(c.actorat, c.actorlen)), name = f.text.substr(c.nameat, c.namelen),
+                    uuid = f.text.substr(c.uuidat, c.uuidlen);
+        for (size_t t = 0; t < taken.size() && c.target < 0; t++) {
+            const PmdTarget& x = f.pmd.targets[t];
+            if (!taken[t] && bare(x.actor) == actor && x.name == name && (uuid.empty() || x.id.empty() || x.id == uuid))
+                c.target = int32_t(t), taken[t] = 1;
+        }
+        if (c.target < 0)
+            return pmdfail(f, file,
+                           "its binary morph file " + f.pmdfile + " holds no target for the channel " +
+                               channelname(f, c));
+        uint32_t numb = f.pmd.targets[size_t(c.target)].numb;
+        if (c.numbdeltas < 0) c.numbdeltas = numb;
+        if (c.numbdeltas != numb)
+            return pmdfail(f, file,
+                           "its binary morph file " + f.pmdfile + " gives the channel " + channelname(f, c) + " " +
+                               std::to_string(numb) + " vertexes, but numbDeltas says " +
+                               std::to_string(c.numbdeltas));
+    }
+    targetchannels(f, taken);
+    for (size_t k = 0; k < f.channels.size(); k++)
+        if (f.channels[k].target >= 0) binarydeltas(f, int32_t(k));
+    return true;
+}
+
+// A binary morph file read alone: a channel per target.
+bool readpmd(Morphs& f, const char* file, std::string& data) {
+    f.pmdonly = true;
+    f.pmdfile = file;
+    f.pmd.bytes.swap(data);
+    std::string why;
+    if (!parsepmd(f.pmd, why)) return pmdfail(f, file, "this binary morph file is damaged: " + why);
+    targetchannels(f, std::vector<char>(f.pmd.targets.size(), 0));
+    for (size_t k = 0; k < f.channels.size(); k++) binarydeltas(f, int32_t(k));
+    return true;
+}
+
+}  // namespace
+
 bool isposerfile(const char* file) {
     FILE* fp = plat::Fopen(file, "rb");
     if (!fp) return false;
@@ -34,6 +191,7 @@ bool isposerfile(const char* file) {
     size_t n = fread(b, 1, sizeof b, fp);
     fclose(fp);
     if (n >= 2 && b[0] == 0x1f && b[1] == 0x8b) return true;
+    if (n >= 4 && std::memcmp(b, "PZMD", 4) == 0) return true;
     size_t i = n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF ? 3 : 0;
     while (i < n && (b[i] == ' ' || b[i] == '\t' || b[i] == '\r' || b[i] == '\n')) i++;
     return i < n && b[i] == '{';
@@ -44,9 +202,10 @@ int readmorphs(Morphs& f, const char* file) {
     try {
         std::string data;
         if (!slurp(file, data)) return 0;
+        if (ispmd(data)) return readpmd(f, file, data);
         if (!isgzip(data)) {
             f.text.swap(data);
-            return parsemorphs(f);
+            return parsemorphs(f) && attachpmd(f, file);
         }
         f.compressed = true;
         switch (gunzip(data, f.text, f.gz, textlimit)) {
@@ -56,7 +215,7 @@ int readmorphs(Morphs& f, const char* file) {
         case gzNoMemory: return nomemory(f);
         }
         f.packed.swap(data);
-        return parsemorphs(f);
+        return parsemorphs(f) && attachpmd(f, file);
     } catch (const std::bad_alloc&) {
         return nomemory(f);
     }
