@@ -13,13 +13,14 @@
 #include "mesh/wholefile.h"
 #include "morphs/morphs.h"
 #include "morphs/order.h"
+#include "platform/files/files.h"
 
 using namespace plat;
 
 // The box for a write that failed: the file's name and, on a line of its own,
 // why (WriteError).
-static void CantWrite(Window wn) {
-    std::string text = shell.file, why = writereason(WriteError);
+static void CantWrite(Window wn, const char* name = shell.file) {
+    std::string text = name, why = writereason(WriteError);
     if (!why.empty()) text += "\n" + why;
     Warn(wn, text.c_str(), "I can't write this file");
 }
@@ -51,22 +52,60 @@ static int OutputPoser(Window wn) {
             Warn(nullptr, t.c_str(), shell.file);
             return 1;
         }
+    const Morphs& f = shell.PZ->f;
+    std::vector<const int16_t*> tables;
+    try {
+        tables = tablesto(f, shell.PZ->morphs, shell.wanted);
+    } catch (const std::bad_alloc&) {
+        Warn(nullptr, "I can't get enough memory", "morphs");
+        return 1;
+    }
+    if (int32_t k = subdividedmorph(f, tables); k >= 0) {
+        std::string t = "The head morph " + morphname(f, k) +
+                        " has subdivision deltas, which I can't renumber, so I can't write this file";
+        Warn(nullptr, t.c_str(), shell.file);
+        return 1;
+    }
     if (int got = AskOutputName(wn, "file to write Poser file to?", filterPoser); got <= 0) return got < 0 ? 1 : 0;
+    // The binary morph file goes beside the output, under its name; never
+    // over the file read or its own binary morph file.
+    std::string pmdout, ref, pmd;
+    bool pair = !f.pmdfile.empty() && !f.pmdonly;
+    if (pair) {
+        pmdfor(f, shell.chosen, pmdout, ref);
+        if (pmdout == shell.chosen || SameFile(pmdout.c_str(), f.pmdfile.c_str())) {
+            std::string t = "its binary morph file would be written over " + pmdout + ", the one I read";
+            Warn(nullptr, t.c_str(), shell.file);
+            RequestRepaint(wn);
+            return 1;
+        }
+    }
     std::string text;
     MorphCounts counts;
     bool ok;
     SetTitle(wn, "writing Poser file");
     WaitCursor(wn, 1);
     try {
-        ok = renumbermorphs(shell.PZ->f, tablesto(shell.PZ->f, shell.PZ->morphs, shell.wanted), text, counts) &&
-             packmorphsfor(shell.PZ->f, counts, shell.chosen, text);
+        ok = renumbermorphs(f, tables, text, counts, pair ? &ref : nullptr) &&
+             (f.pmdfile.empty() || renumberbinary(f, tables, pmd));
+        if (f.pmdonly) text.swap(pmd);
+        ok = ok && (f.pmdonly || packmorphsfor(f, counts, shell.chosen, text));
     } catch (const std::bad_alloc&) {
         Warn(nullptr, "I can't get enough memory", "morphs");
         ok = false;
     }
-    bool written = ok && writewhole(shell.chosen, text.data(), text.size());
+    int written = !ok     ? 0
+                  : pair ? writewholepair(pmdout.c_str(), pmd, shell.chosen, text)
+                         : writewhole(shell.chosen, text.data(), text.size());
     WaitCursor(wn, 0);
-    if (ok && !written) CantWrite(wn);
+    if (ok && written != 1) {
+        // note: the file that failed is named; the other was not left either
+        CantWrite(wn, pair && written == 0 ? pmdout.c_str() : shell.file);
+    }
+    if (written == 1 && pair) {
+        std::string t = "I wrote its binary morph file beside it, as " + pmdout + ", and named it in the file as " + ref;
+        MsgBox(wn, t.c_str(), shell.file, boxOK);
+    }
     RequestRepaint(wn);
     return 1;
 }
