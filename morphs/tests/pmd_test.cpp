@@ -283,4 +283,15 @@ TEST_F(Pmd, EveryTruncationIsRefused) {
     EXPECT_EQ(why, "the data of target 1 and target 2 overlap");
 }
 
+// The fuzz target starts from these; they are the generator's.
+TEST_F(Pmd, FuzzSeedsAreTheGeneratorsOwn) {
+    for (const auto& [name, bytes] : pmdfix::seeds()) {
+        EXPECT_EQ(slurp(fs::path(DATA_DIR) / name), bytes) << name;
+        ::Pmd p;
+        p.bytes = bytes;
+        std::string why;
+        EXPECT_TRUE(parsepmd(p, why)) << why;
+    }
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pmdfix {
@@ -142,6 +143,16 @@ inline std::string text(const std::string& text, const std::string& key, const s
         }
     }
     return out;
+}
+
+// The fuzz target's small binary files (morphs/tests/data/pmd/): a head
+// target of a few records and the eye's, with identifiers and subdivision
+// deltas, and without either.
+inline std::vector<std::pair<std::string, std::string>> seeds() {
+    std::vector<Target> t = {Target{"Smile", "head", "id-head-Smile", 3502,
+                                    {{0, 1e-3f, 0, 0}, {1, 0, 2e-3f, 0}, {1875, 0, 0, -1e-3f}, {3501, 1, 1, 1}}},
+                             eye()};
+    return {{"pmd/ids-sdlevels.pmd", pmd(t, true, sdlevels({"id-head-Smile"}))}, {"pmd/plain.pmd", pmd(t, false)}};
 }
 
 }  // namespace pmdfix
