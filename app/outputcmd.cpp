@@ -71,14 +71,18 @@ static int OutputPoser(Window wn) {
     // over the file read or its own binary morph file.
     std::string pmdout, ref, pmd;
     bool pair = !f.pmdfile.empty() && !f.pmdonly;
+    std::string over;
     if (pair) {
         pmdfor(f, shell.chosen, pmdout, ref);
-        if (pmdout == shell.chosen || SameFile(pmdout.c_str(), f.pmdfile.c_str())) {
-            std::string t = "its binary morph file would be written over " + pmdout + ", the one I read";
-            Warn(nullptr, t.c_str(), shell.file);
-            RequestRepaint(wn);
-            return 1;
-        }
+        if (pmdout == shell.chosen || SameFile(pmdout.c_str(), f.pmdfile.c_str())) over = pmdout;
+    } else if (f.pmdonly && SameFile(shell.chosen, f.pmdfile.c_str())) {
+        over = shell.chosen;
+    }
+    if (!over.empty()) {
+        std::string t = "its binary morph file would be written over " + over + ", so I won't write this file";
+        Warn(nullptr, t.c_str(), shell.file);
+        RequestRepaint(wn);
+        return 1;
     }
     std::string text;
     MorphCounts counts;

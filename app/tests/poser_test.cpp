@@ -205,7 +205,7 @@ TEST_F(Poser, HeadMorphsInABinaryMorphFile) {
     std::string crz = path("Runtime/libraries/character/F/Bob.crz");
     EXPECT_EQ(output(258, crz), "");
     ASSERT_EQ(rec::boxes.size(), 1u);
-    EXPECT_EQ(rec::boxes[0].text, "its binary morph file would be written over " + pmd + ", the one I read");
+    EXPECT_EQ(rec::boxes[0].text, "its binary morph file would be written over " + pmd + ", so I won't write this file");
     EXPECT_EQ(slurp(pmd), pmdfix::pmd(pmdfix::targets(business), true));
 
     // A head morph with subdivision deltas is refused by name.
