@@ -116,8 +116,9 @@ bool parsepmd(Pmd& p, std::string& why) {
 
 bool subdivided(const Pmd& p, size_t t) {
     const std::string& id = p.targets[t].id;
-    size_t at = p.bytes.find("\x08SDLEVELS", p.end);
-    return !id.empty() && at != std::string::npos && p.bytes.find(id, at + 9) != std::string::npos;
+    // note: by the name alone, whatever its length is written as
+    size_t at = p.bytes.find("SDLEVELS", p.end);
+    return !id.empty() && at != std::string::npos && p.bytes.find(id, at + 8) != std::string::npos;
 }
 
 bool renumberpmd(const Pmd& p, const std::vector<const int16_t*>& tables, std::string& out) {

@@ -44,8 +44,9 @@ bool ispmd(const std::string& data);
 // vertex count, no two targets' data overlapping.
 bool parsepmd(Pmd& p, std::string& why);
 
-// Whether target t has subdivision deltas: a property block "SDLEVELS"
-// holds its identifier. A target without one has none that can be named.
+// Whether target t has subdivision deltas: its identifier follows the name
+// "SDLEVELS" after the data. A target without one has none that can be
+// named.
 bool subdivided(const Pmd& p, size_t t);
 
 // p.bytes with the records of each target t whose tables[t] is not null

@@ -65,10 +65,14 @@ std::vector<std::string> findpmd(const std::string& written, const char* file) {
     std::error_code ec;
     fs::path at = fs::absolute(plat::PathOf(file), ec).parent_path();
     if (!colons && fs::path(plat::PathOf(ref.c_str())).is_absolute()) places.push_back(ref);
-    if (lower(parts[0]) == "runtime")
+    // note: the part from a folder Runtime on, also in another machine's
+    // full path ("C:\\Poser\\Runtime\\libraries\\...")
+    size_t r = 0;
+    while (r < parts.size() && lower(parts[r]) != "runtime") r++;
+    if (r + 1 < parts.size())
         for (fs::path up = at; !up.empty(); up = up.parent_path()) {
             if (lower(plat::NameOf(up.filename())) == "runtime") {
-                for (size_t i = 1; i < parts.size(); i++) up /= plat::PathOf(parts[i].c_str());
+                for (size_t i = r + 1; i < parts.size(); i++) up /= plat::PathOf(parts[i].c_str());
                 places.push_back(plat::NameOf(up));
                 break;
             }

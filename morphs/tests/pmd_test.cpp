@@ -55,6 +55,9 @@ const Layout layouts[] = {
      "\r\n"},
     {"Poser's form with no Runtime folder above: beside it", "y/Bob.cr2", "morphBinaryFile",
      ":Runtime:libraries:character:Gone:Bob.pmd", "y/Bob.pmd", true, "\r\n"},
+    {"another machine's full path, from its Runtime folder on", "Runtime/libraries/character/Bob.cr2",
+     "morphBinaryFile", "\"C:\\Program Files\\Poser\\Runtime\\libraries\\character\\Other\\Bob.pmd\"",
+     "Runtime/libraries/character/Other/Bob.pmd", false, "\n"},
 };
 
 class Pmd : public testing::Test {
