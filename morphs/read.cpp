@@ -8,6 +8,7 @@
 #include "mesh/wholefile.h"
 #include "morphs/gzip.h"
 #include "morphs/morphs.h"
+#include "morphs/order.h"
 #include "platform/files/files.h"
 #include "platform/platform.h"
 
@@ -85,13 +86,6 @@ std::vector<std::string> findpmd(const std::string& written, const char* file) {
 
 namespace {
 
-// The name a box gives a channel: "head:1 Smile".
-std::string channelname(const Morphs& f, const Channel& c) {
-    std::string s = f.text.substr(c.actorat, c.actorlen);
-    if (c.namelen) s += (s.empty() ? "" : " ") + f.text.substr(c.nameat, c.namelen);
-    return s;
-}
-
 // A channel of its own for every target of f.pmd that no channel took.
 void targetchannels(Morphs& f, const std::vector<char>& taken) {
     for (size_t t = 0; t < f.pmd.targets.size(); t++) {
@@ -159,16 +153,17 @@ bool attachpmd(Morphs& f, const char* file) {
         if (c.target < 0)
             return pmdfail(f, file,
                            "its binary morph file " + f.pmdfile + " holds no target for the channel " +
-                               channelname(f, c));
+                               morphname(f, int32_t(k)));
         uint32_t numb = f.pmd.targets[size_t(c.target)].numb;
         if (c.numbdeltas < 0) c.numbdeltas = numb;
         if (c.numbdeltas != numb)
             return pmdfail(f, file,
-                           "its binary morph file " + f.pmdfile + " gives the channel " + channelname(f, c) + " " +
+                           "its binary morph file " + f.pmdfile + " gives the channel " + morphname(f, int32_t(k)) + " " +
                                std::to_string(numb) + " vertexes, but numbDeltas says " +
                                std::to_string(c.numbdeltas));
     }
     targetchannels(f, taken);
+    f.deltas.reserve(f.deltas.size() + f.pmd.deltas.size());
     for (size_t k = 0; k < f.channels.size(); k++)
         if (f.channels[k].target >= 0) binarydeltas(f, int32_t(k));
     return true;
@@ -182,6 +177,7 @@ bool readpmd(Morphs& f, const char* file, std::string& data) {
     std::string why;
     if (!parsepmd(f.pmd, why)) return pmdfail(f, file, "this binary morph file is damaged: " + why);
     targetchannels(f, std::vector<char>(f.pmd.targets.size(), 0));
+    f.deltas.reserve(f.pmd.deltas.size());
     for (size_t k = 0; k < f.channels.size(); k++) binarydeltas(f, int32_t(k));
     return true;
 }
