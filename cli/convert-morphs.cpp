@@ -58,7 +58,9 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
         tables = tablesto(f, told, o.to);
     }
     if (int32_t k = subdividedmorph(f, tables); k >= 0) {
-        fprintf(stderr, "%s: error: the head morph %s has subdivision deltas, which I can't renumber, so %s was not written\n",
+        fprintf(stderr,
+                "%s: error: the head morph %s has subdivision deltas, which I can't renumber, so %s was not "
+                "written\n",
                 in, morphname(f, k).c_str(), out);
         return false;
     }

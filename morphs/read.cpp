@@ -12,10 +12,10 @@
 #include "platform/files/files.h"
 #include "platform/platform.h"
 
-// note: a gzip stream can unpack to far more than its size; beyond this the
-// file is refused rather than let to fill the memory.
 namespace fs = std::filesystem;
 
+// note: a gzip stream can unpack to far more than its size; beyond this the
+// file is refused rather than let to fill the memory.
 static const size_t textlimit = size_t(1) << 30;
 
 static int nomemory(Morphs& f) {
@@ -158,8 +158,8 @@ bool attachpmd(Morphs& f, const char* file) {
         if (c.numbdeltas < 0) c.numbdeltas = numb;
         if (c.numbdeltas != numb)
             return pmdfail(f, file,
-                           "its binary morph file " + f.pmdfile + " gives the channel " + morphname(f, int32_t(k)) + " " +
-                               std::to_string(numb) + " vertexes, but numbDeltas says " +
+                           "its binary morph file " + f.pmdfile + " gives the channel " + morphname(f, int32_t(k)) +
+                               " " + std::to_string(numb) + " vertexes, but numbDeltas says " +
                                std::to_string(c.numbdeltas));
     }
     targetchannels(f, taken);

@@ -37,7 +37,8 @@ int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, s
     }
     // The text from a to b, the binary morph file's path replaced when it lies there.
     auto copy = [&](size_t a, size_t b) {
-        if (!pmdref || f.pmdrefend <= f.pmdrefat || f.pmdrefat < a || f.pmdrefend > b) return void(out.append(f.text, a, b - a));
+        if (!pmdref || f.pmdrefend <= f.pmdrefat || f.pmdrefat < a || f.pmdrefend > b)
+            return void(out.append(f.text, a, b - a));
         out.append(f.text, a, f.pmdrefat - a);
         out += *pmdref;
         out.append(f.text, f.pmdrefend, b - f.pmdrefend);

@@ -229,9 +229,10 @@ TEST_F(Pmd, RefusesAMissingDamagedOrShortBinaryFile) {
     std::string where = (dir / L.pmd).string(), beside = (dir / "runtime/libraries/pose/Poses/Bob.pmd").string();
     std::vector<pmdfix::Target> t = pmdfix::targets(business);
     std::string whole = pmdfix::pmd(t, true);
-    std::vector<pmdfix::Target> nobrow = t, otherid = t;
+    std::vector<pmdfix::Target> nobrow = t, otherid = t, bigeye = t;
     nobrow.erase(nobrow.begin() + 1);
     otherid[0].id = "id-somebody-else";
+    bigeye[2].numb = 301;
     struct Case {
         std::string pmd, why;
     } cases[] = {
@@ -241,6 +242,8 @@ TEST_F(Pmd, RefusesAMissingDamagedOrShortBinaryFile) {
         {"Pmd model", "its binary morph file " + where + " is damaged: it does not begin \"PZMD\""},
         {pmdfix::pmd(nobrow, true), "its binary morph file " + where + " holds no target for the channel head:1 BrowUp"},
         {pmdfix::pmd(otherid, true), "its binary morph file " + where + " holds no target for the channel head:1 Cheek"},
+        {pmdfix::pmd(bigeye, true), "its binary morph file " + where +
+                                        " gives the channel lEye:1 Blink 301 vertexes, but numbDeltas says 300"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.why);
