@@ -208,6 +208,23 @@ TEST_F(Poser, HeadMorphsInABinaryMorphFile) {
     EXPECT_EQ(rec::boxes[0].text, "its binary morph file would be written over " + pmd + ", so I won't write this file");
     EXPECT_EQ(slurp(pmd), pmdfix::pmd(pmdfix::targets(business), true));
 
+    // The binary file alone: told, written in the order asked for, never
+    // over itself.
+    read(pmd);
+    ASSERT_NE(shell.PZ, nullptr);
+    EXPECT_EQ(shell.headtype, 'b');
+    paint(&title);
+    EXPECT_NE(title.find("head morph head Cheek, 1 of 2: made in Business order"), std::string::npos);
+    forget();
+    EXPECT_EQ(output(258, path("alone.pmd")), pmdfix::pmd(pmdfix::targets(nude), true));
+    EXPECT_TRUE(rec::boxes.empty());
+    read(pmd);
+    forget();
+    output(258, pmd);
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].text, "its binary morph file would be written over " + pmd + ", so I won't write this file");
+    EXPECT_EQ(slurp(pmd), pmdfix::pmd(pmdfix::targets(business), true));
+
     // A head morph with subdivision deltas is refused by name.
     spit(pmd, pmdfix::pmd(pmdfix::targets(business), true, pmdfix::sdlevels({"id-head-BrowUp"})));
     read(cr2);
