@@ -63,7 +63,7 @@ struct Morphs {
     // "injectPMDFileMorphs PATH"): the path in the text, quotes and all, at
     // [pmdrefat, pmdrefend); 0 long when it names none.
     size_t pmdrefat = 0, pmdrefend = 0;
-    // That file, read when a channel is binary, or the file read itself when
+    // That file, read with the text, or the file read itself when
     // it is a binary morph file (pmdonly: no text, a channel per target).
     // Targets that no channel names get channels of their own, with no text.
     Pmd pmd;
@@ -72,9 +72,9 @@ struct Morphs {
 };
 
 // Reads file (plain or gzip-compressed, told by its first bytes) and
-// parses it with parsemorphs; when a channel says its deltas are binary,
-// reads the binary morph file the text names (see findpmd) and gives each
-// such channel its target, by actor ("head:1" is the target's "head"), name
+// parses it with parsemorphs; when the text names a binary morph file, or
+// a channel says its deltas are binary, reads that file (see findpmd) and
+// gives each such channel its target, by actor ("head:1" is the target's "head"), name
 // and, where both have one, identifier. A file that begins "PZMD" is read as
 // a binary morph file alone. Shows the message and returns 0 when the file
 // cannot be read, is damaged or is badly formed, or when the binary morph

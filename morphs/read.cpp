@@ -108,12 +108,14 @@ bool pmdfail(Morphs& f, const char* file, const std::string& why) {
     return false;
 }
 
-// Reads the binary morph file of f's binary channels and gives each its
-// target.
+// Reads the binary morph file that f names, or that its binary channels
+// need, and gives each binary channel its target.
 bool attachpmd(Morphs& f, const char* file) {
     bool binary = false;
     for (const Channel& c : f.channels) binary = binary || c.binary;
-    if (!binary) return true;
+    // note: named but used by no channel (a pose that injects its morphs):
+    // its head morphs are still told and converted, not passed over
+    if (!binary && !f.pmdrefend) return true;
     std::vector<std::string> places;
     if (f.pmdrefend) {
         places = findpmd(f.text.substr(f.pmdrefat, f.pmdrefend - f.pmdrefat), file);

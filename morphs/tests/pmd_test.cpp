@@ -208,6 +208,29 @@ TEST_F(Pmd, ABinaryFileAloneIsToldAndConverted) {
     EXPECT_EQ(out, n);
 }
 
+// A pose that names a binary file but has no binary channel: its morphs are
+// told and converted still, and the text names the new file.
+TEST_F(Pmd, ABinaryFileNamedButNotClaimed) {
+    put("p/Inject.pz2", "{\ninjectPMDFileMorphs Bob.pmd\nactor head:1\n\t{\n\t}\n}\n");
+    put("p/Bob.pmd", pmdfix::pmd(pmdfix::targets(business), false));
+    Morphs f;
+    ASSERT_EQ(readmorphs(f, (dir / "p/Inject.pz2").string().c_str()), 1);
+    ASSERT_EQ(f.channels.size(), 3u);
+    std::vector<MorphOrder> told = tellmorphs(f);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(morphname(f, told[1].channel), "head BrowUp");
+    EXPECT_EQ(told[1].order, 'b');
+    std::string pmdout, ref, text, pmd;
+    pmdfor(f, (dir / "q/Out.pz2").string().c_str(), pmdout, ref);
+    std::vector<const int16_t*> tables = tablesto(f, told, 'n');
+    MorphCounts c;
+    ASSERT_EQ(renumbermorphs(f, tables, text, c, &ref), 1);
+    ASSERT_EQ(renumberbinary(f, tables, pmd), 1);
+    EXPECT_EQ(text, "{\ninjectPMDFileMorphs Out.pmd\nactor head:1\n\t{\n\t}\n}\n");
+    EXPECT_EQ(pmd, pmdfix::pmd(pmdfix::targets(nude), false));
+    EXPECT_EQ(c.renumbered, 2);
+}
+
 // Subdivision deltas are refused by the morph they belong to.
 TEST_F(Pmd, FindsSubdividedHeadMorphs) {
     struct Case {
