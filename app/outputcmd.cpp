@@ -13,13 +13,14 @@
 #include "mesh/wholefile.h"
 #include "morphs/morphs.h"
 #include "morphs/order.h"
+#include "platform/files/files.h"
 
 using namespace plat;
 
 // The box for a write that failed: the file's name and, on a line of its own,
 // why (WriteError).
-static void CantWrite(Window wn) {
-    std::string text = shell.file, why = writereason(WriteError);
+static void CantWrite(Window wn, const char* name = shell.file) {
+    std::string text = name, why = writereason(WriteError);
     if (!why.empty()) text += "\n" + why;
     Warn(wn, text.c_str(), "I can't write this file");
 }
@@ -69,7 +70,7 @@ static void Written() {
 
 // What writing a Poser file did: "2 head morphs renumbered to Business
 // order, 1 left as it was", or "already in Business order: written as read".
-static void SayWritten(Window wn, const MorphCounts& c) {
+static void SayWritten(Window wn, const MorphCounts& c, const std::string& more) {
     const char* order = shell.wanted == 'b' ? "Business" : "Nude";
     int left = int(shell.PZ->morphs.size()) - c.renumbered;
     std::string t;
@@ -80,6 +81,7 @@ static void SayWritten(Window wn, const MorphCounts& c) {
             order + " order";
         if (left > 0) t += ", " + std::to_string(left) + (left == 1 ? " left as it was" : " left as they were");
     }
+    t += more;
     MsgBox(wn, t.c_str(), shell.file, boxOK);
 }
 
@@ -95,25 +97,65 @@ static int OutputPoser(Window wn) {
             Warn(nullptr, t.c_str(), shell.file);
             return 1;
         }
+    const Morphs& f = shell.PZ->f;
+    std::vector<const int16_t*> tables;
+    try {
+        tables = tablesto(f, shell.PZ->morphs, shell.wanted);
+    } catch (const std::bad_alloc&) {
+        Warn(nullptr, "I can't get enough memory", "morphs");
+        return 1;
+    }
+    if (int32_t k = subdividedmorph(f, tables); k >= 0) {
+        std::string t = "The head morph " + morphname(f, k) +
+                        " has subdivision deltas, which I can't renumber, so I can't write this file";
+        Warn(nullptr, t.c_str(), shell.file);
+        return 1;
+    }
     if (int got = AskOutputName(wn, "file to write Poser file to?", filterPoser); got <= 0) return got < 0 ? 1 : 0;
+    // The binary morph file goes beside the output, under its name; never
+    // over the file read or its own binary morph file.
+    std::string pmdout, ref, pmd;
+    bool pair = !f.pmdfile.empty() && !f.pmdonly;
+    std::string over;
+    if (pair) {
+        pmdfor(f, shell.chosen, pmdout, ref);
+        if (pmdout == shell.chosen || SameFile(pmdout.c_str(), f.pmdfile.c_str())) over = pmdout;
+    } else if (f.pmdonly && SameFile(shell.chosen, f.pmdfile.c_str())) {
+        over = shell.chosen;
+    }
+    if (!over.empty()) {
+        std::string t = "its binary morph file would be written over " + over + ", so I won't write this file";
+        Warn(nullptr, t.c_str(), shell.file);
+        RequestRepaint(wn);
+        return 1;
+    }
     std::string text;
     MorphCounts counts;
     bool ok;
     SetTitle(wn, "writing Poser file");
     WaitCursor(wn, 1);
     try {
-        ok = renumbermorphs(shell.PZ->f, tablesto(shell.PZ->f, shell.PZ->morphs, shell.wanted), text, counts) &&
-             packmorphsfor(shell.PZ->f, counts, shell.chosen, text);
+        ok = renumbermorphs(f, tables, text, counts, pair ? &ref : nullptr) &&
+             (f.pmdfile.empty() || renumberbinary(f, tables, pmd));
+        if (f.pmdonly) text.swap(pmd);
+        ok = ok && (f.pmdonly || packmorphsfor(f, counts, shell.chosen, text));
     } catch (const std::bad_alloc&) {
         Warn(nullptr, "I can't get enough memory", "morphs");
         ok = false;
     }
-    bool written = ok && writewhole(shell.chosen, text.data(), text.size());
+    int written = !ok     ? 0
+                  : pair ? writewholepair(pmdout.c_str(), pmd, shell.chosen, text)
+                         : writewhole(shell.chosen, text.data(), text.size());
     WaitCursor(wn, 0);
-    if (ok && !written) CantWrite(wn);
-    if (written) {
+    if (ok && written != 1) {
+        // note: the file that failed is named; the other was not left either
+        CantWrite(wn, pair && written == 0 ? pmdout.c_str() : shell.file);
+    }
+    if (written == 1) {
         Written();
-        SayWritten(wn, counts);
+        SayWritten(wn, counts,
+                   pair ? ". I wrote its binary morph file beside it, as " + pmdout + ", and named it in the file as " + ref
+                        : std::string());
     }
     RequestRepaint(wn);
     return 1;

@@ -1,18 +1,22 @@
 // Reading and renumbering a large Poser character file in memory: 300 head
 // morphs of 3502 d lines each (about 41 MB), against a memchr line count
-// over the same bytes. Also telling every head morph's order by its deltas,
-// and compressing the result as a .crz is written.
+// over the same bytes; and reading the same morphs from files, inline and
+// kept in a binary morph file. Also telling every head morph's order by its
+// deltas, and compressing the result as a .crz is written.
 //
 //   build/bench/morphs_bench
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "head/head.h"
 #include "morphs/morphs.h"
 #include "morphs/order.h"
+#include "morphs/tests/pmdfixture.h"
 
 // The file, made once: every morph moves every head vertex a little.
 static const std::string& text() {
@@ -68,6 +72,36 @@ static void Parse(benchmark::State& state) {
     state.counters["record_bytes_per_d"] = double(sizeof(Delta));
 }
 
+// The same morphs read from files: inline in the character file, and kept
+// in a binary morph file that it names (made by the tests' generator).
+static const std::string& files() {
+    static std::string dir = [] {
+        std::string d = (std::filesystem::temp_directory_path() / "zembrako-morphs-bench").string();
+        std::filesystem::create_directories(d);
+        std::ofstream(d + "/inline.cr2", std::ios::binary) << text();
+        std::ofstream(d + "/binary.cr2", std::ios::binary) << pmdfix::text(text(), "morphBinaryFile", "binary.pmd", false);
+        std::ofstream(d + "/binary.pmd", std::ios::binary) << pmdfix::pmd(pmdfix::targets(text()), false);
+        return d;
+    }();
+    return dir;
+}
+
+static void Read(benchmark::State& state, const char* name) {
+    std::string file = files() + "/" + name;
+    size_t d = 0;
+    for (auto _ : state) {
+        Morphs f;
+        if (!readmorphs(f, file.c_str())) state.SkipWithError("the file does not read");
+        d = f.deltas.size();
+        state.PauseTiming();
+        f = Morphs{};
+        state.ResumeTiming();
+    }
+    state.counters["deltas"] = double(d);
+}
+static void ReadInline(benchmark::State& state) { Read(state, "inline.cr2"); }
+static void ReadBinary(benchmark::State& state) { Read(state, "binary.cr2"); }
+
 static void Renumber(benchmark::State& state) {
     Morphs f;
     f.text = text();
@@ -107,6 +141,8 @@ static void Compress(benchmark::State& state) {
 
 BENCHMARK(LineCount)->Unit(benchmark::kMillisecond);
 BENCHMARK(Parse)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadInline)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadBinary)->Unit(benchmark::kMillisecond);
 BENCHMARK(Renumber)->Unit(benchmark::kMillisecond);
 BENCHMARK(Tell)->Unit(benchmark::kMillisecond);
 BENCHMARK(Compress)->Unit(benchmark::kMillisecond)->Iterations(3);

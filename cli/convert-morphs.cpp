@@ -1,6 +1,7 @@
 // convert-morphs: the head's morphs in Poser's characters, poses (injection
 // files among them), scenes and faces, plain or compressed, renumbered from
-// one head order to the other.
+// one head order to the other, with the binary morph file (.pmd) they name,
+// or a binary morph file alone.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "mesh/wholefile.h"
 #include "morphs/morphs.h"
 #include "morphs/order.h"
+#include "platform/files/files.h"
 
 // Whether out is where standard output goes (/dev/stdout, say).
 static bool isstdout(const char* out) {
@@ -79,8 +81,8 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
     // note: anything parses when it has no braces; a file without an actor
     // is no character or pose file, and writing a copy of it helps nobody
     bool read = keepsaying(in, says, [&] { return readmorphs(f, in) != 0; });
-    if (read && !f.actors) says.insert(says.begin(), "this is not a Poser character or pose file");
-    if (!read || !f.actors) return notwritten(in, out, says);
+    if (read && !f.actors && !f.pmdonly) says.insert(says.begin(), "this is not a Poser character or pose file");
+    if (!read || (!f.actors && !f.pmdonly)) return notwritten(in, out, says);
     std::vector<MorphOrder> told = tellmorphs(f);
     std::vector<std::string> unsure;
     settle(o, f, told, orders, unsure);
@@ -98,20 +100,43 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
                 unsure[0].c_str(), unsure[0].c_str());
         return false;
     }
-    bool ok = renumbermorphs(f, tablesto(f, told, o.to), text, c);
-    f.text = std::string(), f.deltas = std::vector<Delta>();  // done with; the memory is the result's
+    std::vector<const int16_t*> tables = tablesto(f, told, o.to);
+    if (int32_t k = subdividedmorph(f, tables); k >= 0)
+        return notwritten(in, out, {"the head morph " + morphname(f, k) + " has subdivision deltas, which I can't renumber"});
+    // The binary morph file goes beside the output, under its name.
+    std::string pmdout, ref, pmd;
+    bool pair = !f.pmdfile.empty() && !f.pmdonly;
+    if (pair) {
+        pmdfor(f, out, pmdout, ref);
+        if (pmdout == out || plat::SameFile(pmdout.c_str(), in) || plat::SameFile(pmdout.c_str(), f.pmdfile.c_str()))
+            return notwritten(in, out, {"its binary morph file would be written over " + pmdout});
+    }
     says.clear();
-    if (!ok || !keepsaying(in, says, [&] { return packmorphsfor(f, c, out, text) != 0; }))
+    bool ok = keepsaying(in, says, [&] {
+        return renumbermorphs(f, tables, text, c, pair ? &ref : nullptr) &&
+               (f.pmdfile.empty() || renumberbinary(f, tables, pmd));
+    });
+    f.text = std::string(), f.deltas = std::vector<Delta>();  // done with; the memory is the result's
+    if (f.pmdonly) text.swap(pmd);
+    if (!ok || (!f.pmdonly && !keepsaying(in, says, [&] { return packmorphsfor(f, c, out, text) != 0; })))
         return notwritten(in, out, says);
     // note: the summary must not land in the file when the file is the output
     FILE* say = isstdout(out) ? stderr : stdout;
-    if (!writewhole(out, text.data(), text.size())) {
+    int written = pair ? writewholepair(pmdout.c_str(), pmd, out, text) : writewhole(out, text.data(), text.size());
+    if (written != 1) {
         std::string why = writereason(WriteError);
-        fprintf(stderr, "%s: error: I can't write %s%s%s\n", in, out, why.empty() ? "" : ": ", why.c_str());
+        fprintf(stderr, "%s: error: I can't write %s%s%s", in, written == 0 && pair ? pmdout.c_str() : out,
+                why.empty() ? "" : ": ", why.c_str());
+        if (pair) fprintf(stderr, ", so neither %s nor %s was written", out, pmdout.c_str());
+        fprintf(stderr, "\n");
         return false;
     }
     if (named) fprintf(say, "%s: ", in);
     summary(say, c);
+    if (pair) {
+        if (named) fprintf(say, "%s: ", in);
+        fprintf(say, "its binary morph file written as %s, named in %s as %s\n", pmdout.c_str(), out, ref.c_str());
+    }
     fflush(say);
     return true;
 }

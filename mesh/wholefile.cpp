@@ -187,6 +187,19 @@ int writewhole(const char* name, const char* data, size_t n) {
     return w.commit();
 }
 
+int writewholepair(const char* a, const std::string& da, const char* b, const std::string& db) {
+    wholefile wa, wb;
+    if (!wa.begin(a) || fwrite(da.data(), 1, da.size(), wa.f) != da.size() || !wa.close()) return 0;
+    if (!wb.begin(b) || fwrite(db.data(), 1, db.size(), wb.f) != db.size() || !wb.close()) return -1;
+    std::error_code ec;
+    bool made = !fs::exists(plat::PathOf(a), ec);
+    if (!wa.commit()) return 0;
+    if (wb.commit()) return 1;
+    // note: a file replaced cannot be had back; a new one goes again
+    if (made) fs::remove(plat::PathOf(a), ec);
+    return -1;
+}
+
 ReadResult readwhole(const char* name, std::string& data) {
     FILE* f = plat::Fopen(name, "rb");
     if (!f) return readNotOpened;

@@ -63,6 +63,13 @@ ReadResult readwhole(const char* name, std::string& data);
 // 0 on failure, the file as it was.
 int writewhole(const char* name, const char* data, size_t n);
 
+// Writes two files whole, for a file that needs the other (a Poser file and
+// its binary morph file): both are written out before either takes its
+// place, and when the second cannot take its place the first, if it is new,
+// is removed again. Returns 1 when both are written; 0 when a, -1 when b
+// could not be (WriteError says why), and neither is then left.
+int writewholepair(const char* a, const std::string& da, const char* b, const std::string& db);
+
 // Why the last write through a wholefile failed: the system's errno value,
 // -1 for an empty name, 0 when no failure is known. Set when begin, close
 // or commit fails, and when a scratch file that could not be written is

@@ -2,7 +2,8 @@
 // them), scenes and faces (.cr2, .pz2, .pz3, .fc2, and the gzip-compressed
 // .crz, .p2z, .pzz, .fcz), read whole, their morph
 // channels found, and the head's morph deltas renumbered between the two
-// head orders. Every byte outside the renumbered "d" lines is kept.
+// head orders. Every byte outside the renumbered "d" lines is kept. Deltas
+// kept in a binary morph file (.pmd) that the file names are read with it.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "mesh/gzip.h"
+#include "morphs/pmd.h"
 
 // A "d" line of a deltas block: "d VERTEX DX DY DZ", the vertex counted
 // from 0.
@@ -20,6 +22,7 @@ struct Delta {
     long long v;         // the vertex number (saturated far outside any range)
     long long line;      // counted from 1
     int32_t channel;     // index in Morphs::channels
+    int32_t rec = -1;    // a binary morph file's record (in Morphs::pmd.deltas), with no text; -1 for a d line
 };
 
 // A channel: a block directly inside a "channels" block ("targetGeom Smile",
@@ -33,6 +36,9 @@ struct Channel {
     long long indexes;     // its "indexes", -1 without one
     long long indexesline;
     int32_t ndeltas;       // its d lines
+    bool binary = false;   // "useBinaryMorph 1" and no d lines: its deltas are in the binary morph file
+    size_t uuidat = 0, uuidlen = 0;  // its "uuid"; 0 long without one
+    int32_t target = -1;   // its target in Morphs::pmd; -1 for none
 };
 
 // A file read by readmorphs.
@@ -44,16 +50,39 @@ struct Morphs {
     std::vector<Channel> channels;
     std::vector<Delta> deltas;  // in file order
     int actors = 0;             // "actor" blocks: none in a file that is not Poser's
+    // The binary morph file that the text names ("morphBinaryFile PATH" or
+    // "injectPMDFileMorphs PATH"): the path in the text, quotes and all, at
+    // [pmdrefat, pmdrefend); 0 long when it names none.
+    size_t pmdrefat = 0, pmdrefend = 0;
+    // That file, read with the text, or the file read itself when
+    // it is a binary morph file (pmdonly: no text, a channel per target).
+    // Targets that no channel names get channels of their own, with no text.
+    Pmd pmd;
+    std::string pmdfile;  // its path as found; empty when none was read
+    bool pmdonly = false;
 };
 
 // Reads file (plain or gzip-compressed, told by its first bytes) and
-// parses it with parsemorphs. Shows the message and returns 0 when the file
-// cannot be read, is damaged or is badly formed.
+// parses it with parsemorphs; when the text names a binary morph file, or
+// a channel says its deltas are binary, reads that file (see findpmd) and
+// gives each such channel its target, by actor ("head:1" is the target's "head"), name
+// and, where both have one, identifier. A file that begins "PZMD" is read as
+// a binary morph file alone. Shows the message and returns 0 when the file
+// cannot be read, is damaged or is badly formed, or when the binary morph
+// file is missing, damaged or lacks a target (the message names its path).
 int readmorphs(Morphs& f, const char* file);
 
-// Whether file looks like a Poser file rather than an OBJ mesh: text, plain
-// or compressed, whose first word is "{" (a compressed file whose text
-// cannot be unpacked is taken for one, to be refused as damaged). Shows
+// Where the binary morph file named ref (as the text has it, quotes
+// stripped) is looked for, for the file named file: Poser's form
+// ":Runtime:libraries:...:Name.pmd" in the folder named Runtime (in any
+// case) that holds file, else Name.pmd beside file. The first place is the
+// one to use when it exists.
+std::vector<std::string> findpmd(const std::string& ref, const char* file);
+
+// Whether file looks like a Poser file rather than an OBJ mesh: a binary
+// morph file ("PZMD"), or text, plain or compressed, whose first word is "{"
+// (a compressed file whose text cannot be unpacked is taken for one, to be
+// refused as damaged). Shows
 // nothing; a file that cannot be opened is not one.
 bool isposerfile(const char* file);
 
@@ -80,9 +109,29 @@ struct MorphCounts {
 // when memory runs out.
 int renumbermorphs(const Morphs& f, const int16_t* T, std::string& out, MorphCounts& counts);
 // The same with a table for each channel (tables[c] for f.channels[c]; null
-// leaves that channel as it is); only head morphs are renumbered.
+// leaves that channel as it is); only head morphs are renumbered. A binary
+// channel is counted, but its deltas are not in the text: see
+// renumberbinary. pmdref, when not null, takes the place of the binary
+// morph file's path in the text.
 int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, std::string& out,
-                   MorphCounts& counts);
+                   MorphCounts& counts, const std::string* pmdref = nullptr);
+
+// The binary morph file of f with the targets of the renumbered head morphs
+// (tables as for renumbermorphs) renumbered, every other byte as read.
+// Returns 0 (and shows why) when memory runs out.
+int renumberbinary(const Morphs& f, const std::vector<const int16_t*>& tables, std::string& out);
+
+// The first head morph that tables would renumber whose target has
+// subdivision deltas, which no vertex table can renumber; -1 when none.
+int32_t subdividedmorph(const Morphs& f, const std::vector<const int16_t*>& tables);
+
+// Where writing f's text to out puts the binary morph file: out's name with
+// the ending ".pmd", into pmdout, and the path the text names it by, into
+// ref: Poser's ":Runtime:..." form when out lies in a folder named Runtime,
+// else the path the text had with its file name changed (so that it holds
+// once both files are placed beside the file read). ref keeps the quotes
+// the text had, and gets them when it holds a space.
+void pmdfor(const Morphs& f, const char* out, std::string& pmdout, std::string& ref);
 
 // Makes text, renumbered from f with counts c, the bytes to write: left as
 // it is when f was read plain; when f was read compressed, f's bytes as

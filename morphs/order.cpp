@@ -135,6 +135,10 @@ Region region() {
 // The three values of a d line, after its vertex number. parsemorphs has
 // checked that they are decimal numbers.
 XYZ values(const Morphs& f, const Delta& d) {
+    if (d.rec >= 0) {
+        const PmdDelta& r = f.pmd.deltas[size_t(d.rec)];
+        return XYZ{r.x, r.y, r.z};
+    }
     double c[3] = {0, 0, 0};
     const char* p = f.text.data() + d.numend;
     const char* e = f.text.data() + d.end;
@@ -327,6 +331,10 @@ bool standinblamed(const std::vector<MorphOrder>& told) {
 
 std::string morphname(const Morphs& f, int32_t c) {
     const Channel& k = f.channels[size_t(c)];
+    if (k.target >= 0 && !k.actorlen && !k.namelen) {
+        const PmdTarget& t = f.pmd.targets[size_t(k.target)];
+        return t.actor + (t.actor.empty() ? "" : " ") + t.name;
+    }
     std::string s = f.text.substr(k.actorat, k.actorlen);
     if (k.namelen) s += (s.empty() ? "" : " ") + f.text.substr(k.nameat, k.namelen);
     return s;

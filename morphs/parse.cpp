@@ -129,6 +129,8 @@ struct Parser {
             Channel& c = f.channels[size_t(top->channel)];
             long long v;
             if (word[0] == "numbDeltas" && integer(word[1], v)) c.numbdeltas = v;
+            if (word[0] == "useBinaryMorph" && integer(word[1], v)) c.binary = v == 1;
+            if (word[0] == "uuid") c.uuidat = wordat[1], c.uuidlen = word[1].size();
             if (word[0] == "indexes" && integer(word[1], v)) {
                 c.indexes = v;
                 c.indexesline = lineno;
@@ -174,13 +176,16 @@ struct Parser {
     // A channel is whole: its vertex numbers in range, its indexes equal to
     // its count of d lines. The fault on the earlier line is shown.
     bool closechannel(int32_t k) {
-        const Channel& c = f.channels[size_t(k)];
+        Channel& c = f.channels[size_t(k)];
         const Delta* out = nullptr;
         for (size_t i = firstdelta[size_t(k)]; i < f.deltas.size() && !out; i++) {
             const Delta& d = f.deltas[i];
             if (d.channel == k && (d.v < 0 || (c.numbdeltas >= 0 && d.v >= c.numbdeltas))) out = &d;
         }
-        bool miscount = c.indexes >= 0 && c.indexes != c.ndeltas;
+        // note: a binary channel keeps its "indexes" but not its d lines; one
+        // that has d lines after all is read as they say
+        c.binary = c.binary && !c.ndeltas;
+        bool miscount = c.indexes >= 0 && c.indexes != c.ndeltas && !c.binary;
         char why[128];
         if (out && !(miscount && c.indexesline < out->line)) {
             // note: the number as written, which may be longer than any count
@@ -226,6 +231,13 @@ struct Parser {
             if (nwords < keep) word[nwords] = w, wordat[nwords] = s;
             nwords = nwords < keep ? nwords + 1 : keep + 1;
         }
+        if (nwords >= 2 && (word[0] == "morphBinaryFile" || word[0] == "injectPMDFileMorphs") && !f.pmdrefend &&
+            (stack.empty() || stack.back().kind == kOther)) {
+            // note: the rest of the line, as a path may hold spaces
+            size_t end = e;
+            while (issep(static_cast<unsigned char>(text[end - 1]))) end--;
+            f.pmdrefat = wordat[1], f.pmdrefend = end;
+        }
         return statement();
     }
 
@@ -265,6 +277,7 @@ int parsemorphs(Morphs& f) {
     f.channels.clear();
     f.deltas.clear();
     f.actors = 0;
+    f.pmdrefat = f.pmdrefend = 0;
     // note: a d line takes ten bytes at least ("d 0 0 0 0" and a separator),
     // so that lines which only start like one reserve no more than the text
     // can hold: a small compressed file of them would ask for a huge block

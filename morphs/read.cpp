@@ -1,13 +1,18 @@
 // Reading a morph file whole: plain text, or a gzip stream of it.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <new>
 
 #include "mesh/wholefile.h"
 #include "morphs/gzip.h"
 #include "morphs/morphs.h"
+#include "morphs/order.h"
 #include "platform/files/files.h"
 #include "platform/platform.h"
+
+namespace fs = std::filesystem;
 
 static int nomemory(Morphs& f) {
     f = Morphs{};
@@ -23,6 +28,159 @@ static int slurp(const char* file, std::string& data) {
     if (r == readFailed) plat::Warn(nullptr, file, "I can't read this file");
     return r == readDone;
 }
+
+// "head" of "head:1": the actor as a binary morph file names it.
+static std::string bare(std::string a) {
+    size_t colon = a.rfind(':');
+    if (colon != std::string::npos && colon + 1 < a.size() &&
+        a.find_first_not_of("0123456789", colon + 1) == std::string::npos)
+        a.resize(colon);
+    return a;
+}
+
+static std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    return s;
+}
+
+std::vector<std::string> findpmd(const std::string& written, const char* file) {
+    std::string ref = written;
+    if (ref.size() >= 2 && ref.front() == '"' && ref.back() == '"') ref = ref.substr(1, ref.size() - 2);
+    // note: Poser's own form separates by colons; a path of this system by
+    // its separators (a drive's colon then is no separator)
+    bool colons = !ref.empty() && (ref[0] == ':' || ref.find_first_of("/\\") == std::string::npos);
+    std::vector<std::string> parts;
+    for (size_t b = 0; b <= ref.size();) {
+        size_t e = ref.find_first_of(colons ? ":" : "/\\", b);
+        if (e == std::string::npos) e = ref.size();
+        if (e > b) parts.push_back(ref.substr(b, e - b));
+        b = e + 1;
+    }
+    std::vector<std::string> places;
+    if (parts.empty()) return places;
+    std::error_code ec;
+    fs::path at = fs::absolute(plat::PathOf(file), ec).parent_path();
+    if (!colons && fs::path(plat::PathOf(ref.c_str())).is_absolute()) places.push_back(ref);
+    // note: the part from a folder Runtime on, also in another machine's
+    // full path ("C:\\Poser\\Runtime\\libraries\\...")
+    size_t r = 0;
+    while (r < parts.size() && lower(parts[r]) != "runtime") r++;
+    if (r + 1 < parts.size())
+        for (fs::path up = at; !up.empty(); up = up.parent_path()) {
+            if (lower(plat::NameOf(up.filename())) == "runtime") {
+                for (size_t i = r + 1; i < parts.size(); i++) up /= plat::PathOf(parts[i].c_str());
+                places.push_back(plat::NameOf(up));
+                break;
+            }
+            if (up == up.parent_path()) break;
+        }
+    std::string beside = plat::NameOf(at / plat::PathOf(parts.back().c_str()));
+    if (std::find(places.begin(), places.end(), beside) == places.end()) places.push_back(beside);
+    return places;
+}
+
+namespace {
+
+// A channel of its own for every target of f.pmd that no channel took.
+void targetchannels(Morphs& f, const std::vector<char>& taken) {
+    for (size_t t = 0; t < f.pmd.targets.size(); t++) {
+        if (taken[t]) continue;
+        const PmdTarget& x = f.pmd.targets[t];
+        f.channels.push_back(Channel{0, 0, 0, 0, 0, bare(x.actor) == "head", x.numb, -1, 0, 0, true, 0, 0, int32_t(t)});
+    }
+}
+
+// The records of target t as the deltas of channel c.
+void binarydeltas(Morphs& f, int32_t c) {
+    const PmdTarget& x = f.pmd.targets[size_t(f.channels[size_t(c)].target)];
+    for (uint32_t i = 0; i < x.count; i++)
+        f.deltas.push_back(Delta{0, 0, 0, 0, f.pmd.deltas[x.first + i].v, 0, c, int32_t(x.first + i)});
+}
+
+bool pmdfail(Morphs& f, const char* file, const std::string& why) {
+    plat::Warn(nullptr, file, why.c_str());
+    f = Morphs{};
+    return false;
+}
+
+// Reads the binary morph file that f names, or that its binary channels
+// need, and gives each binary channel its target.
+bool attachpmd(Morphs& f, const char* file) {
+    bool binary = false;
+    for (const Channel& c : f.channels) binary = binary || c.binary;
+    // note: named but used by no channel (a pose that injects its morphs):
+    // its head morphs are still told and converted, not passed over
+    if (!binary && !f.pmdrefend) return true;
+    std::vector<std::string> places;
+    if (f.pmdrefend) {
+        places = findpmd(f.text.substr(f.pmdrefat, f.pmdrefend - f.pmdrefat), file);
+    } else {
+        // note: a text that names no file: Poser's own name for it
+        fs::path p = plat::PathOf(file);
+        places.push_back(plat::NameOf(p.replace_extension(".pmd")));
+    }
+    ReadResult r = readNotOpened;
+    for (const std::string& place : places) {
+        f.pmd.bytes.clear();
+        if ((r = readwhole(place.c_str(), f.pmd.bytes)) != readNotOpened) {
+            f.pmdfile = place;
+            break;
+        }
+    }
+    if (r == readNotOpened) {
+        std::string all;
+        for (const std::string& p : places) all += (all.empty() ? "" : " or ") + p;
+        return pmdfail(f, file, "I can't find its binary morph file " + all);
+    }
+    if (r == readFailed) return pmdfail(f, file, "I can't read its binary morph file " + f.pmdfile);
+    std::string why;
+    if (!parsepmd(f.pmd, why)) return pmdfail(f, file, "its binary morph file " + f.pmdfile + " is damaged: " + why);
+
+    std::vector<char> taken(f.pmd.targets.size(), 0);
+    for (size_t k = 0; k < f.channels.size(); k++) {
+        Channel& c = f.channels[k];
+        if (!c.binary) continue;
+        std::string actor = bare(f.text.substr(c.actorat, c.actorlen)), name = f.text.substr(c.nameat, c.namelen),
+                    uuid = f.text.substr(c.uuidat, c.uuidlen);
+        for (size_t t = 0; t < taken.size() && c.target < 0; t++) {
+            const PmdTarget& x = f.pmd.targets[t];
+            if (!taken[t] && bare(x.actor) == actor && x.name == name && (uuid.empty() || x.id.empty() || x.id == uuid))
+                c.target = int32_t(t), taken[t] = 1;
+        }
+        if (c.target < 0)
+            return pmdfail(f, file,
+                           "its binary morph file " + f.pmdfile + " holds no target for the channel " +
+                               morphname(f, int32_t(k)));
+        uint32_t numb = f.pmd.targets[size_t(c.target)].numb;
+        if (c.numbdeltas < 0) c.numbdeltas = numb;
+        if (c.numbdeltas != numb)
+            return pmdfail(f, file,
+                           "its binary morph file " + f.pmdfile + " gives the channel " + morphname(f, int32_t(k)) +
+                               " " + std::to_string(numb) + " vertexes, but numbDeltas says " +
+                               std::to_string(c.numbdeltas));
+    }
+    targetchannels(f, taken);
+    f.deltas.reserve(f.deltas.size() + f.pmd.deltas.size());
+    for (size_t k = 0; k < f.channels.size(); k++)
+        if (f.channels[k].target >= 0) binarydeltas(f, int32_t(k));
+    return true;
+}
+
+// A binary morph file read alone: a channel per target.
+bool readpmd(Morphs& f, const char* file, std::string& data) {
+    f.pmdonly = true;
+    f.pmdfile = file;
+    f.pmd.bytes.swap(data);
+    std::string why;
+    if (!parsepmd(f.pmd, why)) return pmdfail(f, file, "this binary morph file is damaged: " + why);
+    targetchannels(f, std::vector<char>(f.pmd.targets.size(), 0));
+    f.deltas.reserve(f.pmd.deltas.size());
+    for (size_t k = 0; k < f.channels.size(); k++) binarydeltas(f, int32_t(k));
+    return true;
+}
+
+}  // namespace
 
 // Whether text starts as a Poser file does: "{", after a byte order mark
 // and blanks.
@@ -40,6 +198,7 @@ bool isposerfile(const char* file) {
     unsigned char b[1 << 14];
     size_t n = fread(b, 1, sizeof b, fp);
     fclose(fp);
+    if (n >= 4 && std::memcmp(b, "PZMD", 4) == 0) return true;
     if (n < 2 || b[0] != 0x1f || b[1] != 0x8b) return posertext(b, std::min<size_t>(n, 512));
     unsigned char t[512];
     size_t k = gunzipfirst(b, n, t, sizeof t);
@@ -52,9 +211,10 @@ int readmorphs(Morphs& f, const char* file) {
     try {
         std::string data;
         if (!slurp(file, data)) return 0;
+        if (ispmd(data)) return readpmd(f, file, data);
         if (!isgzip(data)) {
             f.text.swap(data);
-            return parsemorphs(f);
+            return parsemorphs(f) && attachpmd(f, file);
         }
         f.compressed = true;
         switch (gunzip(data, f.text, f.gz, GZIPLIMIT)) {
@@ -64,7 +224,7 @@ int readmorphs(Morphs& f, const char* file) {
         case gzNoMemory: return nomemory(f);
         }
         f.packed.swap(data);
-        return parsemorphs(f);
+        return parsemorphs(f) && attachpmd(f, file);
     } catch (const std::bad_alloc&) {
         return nomemory(f);
     }

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <filesystem>
 #include <new>
 
 #include "head/head.h"
 #include "morphs/morphs.h"
 #include "morphs/order.h"
+#include "platform/files/files.h"
 #include "platform/platform.h"
 
 int renumbermorphs(const Morphs& f, const int16_t* T, std::string& out, MorphCounts& counts) {
@@ -24,7 +26,7 @@ int renumbermorphs(const Morphs& f, const int16_t* T, std::string& out, MorphCou
 }
 
 int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, std::string& out,
-                   MorphCounts& counts) {
+                   MorphCounts& counts, const std::string* pmdref) {
     assert(tables.size() == f.channels.size());
     counts = MorphCounts{};
     auto renumbered = [&](size_t c) { return tables[c] && headmorph(f.channels[c]); };
@@ -33,11 +35,19 @@ int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, s
         (renumbered(c) ? counts.renumbered : counts.left)++;
         any = any || renumbered(c);
     }
+    // The text from a to b, the binary morph file's path replaced when it lies there.
+    auto copy = [&](size_t a, size_t b) {
+        if (!pmdref || f.pmdrefend <= f.pmdrefat || f.pmdrefat < a || f.pmdrefend > b)
+            return void(out.append(f.text, a, b - a));
+        out.append(f.text, a, f.pmdrefat - a);
+        out += *pmdref;
+        out.append(f.text, f.pmdrefend, b - f.pmdrefend);
+    };
     try {
         out.clear();
         if (!any) {
-            out = f.text;
-            counts.same = true;
+            copy(0, f.text.size());
+            counts.same = out == f.text;
             return 1;
         }
         const std::vector<Delta>& d = f.deltas;
@@ -49,7 +59,7 @@ int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, s
         // file order: the slots. src[slot] is the d line that goes there.
         std::vector<int32_t> slots;
         for (size_t i = 0; i < d.size(); i++)
-            if (renumbered(size_t(d[i].channel))) slots.push_back(int32_t(i));
+            if (d[i].rec < 0 && renumbered(size_t(d[i].channel))) slots.push_back(int32_t(i));
         std::stable_sort(slots.begin(), slots.end(),
                          [&](int32_t a, int32_t b) { return d[size_t(a)].channel < d[size_t(b)].channel; });
         std::vector<int32_t> src(d.size(), -1), lines;
@@ -69,7 +79,7 @@ int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, s
         for (size_t i = 0; i < d.size(); i++) {
             if (src[i] < 0) continue;
             const Delta& s = d[size_t(src[i])];
-            out.append(f.text, at, d[i].at - at);
+            copy(at, d[i].at);
             out.append(f.text, s.at, s.num - s.at);
             int v = newv(s);
             if (v == s.v) {
@@ -88,7 +98,7 @@ int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, s
             out.append(f.text, s.numend, s.end - s.numend);
             at = d[i].end;
         }
-        out.append(f.text, at, std::string::npos);
+        copy(at, f.text.size());
         counts.same = out == f.text;
         return 1;
     } catch (const std::bad_alloc&) {
@@ -96,4 +106,66 @@ int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, s
         plat::Warn(nullptr, "I can't get enough memory", "morphs");
         return 0;
     }
+}
+
+// The table of each target: its channel's, for a head morph.
+static std::vector<const int16_t*> targettables(const Morphs& f, const std::vector<const int16_t*>& tables) {
+    std::vector<const int16_t*> T(f.pmd.targets.size(), nullptr);
+    for (size_t c = 0; c < f.channels.size(); c++)
+        if (f.channels[c].target >= 0 && tables[c] && headmorph(f.channels[c])) {
+            assert(f.pmd.targets[size_t(f.channels[c].target)].numb == HEADSIZE);
+            T[size_t(f.channels[c].target)] = tables[c];
+        }
+    return T;
+}
+
+int renumberbinary(const Morphs& f, const std::vector<const int16_t*>& tables, std::string& out) {
+    assert(tables.size() == f.channels.size());
+    try {
+        if (renumberpmd(f.pmd, targettables(f, tables), out)) return 1;
+    } catch (const std::bad_alloc&) {
+    }
+    out.clear();
+    plat::Warn(nullptr, "I can't get enough memory", "morphs");
+    return 0;
+}
+
+int32_t subdividedmorph(const Morphs& f, const std::vector<const int16_t*>& tables) {
+    for (size_t c = 0; c < f.channels.size(); c++)
+        if (f.channels[c].target >= 0 && tables[c] && headmorph(f.channels[c]) &&
+            subdivided(f.pmd, size_t(f.channels[c].target)))
+            return int32_t(c);
+    return -1;
+}
+
+void pmdfor(const Morphs& f, const char* out, std::string& pmdout, std::string& ref) {
+    namespace fs = std::filesystem;
+    fs::path o = plat::PathOf(out);
+    std::string name = plat::NameOf(o.filename().replace_extension(".pmd"));
+    pmdout = plat::NameOf(fs::path(o).replace_extension(".pmd"));
+    std::string was = f.text.substr(f.pmdrefat, f.pmdrefend - f.pmdrefat);
+    bool quoted = was.size() >= 2 && was.front() == '"' && was.back() == '"';
+    if (quoted) was = was.substr(1, was.size() - 2);
+    // Poser's form when the output lies in a Runtime folder.
+    std::error_code ec;
+    fs::path abs = fs::absolute(o, ec).parent_path();
+    std::vector<std::string> up;
+    for (fs::path p = abs; !p.empty() && p != p.parent_path(); p = p.parent_path()) {
+        std::string n = plat::NameOf(p.filename());
+        std::string low = n;
+        for (char& ch : low)
+            if (ch >= 'A' && ch <= 'Z') ch = char(ch + 32);
+        if (low == "runtime") {
+            ref = ":Runtime";
+            for (size_t i = up.size(); i-- > 0;) ref += ":" + up[i];
+            ref += ":" + name;
+            break;
+        }
+        up.push_back(n);
+    }
+    if (ref.empty()) {
+        size_t cut = was.find_last_of(was.find_first_of("/\\") == std::string::npos ? ":" : "/\\");
+        ref = (cut == std::string::npos ? std::string() : was.substr(0, cut + 1)) + name;
+    }
+    if (quoted || ref.find_first_of(" \t") != std::string::npos) ref = '"' + ref + '"';
 }

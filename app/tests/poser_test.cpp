@@ -4,6 +4,10 @@
 // it; a morph whose order can't be told is not guessed.
 #include "app/tests/apptest.h"
 
+#include <filesystem>
+
+#include "morphs/tests/pmdfixture.h"
+
 using namespace apptest;
 using namespace plat;
 
@@ -329,4 +333,87 @@ TEST_F(Poser, AFileWithoutAHeadMorphLoadsNothing) {
     ASSERT_EQ(rec::menu.size(), size_t(MenuCount));
     for (int i = 0; i < MenuCount; i++) EXPECT_STREQ(rec::menu[size_t(i)].text, Menu[i].text);
     EXPECT_NE(std::string(HelpScreen).find("\n   output .OBJ file\n"), std::string::npos);
+}
+
+// A character whose head morphs are in a binary morph file that it names in
+// Poser's form: shown as the inline sample is, and written with a new binary
+// file beside the output.
+TEST_F(Poser, HeadMorphsInABinaryMorphFile) {
+    const std::string business = slurp(samples + "/business-morphs.cr2"), nude = slurp(samples + "/nude-morphs.cr2");
+    const std::string kw = "morphBinaryFile", ref = "\":Runtime:libraries:character:F:Bob.pmd\"";
+    const std::string cr2 = path("Runtime/libraries/character/F/Bob.cr2"), pmd = path("Runtime/libraries/character/F/Bob.pmd");
+    std::filesystem::create_directories(std::filesystem::path(cr2).parent_path());
+    spit(cr2, pmdfix::text(business, kw, ref, true));
+    spit(pmd, pmdfix::pmd(pmdfix::targets(business), true));
+
+    // Drawn as the inline morphs are, in every reading.
+    std::vector<std::vector<std::array<int, 3>>> want, got;
+    for (const std::string& f : {samples + "/business-morphs.cr2", cr2}) {
+        read(f);
+        ASSERT_NE(shell.PZ, nullptr);
+        EXPECT_TRUE(rec::boxes.empty());
+        EXPECT_EQ(shell.headtype, 'b');
+        auto& pictures = f == cr2 ? got : want;
+        for (int k : {'V', 'N', 'M', 'B'}) {
+            key(k);
+            pictures.push_back(paint());
+        }
+    }
+    EXPECT_EQ(got, want);
+    std::string title;
+    key('M');
+    paint(&title);
+    EXPECT_NE(title.find("head morph head:1 Cheek, 1 of 2: made in Business order"), std::string::npos);
+
+    // Written in Nude order: the new binary file beside the output, named by
+    // the path read with its new name, and the user told so.
+    forget();
+    EXPECT_EQ(output(258, path("n.cr2")), pmdfix::text(nude, kw, "\":Runtime:libraries:character:F:n.pmd\"", true));
+    EXPECT_EQ(slurp(path("n.pmd")), pmdfix::pmd(pmdfix::targets(nude), true));
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].text, "I wrote its binary morph file beside it, as " + path("n.pmd") +
+                                      ", and named it in the file as \":Runtime:libraries:character:F:n.pmd\"");
+
+    // Never over the binary file read.
+    forget();
+    std::string crz = path("Runtime/libraries/character/F/Bob.crz");
+    EXPECT_EQ(output(258, crz), "");
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].text, "its binary morph file would be written over " + pmd + ", so I won't write this file");
+    EXPECT_EQ(slurp(pmd), pmdfix::pmd(pmdfix::targets(business), true));
+
+    // The binary file alone: told, written in the order asked for, never
+    // over itself.
+    read(pmd);
+    ASSERT_NE(shell.PZ, nullptr);
+    EXPECT_EQ(shell.headtype, 'b');
+    paint(&title);
+    EXPECT_NE(title.find("head morph head Cheek, 1 of 2: made in Business order"), std::string::npos);
+    forget();
+    EXPECT_EQ(output(258, path("alone.pmd")), pmdfix::pmd(pmdfix::targets(nude), true));
+    EXPECT_TRUE(rec::boxes.empty());
+    read(pmd);
+    forget();
+    output(258, pmd);
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].text, "its binary morph file would be written over " + pmd + ", so I won't write this file");
+    EXPECT_EQ(slurp(pmd), pmdfix::pmd(pmdfix::targets(business), true));
+
+    // A head morph with subdivision deltas is refused by name.
+    spit(pmd, pmdfix::pmd(pmdfix::targets(business), true, pmdfix::sdlevels({"id-head-BrowUp"})));
+    read(cr2);
+    forget();
+    command(258);
+    EXPECT_TRUE(rec::dialogs.empty());
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].text,
+              "The head morph head:1 BrowUp has subdivision deltas, which I can't renumber, so I can't write this file");
+
+    // A missing binary file: nothing loaded, the box names where it was looked for.
+    std::filesystem::remove(pmd);
+    forget();
+    read(cr2);
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].caption, "I can't find its binary morph file " + pmd);
+    EXPECT_EQ(shell.PZ, nullptr);
 }

@@ -9,6 +9,7 @@
 
 #include "cli/tests/clifolder.h"
 #include "morphs/tests/foreigngzip.h"
+#include "morphs/tests/pmdfixture.h"
 
 namespace fs = std::filesystem;
 
@@ -247,6 +248,70 @@ TEST_F(ConvertMorphs, ExitStatuses) {
     Result r = run("--help");
     EXPECT_NE(r.out.find("  convert-morphs --to business|nude [--from business|nude] [--order CHANNEL=ORDER]... IN OUT\n"),
               std::string::npos);
+}
+
+// Head morphs in a binary morph file that the character names in Poser's
+// form: told, converted with a new binary file beside the output, and never
+// written over the file read; a failed write leaves neither file.
+TEST_F(ConvertMorphs, BinaryMorphFiles) {
+    const std::string bm = slurp(fs::path(SAMPLES_DIR) / "business-morphs.cr2"),
+                      nm = slurp(fs::path(SAMPLES_DIR) / "nude-morphs.cr2");
+    const char* const key = "morphBinaryFile";
+    const std::string F = "Runtime/libraries/character/F/";
+    fs::create_directories(dir / F);
+    write((F + "Bob.cr2").c_str(), pmdfix::text(bm, key, "\":Runtime:libraries:character:F:Bob.pmd\"", true));
+    const std::string pmd = pmdfix::pmd(pmdfix::targets(bm), true);
+    write((F + "Bob.pmd").c_str(), pmd);
+
+    Result r = run("identify " + F + "Bob.cr2 " + F + "Bob.pmd");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, F + "Bob.cr2: head:1 Cheek: business\n" + F + "Bob.cr2: head:1 BrowUp: business\n" + standin + F +
+                         "Bob.pmd: head Cheek: business\n" + F + "Bob.pmd: head BrowUp: business\n" + standin);
+
+    r = run("convert-morphs --to nude " + F + "Bob.cr2 n.cr2");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string ref = "\":Runtime:libraries:character:F:n.pmd\"";
+    EXPECT_EQ(r.out, "2 head morphs renumbered, 1 channels left as they were\nits binary morph file written as n.pmd, "
+                     "named in n.cr2 as " + ref + "\n");
+    EXPECT_EQ(read("n.cr2"), pmdfix::text(nm, key, ref, true));
+    EXPECT_EQ(read("n.pmd"), pmdfix::pmd(pmdfix::targets(nm), true));
+    // Inside the Runtime folder, Poser's own form; a binary file alone.
+    ASSERT_EQ(run("convert-morphs --to business n.cr2 " + F + "b.crz").status, 0);
+    EXPECT_EQ(gunzipped(read((F + "b.crz").c_str())), pmdfix::text(bm, key, "\":Runtime:libraries:character:F:b.pmd\"", true));
+    EXPECT_EQ(read((F + "b.pmd").c_str()), pmd);
+    ASSERT_EQ(run("convert-morphs --to nude " + F + "Bob.pmd alone.pmd").status, 0);
+    EXPECT_EQ(read("alone.pmd"), read("n.pmd"));
+
+    // Never over the binary file read; a write that fails leaves neither.
+    r = run("convert-morphs --to nude " + F + "Bob.cr2 " + F + "Bob.crz");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, F + "Bob.cr2: error: its binary morph file would be written over " + F + "Bob.pmd, so " + F +
+                         "Bob.crz was not written\n");
+    EXPECT_FALSE(fs::exists(dir / F / "Bob.crz"));
+    EXPECT_EQ(read((F + "Bob.pmd").c_str()), pmd);
+    fs::create_directory(dir / "folder.cr2");
+    fs::create_directory(dir / "folder2.pmd");
+    for (const char* out : {"folder.cr2", "folder2.cr2"}) {
+        SCOPED_TRACE(out);
+        r = run("convert-morphs --to nude " + F + "Bob.cr2 " + out);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("error: neither"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(dir / "folder.pmd"));
+        EXPECT_FALSE(fs::exists(dir / "folder2.cr2"));
+    }
+
+    // Subdivision deltas, and a binary file that is missing.
+    write((F + "Bob.pmd").c_str(), pmdfix::pmd(pmdfix::targets(bm), true, pmdfix::sdlevels({"id-head-Cheek"})));
+    r = run("convert-morphs --to nude " + F + "Bob.cr2 s.cr2");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, F + "Bob.cr2: error: the head morph head:1 Cheek has subdivision deltas, which I can't renumber, "
+                         "so s.cr2 was not written\n");
+    fs::remove(dir / F / "Bob.pmd");
+    r = run("identify " + F + "Bob.cr2");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, F + "Bob.cr2: error: I can't find its binary morph file " + (dir / F / "Bob.pmd").string() + "\n");
+    EXPECT_FALSE(fs::exists(dir / "s.cr2"));
+    EXPECT_FALSE(fs::exists(dir / "s.pmd"));
 }
 
 }  // namespace

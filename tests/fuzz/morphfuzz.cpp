@@ -11,7 +11,9 @@
 // - converting back gives the text read whenever every head morph's d lines
 //   were in increasing vertex order, and so a plain file byte for byte;
 // - a compressed file unpacks within a limit, with no large allocation
-//   (the step runs it with -malloc_limit_mb).
+//   (the step runs it with -malloc_limit_mb);
+// - a binary morph file ("PZMD") is written as read in its own order, and
+//   converted each way reads again and back to its bytes (sorted records).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +81,31 @@ std::string compressed(const std::string& text) {
     return a;
 }
 
+// A binary morph file read alone: its own order gives its bytes; each way
+// and back reads again, to the bytes read whenever the head targets'
+// records were in increasing vertex order.
+void runpmd(const std::string& bytes, const Morphs& f, const std::string& out) {
+    std::string own;
+    check(renumberbinary(f, std::vector<const int16_t*>(f.channels.size(), nullptr), own) == 1 && own == bytes,
+          "a binary morph file in its own order is not written as read");
+    const bool sorted = increasing(f);
+    const int16_t* tables[2][2] = {{b2n, n2b}, {n2b, b2n}};
+    for (const auto& t : tables) {
+        std::string there, back;
+        check(renumberbinary(f, std::vector<const int16_t*>(f.channels.size(), t[0]), there) == 1,
+              "renumbering a binary morph file failed");
+        check(there.size() == bytes.size(), "a binary morph file changed its size");
+        put(out, there);
+        Morphs g;
+        check(readmorphs(g, out.c_str()) == 1, "a binary morph file written does not read again");
+        check(g.pmdonly && g.channels.size() == f.channels.size() && g.deltas.size() == f.deltas.size(),
+              "a binary morph file written has other targets or records");
+        check(renumberbinary(g, std::vector<const int16_t*>(g.channels.size(), t[1]), back) == 1,
+              "renumbering a binary morph file back failed");
+        if (sorted) check(back == bytes, "converting a binary morph file back does not give its bytes");
+    }
+}
+
 // Reads the file of these bytes into f and checks what is done with it;
 // false when it does not read.
 bool run(const std::string& bytes, Morphs& f) {
@@ -100,6 +127,10 @@ bool run(const std::string& bytes, Morphs& f) {
         return false;
     }
     check(rec::boxes.empty(), "a file read with a box");
+    if (f.pmdonly) {
+        runpmd(bytes, f, out);
+        return true;
+    }
     if (f.compressed) {
         check(z == gzOK || z == gzTooLarge, "a compressed file read whole but not within the limit");
         check(z == gzTooLarge ? f.text.size() > limit : f.text == small, "the limit changed the text");
@@ -143,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Morphs f;
     bool read = run(bytes, f);
     // A plain file reads the same compressed.
-    if (!isgzip(bytes)) {
+    if (!isgzip(bytes) && !ispmd(bytes)) {
         Morphs g;
         check(run(compressed(bytes), g) == read, "a file reads otherwise when compressed");
         check(!read || g.text == f.text, "a file reads as another text when compressed");

@@ -1,0 +1,326 @@
+// Head morphs kept in binary morph files: found by the path the text gives,
+// told and renumbered as inline ones are, written back with every other
+// byte as it was; a binary morph file alone; and what is refused.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "head/head.h"
+#include "morphs/morphs.h"
+#include "morphs/order.h"
+#include "morphs/pmd.h"
+#include "morphs/tests/pmdfixture.h"
+#include "platform/recording/recording.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::string witheol(const std::string& text, const char* eol) {
+    std::string s;
+    for (char c : text) c == '\n' ? s += eol : s += c;
+    return s;
+}
+
+const std::string business = slurp(fs::path(SAMPLES_DIR) / "business-morphs.cr2");
+const std::string nude = slurp(fs::path(SAMPLES_DIR) / "nude-morphs.cr2");
+
+// Where a case puts its files, and how the text names the binary one.
+struct Layout {
+    const char* what;
+    const char* text;  // the character or pose file, under the test's folder
+    const char* key;   // morphBinaryFile or injectPMDFileMorphs
+    const char* ref;   // the path as the text gives it
+    const char* pmd;   // where the binary file lies
+    bool ids;
+    const char* eol;
+};
+
+const Layout layouts[] = {
+    {"Poser's form, found in a folder runtime (lower case), quoted, with identifiers",
+     "runtime/libraries/pose/Poses/Bob.pz2", "injectPMDFileMorphs", "\":Runtime:libraries:character:Some Folder:Bob.pmd\"",
+     "runtime/libraries/character/Some Folder/Bob.pmd", true, "\n"},
+    {"a bare name beside it, no identifiers, CR LF", "x/Bob.cr2", "morphBinaryFile", "Bob.pmd", "x/Bob.pmd", false,
+     "\r\n"},
+    {"Poser's form with no Runtime folder above: beside it", "y/Bob.cr2", "morphBinaryFile",
+     ":Runtime:libraries:character:Gone:Bob.pmd", "y/Bob.pmd", true, "\r\n"},
+    {"another machine's full path, from its Runtime folder on", "Runtime/libraries/character/Bob.cr2",
+     "morphBinaryFile", "\"C:\\Program Files\\Poser\\Runtime\\libraries\\character\\Other\\Bob.pmd\"",
+     "Runtime/libraries/character/Other/Bob.pmd", false, "\n"},
+};
+
+class Pmd : public testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("zembrako-pmd-" + std::to_string(getpid()));
+    void SetUp() override {
+        rec::reset();
+        fs::remove_all(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void put(const std::string& name, const std::string& bytes) {
+        fs::path p = dir / name;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+    // The files of layout L made from the inline text; the binary one is
+    // left out when pmd is "-".
+    std::string make(const Layout& L, const std::string& inl, const std::string& pmd = "") {
+        put(L.text, witheol(pmdfix::text(inl, L.key, L.ref, L.ids), L.eol));
+        if (pmd != "-") put(L.pmd, pmd.empty() ? pmdfix::pmd(pmdfix::targets(inl), L.ids) : pmd);
+        return (dir / L.text).string();
+    }
+    // Reads file and expects one box, whose caption is returned.
+    std::string refused(const std::string& file) {
+        rec::reset();
+        Morphs f;
+        EXPECT_EQ(readmorphs(f, file.c_str()), 0);
+        EXPECT_EQ(rec::boxes.size(), 1u);
+        return rec::boxes.empty() ? "" : rec::boxes[0].caption;
+    }
+};
+
+Morphs inlinemorphs(const std::string& text) {
+    Morphs f;
+    f.text = text;
+    EXPECT_EQ(parsemorphs(f), 1);
+    return f;
+}
+
+TEST_F(Pmd, HeadMorphsInABinaryFileAreWhatInlineOnesAre) {
+    Morphs inl = inlinemorphs(business);
+    std::vector<MorphOrder> want = tellmorphs(inl);
+    ASSERT_EQ(want.size(), 2u);
+    static XYZ a[HEADSIZE], b[HEADSIZE];
+    for (const Layout& L : layouts) {
+        SCOPED_TRACE(L.what);
+        std::string file = make(L, business);
+        rec::reset();
+        Morphs f;
+        ASSERT_EQ(readmorphs(f, file.c_str()), 1) << (rec::boxes.empty() ? "" : rec::boxes[0].caption);
+        EXPECT_TRUE(rec::boxes.empty());
+        EXPECT_EQ(fs::path(f.pmdfile), dir / L.pmd);
+        std::vector<MorphOrder> told = tellmorphs(f);
+        ASSERT_EQ(told.size(), want.size());
+        for (size_t i = 0; i < told.size(); i++) {
+            EXPECT_EQ(morphname(f, told[i].channel), morphname(inl, want[i].channel));
+            EXPECT_EQ(told[i].order, want[i].order);
+            for (char o : {'b', 'n'}) {
+                morphdeltas(f, told[i].channel, o, a);
+                morphdeltas(inl, want[i].channel, o, b);
+                for (int v = 0; v < HEADSIZE; v++) {
+                    EXPECT_FLOAT_EQ(float(a[v].x), float(b[v].x));
+                    EXPECT_FLOAT_EQ(float(a[v].z), float(b[v].z));
+                }
+            }
+        }
+        // The eye's binary morph is a channel, not a head morph.
+        ASSERT_EQ(f.channels.size(), 3u);
+        EXPECT_EQ(morphname(f, 2), "lEye:1 Blink");
+        EXPECT_FALSE(headmorph(f.channels[2]));
+    }
+}
+
+// Business to Nude gives what the Nude sample makes, the eye's target and
+// every other byte as they were, the text naming the new file; and back.
+TEST_F(Pmd, ConvertsThereAndBack) {
+    for (const Layout& L : layouts) {
+        SCOPED_TRACE(L.what);
+        std::string file = make(L, business);
+        const std::string* from[2] = {&business, &nude};
+        for (int way = 0; way < 2; way++) {
+            rec::reset();
+            Morphs f;
+            ASSERT_EQ(readmorphs(f, file.c_str()), 1);
+            std::vector<const int16_t*> tables(f.channels.size(), way ? n2b : b2n);
+            std::string out = (dir / "out" / (way ? "b.cr2" : "n.cr2")).string(), pmdout, ref, text, pmd;
+            pmdfor(f, out.c_str(), pmdout, ref);
+            EXPECT_EQ(fs::path(pmdout), dir / "out" / (way ? "b.pmd" : "n.pmd"));
+            MorphCounts c;
+            ASSERT_EQ(renumbermorphs(f, tables, text, c, &ref), 1);
+            ASSERT_EQ(renumberbinary(f, tables, pmd), 1);
+            EXPECT_EQ(c.renumbered, 2);
+            EXPECT_EQ(c.left, 1);
+            EXPECT_EQ(subdividedmorph(f, tables), -1);
+            const std::string& to = *from[1 - way];
+            EXPECT_EQ(text, witheol(pmdfix::text(to, L.key, ref, L.ids), L.eol));
+            EXPECT_EQ(pmd, pmdfix::pmd(pmdfix::targets(to), L.ids));
+            put("out/" + fs::path(out).filename().string(), text);
+            put("out/" + fs::path(pmdout).filename().string(), pmd);
+            file = out;
+        }
+        fs::remove_all(dir / "out");
+    }
+}
+
+// Where the new binary file is named: in Poser's form inside a Runtime
+// folder, else by the old path with the new name.
+TEST_F(Pmd, NamesTheNewBinaryFile) {
+    struct Case {
+        const char* ref;
+        const char* out;
+        const char* want;
+    } cases[] = {
+        {"\":Runtime:libraries:character:Some Folder:Bob.pmd\"", "Runtime/libraries/character/New/Out.cr2",
+         "\":Runtime:libraries:character:New:Out.pmd\""},
+        {"Bob.pmd", "RUNTIME/libraries/Out.crz", ":Runtime:libraries:Out.pmd"},
+        {"\":Runtime:libraries:character:Some Folder:Bob.pmd\"", "elsewhere/Out.crz",
+         "\":Runtime:libraries:character:Some Folder:Out.pmd\""},
+        {":Runtime:libraries:character:Bob.pmd", "elsewhere/My Out.cr2", "\":Runtime:libraries:character:My Out.pmd\""},
+        {"Bob.pmd", "elsewhere/Out.cr2", "Out.pmd"},
+        {"C:\\Poser\\Bob.pmd", "elsewhere/Out.cr2", "C:\\Poser\\Out.pmd"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.out);
+        Morphs f = inlinemorphs(std::string("{\nmorphBinaryFile ") + k.ref + "  \n}\n");
+        std::string pmdout, ref;
+        pmdfor(f, (dir / k.out).string().c_str(), pmdout, ref);
+        EXPECT_EQ(ref, k.want);
+        EXPECT_EQ(fs::path(pmdout), (dir / k.out).replace_extension(".pmd"));
+    }
+}
+
+TEST_F(Pmd, ABinaryFileAloneIsToldAndConverted) {
+    std::string b = pmdfix::pmd(pmdfix::targets(business), true), n = pmdfix::pmd(pmdfix::targets(nude), true);
+    put("Bob.pmd", b);
+    Morphs f;
+    ASSERT_EQ(readmorphs(f, (dir / "Bob.pmd").string().c_str()), 1);
+    EXPECT_TRUE(f.pmdonly);
+    ASSERT_EQ(f.channels.size(), 3u);
+    EXPECT_EQ(morphname(f, 0), "head Cheek");
+    EXPECT_EQ(morphname(f, 2), "lEye Blink");
+    std::vector<MorphOrder> told = tellmorphs(f), want = tellmorphs(inlinemorphs(business));
+    ASSERT_EQ(told.size(), 2u);
+    for (size_t i = 0; i < 2; i++) EXPECT_EQ(told[i].order, want[i].order);
+    std::string out;
+    ASSERT_EQ(renumberbinary(f, tablesto(f, told, 'n'), out), 1);
+    EXPECT_EQ(out, n);
+}
+
+// A pose that names a binary file but has no binary channel: its morphs are
+// told and converted still, and the text names the new file.
+TEST_F(Pmd, ABinaryFileNamedButNotClaimed) {
+    put("p/Inject.pz2", "{\ninjectPMDFileMorphs Bob.pmd\nactor head:1\n\t{\n\t}\n}\n");
+    put("p/Bob.pmd", pmdfix::pmd(pmdfix::targets(business), false));
+    Morphs f;
+    ASSERT_EQ(readmorphs(f, (dir / "p/Inject.pz2").string().c_str()), 1);
+    ASSERT_EQ(f.channels.size(), 3u);
+    std::vector<MorphOrder> told = tellmorphs(f);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(morphname(f, told[1].channel), "head BrowUp");
+    EXPECT_EQ(told[1].order, 'b');
+    std::string pmdout, ref, text, pmd;
+    pmdfor(f, (dir / "q/Out.pz2").string().c_str(), pmdout, ref);
+    std::vector<const int16_t*> tables = tablesto(f, told, 'n');
+    MorphCounts c;
+    ASSERT_EQ(renumbermorphs(f, tables, text, c, &ref), 1);
+    ASSERT_EQ(renumberbinary(f, tables, pmd), 1);
+    EXPECT_EQ(text, "{\ninjectPMDFileMorphs Out.pmd\nactor head:1\n\t{\n\t}\n}\n");
+    EXPECT_EQ(pmd, pmdfix::pmd(pmdfix::targets(nude), false));
+    EXPECT_EQ(c.renumbered, 2);
+}
+
+// Subdivision deltas are refused by the morph they belong to.
+TEST_F(Pmd, FindsSubdividedHeadMorphs) {
+    struct Case {
+        std::vector<std::string> named;
+        bool ids;
+        int32_t want;
+    } cases[] = {{{"id-head-BrowUp"}, true, 1}, {{"id-lEye-Blink"}, true, -1}, {{"id-head-BrowUp"}, false, -1}};
+    for (const Case& k : cases) {
+        put("S.pmd", pmdfix::pmd(pmdfix::targets(business), k.ids, pmdfix::sdlevels(k.named)));
+        Morphs f;
+        ASSERT_EQ(readmorphs(f, (dir / "S.pmd").string().c_str()), 1);
+        EXPECT_EQ(subdividedmorph(f, std::vector<const int16_t*>(f.channels.size(), b2n)), k.want);
+        EXPECT_EQ(subdividedmorph(f, std::vector<const int16_t*>(f.channels.size(), nullptr)), -1);
+    }
+}
+
+TEST_F(Pmd, RefusesAMissingDamagedOrShortBinaryFile) {
+    const Layout& L = layouts[0];
+    std::string where = (dir / L.pmd).string(), beside = (dir / "runtime/libraries/pose/Poses/Bob.pmd").string();
+    std::vector<pmdfix::Target> t = pmdfix::targets(business);
+    std::string whole = pmdfix::pmd(t, true);
+    std::vector<pmdfix::Target> nobrow = t, otherid = t, bigeye = t;
+    nobrow.erase(nobrow.begin() + 1);
+    otherid[0].id = "id-somebody-else";
+    bigeye[2].numb = 301;
+    struct Case {
+        std::string pmd, why;
+    } cases[] = {
+        {"-", "I can't find its binary morph file " + where + " or " + beside},
+        {whole.substr(0, whole.size() - 5), "its binary morph file " + where +
+                                                " is damaged: target 3 (Blink) ends past the end of the file"},
+        {"Pmd model", "its binary morph file " + where + " is damaged: it does not begin \"PZMD\""},
+        {pmdfix::pmd(nobrow, true), "its binary morph file " + where + " holds no target for the channel head:1 BrowUp"},
+        {pmdfix::pmd(otherid, true), "its binary morph file " + where + " holds no target for the channel head:1 Cheek"},
+        {pmdfix::pmd(bigeye, true), "its binary morph file " + where +
+                                        " gives the channel lEye:1 Blink 301 vertexes, but numbDeltas says 300"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.why);
+        fs::remove_all(dir);
+        EXPECT_EQ(refused(make(L, business, k.pmd)), k.why);
+    }
+}
+
+// Every cut of a file is refused with a reason, never read past its end.
+TEST_F(Pmd, EveryTruncationIsRefused) {
+    std::vector<pmdfix::Target> t = {pmdfix::Target{"Cheek", "head", "id-1", 3502, {{5, 1, 2, 3}, {3501, 4, 5, 6}}},
+                                     pmdfix::eye()};
+    std::string whole = pmdfix::pmd(t, true);
+    for (size_t n = 0; n < whole.size(); n++) {
+        ::Pmd p;
+        p.bytes = whole.substr(0, n);
+        std::string why;
+        EXPECT_FALSE(parsepmd(p, why)) << n;
+        EXPECT_FALSE(why.empty());
+    }
+    ::Pmd p;
+    p.bytes = whole;
+    std::string why;
+    ASSERT_TRUE(parsepmd(p, why)) << why;
+    EXPECT_EQ(p.deltas.size(), 5u);
+    EXPECT_EQ(p.targets[1].id, "id-lEye-Blink");
+    EXPECT_EQ(p.end, whole.size());
+
+    // A vertex beyond the actor's count, and data running into another's.
+    t[0].recs[1].v = 3502;
+    p.bytes = pmdfix::pmd(t, false);
+    EXPECT_FALSE(parsepmd(p, why));
+    EXPECT_EQ(why, "target 1 (Cheek) moves vertex 3502, outside 0..3501");
+    p.bytes = whole;
+    // the eye's offset moved back onto the head's first record, whose vertex
+    // number 5 then reads as a count that fits in the file
+    size_t o = p.bytes.find("Blink") + 14;
+    uint32_t w = 0;
+    for (int i = 0; i < 4; i++) w = w << 8 | static_cast<unsigned char>(p.bytes[o + size_t(i)]);
+    w -= 32;
+    for (int i = 0; i < 4; i++) p.bytes[o + size_t(i)] = char(w >> (24 - 8 * i));
+    EXPECT_FALSE(parsepmd(p, why));
+    EXPECT_EQ(why, "the data of target 1 and target 2 overlap");
+}
+
+// The fuzz target starts from these; they are the generator's.
+TEST_F(Pmd, FuzzSeedsAreTheGeneratorsOwn) {
+    for (const auto& [name, bytes] : pmdfix::seeds()) {
+        EXPECT_EQ(slurp(fs::path(DATA_DIR) / name), bytes) << name;
+        ::Pmd p;
+        p.bytes = bytes;
+        std::string why;
+        EXPECT_TRUE(parsepmd(p, why)) << why;
+    }
+}
+
+}  // namespace
