@@ -371,10 +371,11 @@ TEST_F(Poser, HeadMorphsInABinaryMorphFile) {
     EXPECT_EQ(output(258, path("n.cr2")), pmdfix::text(nude, kw, "\":Runtime:libraries:character:F:n.pmd\"", true));
     EXPECT_EQ(slurp(path("n.pmd")), pmdfix::pmd(pmdfix::targets(nude), true));
     ASSERT_EQ(rec::boxes.size(), 1u);
-    EXPECT_EQ(rec::boxes[0].text, "I wrote its binary morph file beside it, as " + path("n.pmd") +
-                                      ", and named it in the file as \":Runtime:libraries:character:F:n.pmd\"");
+    EXPECT_EQ(rec::boxes[0].text, "2 head morphs renumbered to Nude order. I wrote its binary morph file beside it, as " +
+                                      path("n.pmd") + ", and named it in the file as \":Runtime:libraries:character:F:n.pmd\"");
 
     // Never over the binary file read.
+    read(cr2);
     forget();
     std::string crz = path("Runtime/libraries/character/F/Bob.crz");
     EXPECT_EQ(output(258, crz), "");
@@ -391,7 +392,8 @@ TEST_F(Poser, HeadMorphsInABinaryMorphFile) {
     EXPECT_NE(title.find("head morph head Cheek, 1 of 2: made in Business order"), std::string::npos);
     forget();
     EXPECT_EQ(output(258, path("alone.pmd")), pmdfix::pmd(pmdfix::targets(nude), true));
-    EXPECT_TRUE(rec::boxes.empty());
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].text, "2 head morphs renumbered to Nude order");
     read(pmd);
     forget();
     output(258, pmd);
@@ -409,11 +411,13 @@ TEST_F(Poser, HeadMorphsInABinaryMorphFile) {
     EXPECT_EQ(rec::boxes[0].text,
               "The head morph head:1 BrowUp has subdivision deltas, which I can't renumber, so I can't write this file");
 
-    // A missing binary file: nothing loaded, the box names where it was looked for.
+    // A missing binary file: the box names where it was looked for, and the
+    // file open stays.
     std::filesystem::remove(pmd);
     forget();
+    PoserFile* open = shell.PZ;
     read(cr2);
     ASSERT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(rec::boxes[0].caption, "I can't find its binary morph file " + pmd);
-    EXPECT_EQ(shell.PZ, nullptr);
+    EXPECT_EQ(shell.PZ, open);
 }

@@ -265,13 +265,13 @@ TEST_F(ConvertMorphs, BinaryMorphFiles) {
 
     Result r = run("identify " + F + "Bob.cr2 " + F + "Bob.pmd");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, F + "Bob.cr2: head:1 Cheek: business\n" + F + "Bob.cr2: head:1 BrowUp: business\n" + standin + F +
-                         "Bob.pmd: head Cheek: business\n" + F + "Bob.pmd: head BrowUp: business\n" + standin);
+    EXPECT_EQ(r.out, F + "Bob.cr2: head:1 Cheek: business\n" + F + "Bob.cr2: head:1 BrowUp: business\n" + F +
+                         "Bob.pmd: head Cheek: business\n" + F + "Bob.pmd: head BrowUp: business\n");
 
     r = run("convert-morphs --to nude " + F + "Bob.cr2 n.cr2");
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string ref = "\":Runtime:libraries:character:F:n.pmd\"";
-    EXPECT_EQ(r.out, "2 head morphs renumbered, 1 channels left as they were\nits binary morph file written as n.pmd, "
+    EXPECT_EQ(r.out, "2 head morphs renumbered, 1 channel left as it was\nits binary morph file written as n.pmd, "
                      "named in n.cr2 as " + ref + "\n");
     EXPECT_EQ(read("n.cr2"), pmdfix::text(nm, key, ref, true));
     EXPECT_EQ(read("n.pmd"), pmdfix::pmd(pmdfix::targets(nm), true));
@@ -295,7 +295,7 @@ TEST_F(ConvertMorphs, BinaryMorphFiles) {
         SCOPED_TRACE(out);
         r = run("convert-morphs --to nude " + F + "Bob.cr2 " + out);
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("error: neither"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(", so neither "), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(dir / "folder.pmd"));
         EXPECT_FALSE(fs::exists(dir / "folder2.cr2"));
     }
