@@ -334,6 +334,7 @@ void AttachMenu(Window w, const char* name, const MenuEntry* entries, int n) {
         w->menubar->color(FL_BACKGROUND_COLOR);
     }
     w->menubar->menu(items.data());
+    w->menubar->redraw();  // note: a menu attached again shows only once drawn again
     Layout(w);
 }
 

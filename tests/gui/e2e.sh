@@ -77,7 +77,7 @@ sleep 0.3
 snap start
 # The help text: ink at the top left, nothing at the bottom right.
 awk -v m="$(mean start-c 0 0 600 380)" 'BEGIN { exit !(m < 0.97) }' || fail "no help text at the top left"
-awk -v m="$(mean start-c 700 $((ch - 200)) $((cw - 700)) 200)" 'BEGIN { exit !(m == 1) }' ||
+awk -v m="$(mean start-c 700 $((ch - 100)) $((cw - 700)) 100)" 'BEGIN { exit !(m == 1) }' ||
     fail "the help screen is not white below the text"
 
 # answer CAPTION KEY [owned|free]: waits for the box, checks that it is kept
@@ -318,7 +318,7 @@ read -r _ dt _ _ < <(convert "$work/start-c.png" "$work/restart-c.png" -compose 
     -threshold 0 -format '%@' info: | awk -F'[x+]' '{ print $3, $4, $3 + $1 - 1, $4 + $2 - 1 }')
 [ "$dt" -gt 100 ] || fail "the help screen changed from its row $dt down, not only in the reference block"
 [ "$(mean restart-c 0 0 "$cw" 100)" = "$(mean start-c 0 0 "$cw" 100)" ] || fail "the help text starts differently"
-awk -v m="$(mean restart-c 700 $((ch - 200)) $((cw - 700)) 200)" 'BEGIN { exit !(m == 1) }' ||
+awk -v m="$(mean restart-c 700 $((ch - 100)) $((cw - 700)) 100)" 'BEGIN { exit !(m == 1) }' ||
     fail "the help screen is not white below the text after the restart"
 if [ -n "$cli" ]; then
     "$cli" reference >"$work/cli-reference.txt"

@@ -44,6 +44,7 @@ answer() {
     wait_gone "$b"
 }
 business=$(lower "$models/business-model.obj")
+answer 'one file at a time' Return   # the second name is left out, and said so
 answer "$business" Return   # other parts as well as a head
 answer "$business" Return   # a Business Man's head
 win=$(wait_window '^ZEMBRAKO: ')
