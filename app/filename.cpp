@@ -17,7 +17,7 @@ const char filterRead[] = "OBJ and Poser files\0*.OBJ;*.OBZ;" POSERTEXT ";*.PMD\
 const char filterPoser[] = "Poser files (" POSERWORDS ")\0" POSERTEXT "\0";
 
 // The chosen file's bare name; nothing reads it.
-static char tit[256];
+static char tit[PATHCAP];
 
 void FolderOf(const char* name, char* folder, int cap) {
     const char* cut = nullptr;
@@ -37,13 +37,13 @@ void FolderOf(const char* name, char* folder, int cap) {
 void UseFolder(const char* name) { FolderOf(name, shell.lastfolder, sizeof shell.lastfolder); }
 
 int GetFileName(plat::Window wn, char* name, char* shown, const char* t, const char* f, int write) {
-    char start[256];
+    char start[PATHCAP];
     if (name[0])
         FolderOf(name, start, sizeof start);
     else
         std::strcpy(start, shell.lastfolder);
-    int ok = plat::FileDialog(wn, t, f, start, name, 256, tit, sizeof tit, write);
-    name[255] = 0;
+    int ok = plat::FileDialog(wn, t, f, start, name, PATHCAP, tit, sizeof tit, write);
+    name[PATHCAP - 1] = 0;
     if (ok > 0) UseFolder(name);
     std::strcpy(shown, name);
     LC(shown);

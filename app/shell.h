@@ -16,10 +16,14 @@ extern const char filterRead[];
 // The Poser files that hold text, for writing one.
 extern const char filterPoser[];
 
+// The bytes a whole path may take, its NUL included: as long as the systems
+// allow (Linux's 4096; Windows's dialogs give less).
+const int PATHCAP = 4096;
+
 // Runs the open (write == 0) or save dialog owned by wn, titled t, with
-// filter list f. name (256 chars) offers its contents first and, when the
-// user confirms, receives the path exactly as chosen. Either way shown (256
-// chars) then holds name lower-cased, for titles and boxes. The dialog starts
+// filter list f. name (PATHCAP chars) offers its contents first and, when the
+// user confirms, receives the path exactly as chosen. Either way shown
+// (PATHCAP chars) then holds name lower-cased, for titles and boxes. The dialog starts
 // in the folder of name when name is set, else in the folder last used (see
 // UseFolder), else in the working folder. Returns 1 when a name was
 // confirmed, 0 when the dialog was cancelled, and -1, after the box "this

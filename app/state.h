@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "app/shell.h"
 #include "head/head.h"
 #include "head/placement.h"
 #include "mesh/mesh.h"
@@ -38,13 +39,13 @@ struct ShellState {
     char wanted = 0;
     // The current file name as shown (titles, boxes): lower-cased; empty when
     // no mesh is loaded.
-    char file[256] = {};
+    char file[PATHCAP] = {};
     // The same name exactly as the user chose it: files are opened and written
     // under this one.
-    char chosen[256] = {};
+    char chosen[PATHCAP] = {};
     // The folder of the last file named in a dialog or opened from outside in
     // this run, separator included; empty for the working folder.
-    char lastfolder[256] = {};
+    char lastfolder[PATHCAP] = {};
     // Last seen state of each key code: 0 up, 255 down.
     unsigned char KEYS[256] = {};
 

@@ -5,6 +5,7 @@
 #endif
 
 #include <cstdio>
+#include <filesystem>
 
 #include "app/tests/apptest.h"
 
@@ -154,7 +155,7 @@ TEST_F(App, NameTooLongKeepsTheMesh) {
     fixtures();
     read(path("Open-B.obj"));
     forget();
-    std::string name = "/" + std::string(300, 'x') + ".obj";
+    std::string name = "/" + std::string(PATHCAP, 'x') + ".obj";
     drop(name.c_str());
     ASSERT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(rec::boxes[0].owner, w);
@@ -230,25 +231,28 @@ TEST_F(App, DialogsStartInTheRightFolder) {
     EXPECT_EQ(rec::dialogs[0].offered, "open-here-business.obj");
 }
 
-// Names of 128 to 255 bytes, as a deep folder gives, are taken; a longer one
-// is said to be too long, never taken for a cancel, and changes nothing.
+// Whole paths as long as the system allows, as deep folders give, are taken;
+// a longer one is said to be too long, never taken for a cancel, and changes
+// nothing.
 TEST_F(App, LongNamesInDialogs) {
     fixtures();
-    std::string deep = path(std::string(200 - dir().size(), 'd') + ".obj");
-    ASSERT_EQ(deep.size(), 205u);
+    std::string folders = path(std::string(200, 'a') + "/" + std::string(200, 'b'));
+    std::filesystem::create_directories(folders);
+    std::string deep = folders + "/" + std::string(200, 'd') + ".obj";
+    ASSERT_GT(deep.size(), 600u);
     spit(deep, slurp(path("Open-B.obj")));
     read(deep);
     ASSERT_NE(shell.OB, nullptr);
     EXPECT_EQ(std::string(shell.chosen), deep);
     ASSERT_EQ(rec::dialogs.size(), 1u);
-    EXPECT_EQ(rec::dialogs[0].cap, 256);
-    std::string written = path(std::string(240 - dir().size(), 'w') + ".obj");
+    EXPECT_EQ(rec::dialogs[0].cap, PATHCAP);
+    std::string written = folders + "/" + std::string(240, 'w') + ".obj";
     rec::picks.push_back(rec::choose(written));
     EXPECT_EQ(command(cmdOutputN), 0);
     EXPECT_TRUE(exists(written));
     EXPECT_EQ(std::string(shell.chosen), written);
 
-    std::string bare = std::string(200, 'L') + ".obj", toolong = path(std::string(60, 'f') + "/" + bare);
+    std::string bare = std::string(200, 'L') + ".obj", toolong = path(std::string(PATHCAP, 'f') + "/" + bare);
     for (int cmd : {cmdRead, cmdOutputB}) {
         SCOPED_TRACE(cmd);
         forget();

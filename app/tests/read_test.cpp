@@ -137,7 +137,7 @@ TEST_P(Read, BoxesTitlesAndState) {
     EXPECT_EQ(d.owner, w);
     EXPECT_EQ(d.caption, "file to read mesh from?");
     EXPECT_EQ(d.filter, filterlist(filterRead));
-    EXPECT_EQ(d.cap, 256);  // the whole of the name buffer
+    EXPECT_EQ(d.cap, PATHCAP);  // the whole of the name buffer
     EXPECT_EQ(d.save, 0);
 
     std::vector<ExpBox> want = expected(c, shown);

@@ -7,14 +7,14 @@ using namespace apptest;
 using namespace plat;
 
 TEST_F(App, GetFileNameKeepsChoiceShowsLowered) {
-    char name[256] = "Old.obj", shown[256] = "";
+    char name[PATHCAP] = "Old.obj", shown[PATHCAP] = "";
     rec::picks = {rec::choose("C:\\MESHES\\HEAD.OBJ"), rec::cancel()};
     EXPECT_EQ(GetFileName(w, name, shown, "file to write mesh to?", filterOBJ, 1), 1);
     EXPECT_STREQ(name, "C:\\MESHES\\HEAD.OBJ");
     EXPECT_STREQ(shown, "c:\\meshes\\head.obj");
     ASSERT_EQ(rec::dialogs.size(), 1u);
     EXPECT_EQ(rec::dialogs[0].offered, "Old.obj");
-    EXPECT_EQ(rec::dialogs[0].titlecap, 256);
+    EXPECT_EQ(rec::dialogs[0].titlecap, PATHCAP);
     // a cancel leaves the chosen name and returns 0
     EXPECT_EQ(GetFileName(w, name, shown, "t", filterOBJ, 0), 0);
     EXPECT_STREQ(name, "C:\\MESHES\\HEAD.OBJ");
