@@ -137,7 +137,7 @@ static void ReadPoser(Window wn) {
     // note: Farmalloc has said so for M and ph
     if (!P) Warn(nullptr, "I can't get enough memory", "morphs");
     WaitCursor(wn, 1);
-    ok = ok && readmorphs(P->f, shell.chosen);
+    ok = ok && readmorphs(P->f, shell.chosen, shell.file);
     WaitCursor(wn, 0);
     try {
         if (ok) {

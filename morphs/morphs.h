@@ -60,6 +60,9 @@ struct Morphs {
     Pmd pmd;
     std::string pmdfile;  // its path as found; empty when none was read
     bool pmdonly = false;
+    // When set, the box for a bad line names this file as one that can't be
+    // read (the window's box stands alone; zembrako-cli names its files itself).
+    std::string shownname;
 };
 
 // Reads file (plain or gzip-compressed, told by its first bytes) and
@@ -70,7 +73,8 @@ struct Morphs {
 // a binary morph file alone. Shows the message and returns 0 when the file
 // cannot be read, is damaged or is badly formed, or when the binary morph
 // file is missing, damaged or lacks a target (the message names its path).
-int readmorphs(Morphs& f, const char* file);
+// With shown set, a bad line's box names the file by it (see shownname).
+int readmorphs(Morphs& f, const char* file, const char* shown = nullptr);
 
 // Where the binary morph file named ref (as the text has it, quotes
 // stripped) is looked for, for the file named file: Poser's form

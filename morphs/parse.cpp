@@ -110,6 +110,7 @@ struct Parser {
             if (static_cast<unsigned char>(c) < 32) c = ' ';
         char caption[256];
         snprintf(caption, sizeof caption, "line %lld is bad: %s", line, why);
+        if (!f.shownname.empty()) shown = f.shownname + " can't be read:\n" + shown;
         plat::Warn(nullptr, shown.c_str(), caption);
         return false;
     }

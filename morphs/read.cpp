@@ -206,8 +206,9 @@ bool isposerfile(const char* file) {
     return k == 0 || posertext(t, k);
 }
 
-int readmorphs(Morphs& f, const char* file) {
+int readmorphs(Morphs& f, const char* file, const char* shown) {
     f = Morphs{};
+    if (shown) f.shownname = shown;
     try {
         std::string data;
         if (!slurp(file, data)) return 0;

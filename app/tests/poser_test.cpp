@@ -304,6 +304,7 @@ TEST_F(Poser, AFailedReadLeavesTheOpenFile) {
         read(broken);
         ASSERT_FALSE(rec::boxes.empty());
         EXPECT_EQ(rec::boxes[0].caption, "line 8 is bad: indexes 4, but 3 d lines follow");
+        EXPECT_EQ(rec::boxes[0].text, lower(broken) + " can't be read:\n   indexes 4");
         EXPECT_EQ(shell.OB, ob);
         EXPECT_EQ(shell.PZ, pz);
         EXPECT_EQ(shell.headtype, type);
