@@ -419,6 +419,12 @@ TEST_F(Poser, HeadMorphsInABinaryMorphFile) {
     PoserFile* open = shell.PZ;
     read(cr2);
     ASSERT_EQ(rec::boxes.size(), 1u);
-    EXPECT_EQ(rec::boxes[0].caption, "I can't find its binary morph file " + pmd);
+    // note: on Windows the path is the system's whole one (a drive, backslashes)
+    const std::string said = rec::boxes[0].caption, lead = "I can't find its binary morph file ";
+    EXPECT_EQ(said.rfind(lead, 0), 0u) << said;
+    EXPECT_EQ(std::filesystem::path(said.substr(lead.size())).filename(), "Bob.pmd") << said;
+#ifndef _WIN32
+    EXPECT_EQ(said, lead + pmd);
+#endif
     EXPECT_EQ(shell.PZ, open);
 }

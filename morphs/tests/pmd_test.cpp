@@ -249,7 +249,10 @@ TEST_F(Pmd, FindsSubdividedHeadMorphs) {
 
 TEST_F(Pmd, RefusesAMissingDamagedOrShortBinaryFile) {
     const Layout& L = layouts[0];
-    std::string where = (dir / L.pmd).string(), beside = (dir / "runtime/libraries/pose/Poses/Bob.pmd").string();
+    // note: as the program names them: the place under Runtime rebuilt from
+    // its parts, the one beside the file after the file's own folder
+    std::string where = (dir / L.pmd).make_preferred().string(),
+                beside = (dir / "runtime/libraries/pose/Poses" / "Bob.pmd").string();
     std::vector<pmdfix::Target> t = pmdfix::targets(business);
     std::string whole = pmdfix::pmd(t, true);
     std::vector<pmdfix::Target> nobrow = t, otherid = t, bigeye = t;
