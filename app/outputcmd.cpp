@@ -48,7 +48,7 @@ static void Written() {
     if (!P) return;
     bool ok = false;
     try {
-        ok = readmorphs(P->f, shell.chosen) && (P->morphs = tellmorphs(P->f)).size() == shell.PZ->morphs.size();
+        ok = readmorphs(P->f, shell.chosen) && (P->tell(), P->morphs.size() == shell.PZ->morphs.size());
     } catch (const std::bad_alloc&) {
         ok = false;
     }
@@ -57,15 +57,12 @@ static void Written() {
         return;
     }
     P->shown = shell.PZ->shown;
-    for (size_t k = 0; k < P->morphs.size(); k++) {
-        P->verdict.push_back(P->morphs[k].order);
-        P->given.push_back(shell.PZ->given[k]);
+    P->given = shell.PZ->given;
+    for (size_t k = 0; k < P->morphs.size(); k++)
         if (P->given[k]) P->morphs[k].order = shell.wanted;
-    }
     delete shell.PZ;
     shell.PZ = P;
-    char o = P->morphs[size_t(P->shown)].order;
-    shell.headtype = o == 'b' || o == 'n' ? o : 0;
+    shell.headtype = P->shownorder();
 }
 
 // What writing a Poser file did: "2 head morphs renumbered to Business

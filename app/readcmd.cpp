@@ -78,12 +78,6 @@ static const char* const byfaces[2][2] = {
      "but its faces fit the Nude Man's vertex order"},
 };
 
-// The shown head morph's order as a head type: 'b', 'n' or 0.
-static char morphtype() {
-    char o = shell.PZ->morphs[size_t(shell.PZ->shown)].order;
-    return o == 'b' || o == 'n' ? o : 0;
-}
-
 // After reading a Poser file with morphs whose order can't be told: why, and
 // what to do. The stand-in is blamed only when it is the likely cause.
 static void UnsureNotice(const PoserFile& P) {
@@ -140,11 +134,7 @@ static void ReadPoser(Window wn) {
     ok = ok && readmorphs(P->f, shell.chosen, shell.file);
     WaitCursor(wn, 0);
     try {
-        if (ok) {
-            P->morphs = tellmorphs(P->f);
-            for (const MorphOrder& m : P->morphs) P->verdict.push_back(m.order);
-            P->given.assign(P->morphs.size(), 0);
-        }
+        if (ok) P->tell();
     } catch (const std::bad_alloc&) {
         Warn(nullptr, "I can't get enough memory", "morphs");
         ok = false;
@@ -174,7 +164,7 @@ static void ReadPoser(Window wn) {
     shell.head = -1;
     shell.model = 0;
     shell.PZ = P;
-    shell.headtype = morphtype();
+    shell.headtype = shell.PZ->shownorder();
 
     FileTitle(wn);
     UnsureNotice(*P);
@@ -309,6 +299,6 @@ void OpenCmd(Window wn, const char* name) {
 void NextMorph(Window wn) {
     if (!shell.PZ) return;
     shell.PZ->shown = (shell.PZ->shown + 1) % int(shell.PZ->morphs.size());
-    shell.headtype = morphtype();
+    shell.headtype = shell.PZ->shownorder();
     RequestRepaint(wn);
 }

@@ -5,6 +5,18 @@
 
 ShellState shell;
 
+void PoserFile::tell() {
+    morphs = tellmorphs(f);
+    verdict.clear();
+    for (const MorphOrder& m : morphs) verdict.push_back(m.order);
+    given.assign(morphs.size(), 0);
+}
+
+char PoserFile::shownorder() const {
+    char o = morphs[size_t(shown)].order;
+    return o == 'b' || o == 'n' ? o : 0;
+}
+
 void ResetState() {
     ReleaseMesh();
     shell = ShellState{};

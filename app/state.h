@@ -23,6 +23,12 @@ struct PoserFile {
     std::vector<char> verdict;       // for each of morphs: the order its deltas told
     std::vector<char> given;         // for each of morphs: 1 when its order is the user's (key C)
     int shown = 0;                   // index in morphs
+
+    // Tells f's head morphs (morphs and their verdicts, none given yet).
+    // Throws std::bad_alloc as tellmorphs does.
+    void tell();
+    // The shown morph's order as a head type: 'b', 'n' or 0.
+    char shownorder() const;
 };
 
 // Each member's initialiser is its start-up value.
