@@ -47,11 +47,13 @@ static void Written() {
     PoserFile* P = new (std::nothrow) PoserFile;
     if (!P) return;
     bool ok = false;
+    Failures said;
     try {
-        ok = readmorphs(P->f, shell.chosen) && (P->tell(), P->morphs.size() == shell.PZ->morphs.size());
+        ok = readmorphs(P->f, shell.chosen, said) && (P->tell(), P->morphs.size() == shell.PZ->morphs.size());
     } catch (const std::bad_alloc&) {
         ok = false;
     }
+    ShowFailures(said);
     if (!ok) {
         delete P;
         return;
@@ -99,7 +101,7 @@ static int OutputPoser(Window wn) {
     try {
         tables = tablesto(f, shell.PZ->morphs, shell.wanted);
     } catch (const std::bad_alloc&) {
-        Warn(nullptr, "I can't get enough memory", "morphs");
+        Warn(nullptr, NOMEMORY, "morphs");
         return 1;
     }
     if (int32_t k = subdividedmorph(f, tables); k >= 0) {
@@ -129,17 +131,19 @@ static int OutputPoser(Window wn) {
     std::string text;
     MorphCounts counts;
     bool ok;
+    Failures said;
     SetTitle(wn, "writing Poser file");
     WaitCursor(wn, 1);
     try {
-        ok = renumbermorphs(f, tables, text, counts, pair ? &ref : nullptr) &&
-             (f.pmdfile.empty() || renumberbinary(f, tables, pmd));
+        ok = renumbermorphs(f, tables, text, counts, said, pair ? &ref : nullptr) &&
+             (f.pmdfile.empty() || renumberbinary(f, tables, pmd, said));
         if (f.pmdonly) text.swap(pmd);
-        ok = ok && (f.pmdonly || packmorphsfor(f, counts, shell.chosen, text));
+        ok = ok && (f.pmdonly || packmorphsfor(f, counts, shell.chosen, text, said));
     } catch (const std::bad_alloc&) {
-        Warn(nullptr, "I can't get enough memory", "morphs");
+        said.push_back(nomemory("morphs"));
         ok = false;
     }
+    ShowFailures(said);
     int written = !ok     ? 0
                   : pair ? writewholepair(pmdout.c_str(), pmd, shell.chosen, text)
                          : writewhole(shell.chosen, text.data(), text.size());
@@ -170,10 +174,16 @@ int OutputCmd(Window wn, int cmd) {
     CheckOBJName(wn, shell.file);
 
     SetTitle(wn, "writing .OBJ file");
+    Failures said;
     WaitCursor(wn, 1);
-    WriteResult written = writeinorder(*shell.OB, shell.HP, shell.PH, shell.headtype, shell.wanted, shell.chosen,
-                                       shell.putback ? &shell.placed : nullptr);
+    WriteResult written;
+    {
+        Shortfalls growth(said);
+        written = writeinorder(*shell.OB, shell.HP, shell.PH, shell.headtype, shell.wanted, shell.chosen,
+                               shell.putback ? &shell.placed : nullptr);
+    }
     WaitCursor(wn, 0);
+    ShowFailures(said);
     // note: shown after the restore, so a paint under the box sees the mesh as loaded
     if (written == writeFailed) CantWrite(wn);
     RequestRepaint(wn);

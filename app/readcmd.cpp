@@ -129,21 +129,28 @@ static void ReadPoser(Window wn) {
     if (M) M->initialize(0);
     bool ok = P && M && ph;
     // note: Farmalloc has said so for M and ph
-    if (!P) Warn(nullptr, "I can't get enough memory", "morphs");
+    if (!P) Warn(nullptr, NOMEMORY, "morphs");
+    Failures said;
     WaitCursor(wn, 1);
-    ok = ok && readmorphs(P->f, shell.chosen, shell.file);
+    ok = ok && readmorphs(P->f, shell.chosen, said);
     WaitCursor(wn, 0);
+    ShowFailures(said, shell.file);
+    said.clear();
     try {
         if (ok) P->tell();
     } catch (const std::bad_alloc&) {
-        Warn(nullptr, "I can't get enough memory", "morphs");
+        Warn(nullptr, NOMEMORY, "morphs");
         ok = false;
     }
     if (ok && P->morphs.empty()) {
         Warn(wn, "this file has no head morph (a channel of the head with 3502 deltas)", shell.file);
         ok = false;
     }
-    ok = ok && referencemesh(*M);
+    {
+        Shortfalls growth(said);
+        ok = ok && referencemesh(*M);
+    }
+    ShowFailures(said);
     if (!ok) {
         delete P;
         if (M) {
@@ -194,9 +201,11 @@ static void ReadFile(Window wn) {
     mesh* M = static_cast<mesh*>(Farmalloc(sizeof(mesh)));
     if (!M) return fail(wn, nullptr, nullptr);
     M->initialize(0);
+    Failures said;
     WaitCursor(wn, 1);
-    int read = M->readOBJ(shell.chosen, 0);
+    int read = M->readOBJ(shell.chosen, 0, said);
     WaitCursor(wn, 0);
+    ShowFailures(said);
 
     int* ph = nullptr;
     if (M->np > 0) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "mesh/failure.h"
 #include "platform/platform.h"
 
 // The dialogs' filter lists, each label in words with the endings it
@@ -56,3 +57,7 @@ void LC(char* s);
 void* Farmalloc(size_t n);
 // Releases a block from Farmalloc; null does nothing.
 void Farfree(void* p);
+
+// Tells each failure in a warning box of its own, in order. named, when
+// given, names the file of a bad line as one that can't be read.
+void ShowFailures(const Failures& said, const char* named = nullptr);

@@ -15,6 +15,8 @@
 
 #include "head/head.h"
 #include "morphs/morphs.h"
+
+static Failures said;  // what went wrong, not looked at
 #include "morphs/order.h"
 #include "morphs/tests/pmdfixture.h"
 
@@ -61,7 +63,7 @@ static void Parse(benchmark::State& state) {
         Morphs f;
         f.text = text();
         state.ResumeTiming();
-        if (!parsemorphs(f)) state.SkipWithError("the file does not parse");
+        if (!parsemorphs(f, said)) state.SkipWithError("the file does not parse");
         d = f.deltas.size();
         state.PauseTiming();
         f = Morphs{};
@@ -91,7 +93,7 @@ static void Read(benchmark::State& state, const char* name) {
     size_t d = 0;
     for (auto _ : state) {
         Morphs f;
-        if (!readmorphs(f, file.c_str())) state.SkipWithError("the file does not read");
+        if (!readmorphs(f, file.c_str(), said)) state.SkipWithError("the file does not read");
         d = f.deltas.size();
         state.PauseTiming();
         f = Morphs{};
@@ -105,11 +107,11 @@ static void ReadBinary(benchmark::State& state) { Read(state, "binary.cr2"); }
 static void Renumber(benchmark::State& state) {
     Morphs f;
     f.text = text();
-    parsemorphs(f);
+    parsemorphs(f, said);
     std::string out;
     MorphCounts c;
     for (auto _ : state) {
-        if (!renumbermorphs(f, b2n, out, c)) state.SkipWithError("renumbering failed");
+        if (!renumbermorphs(f, b2n, out, c, said)) state.SkipWithError("renumbering failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations() * f.text.size()));
 }
@@ -119,7 +121,7 @@ static void Renumber(benchmark::State& state) {
 static void Tell(benchmark::State& state) {
     Morphs f;
     f.text = text();
-    parsemorphs(f);
+    parsemorphs(f, said);
     size_t n = 0;
     for (auto _ : state) n = tellmorphs(f).size();
     if (n != 300) state.SkipWithError("not every head morph was told");
@@ -133,7 +135,7 @@ static void Compress(benchmark::State& state) {
     std::string out;
     for (auto _ : state) {
         out = text();
-        if (!packmorphs(f, c, out)) state.SkipWithError("compressing failed");
+        if (!packmorphs(f, c, out, said)) state.SkipWithError("compressing failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations() * text().size()));
     state.counters["ratio"] = double(text().size()) / double(out.size());

@@ -23,6 +23,8 @@
 #include "bench/records.h"
 #include "mesh/mesh.h"
 
+static Failures said;  // what went wrong, not looked at
+
 static double cpums() {
     struct rusage u;
     getrusage(RUSAGE_SELF, &u);
@@ -57,7 +59,7 @@ int main(int argc, char** argv) {
         mesh m;
         m.initialize(0);
         t0 = std::chrono::steady_clock::now();
-        if (m.readOBJ(file, 0) != 1) return 1;
+        if (m.readOBJ(file, 0, said) != 1) return 1;
         stop();
         records = double(recordbytes(m)) / 1e6;
     } else if (what == "peer") {

@@ -12,10 +12,13 @@
 // A mesh read from a file with its head found (see loadhead).
 using Loaded = LoadedHead;
 
-// Runs read, keeping the boxes it shows, and adds what they say to says, a
-// line each (a box's caption, then its text unless that is file itself).
-// Returns read's result.
-bool keepsaying(const char* file, std::vector<std::string>& says, const std::function<bool()>& read);
+// Adds what the failures of reading file say to says, a line each: a memory
+// failure as "I can't get enough memory (WHAT)"; any other its reason (a bad
+// line's "line N is bad: ..."), then the bad line.
+void tell(const char* file, const Failures& said, std::vector<std::string>& says);
+// Writes each failure to standard error as it is, a line for its reason
+// and one for what it names.
+void printfailures(const Failures& said);
 // Writes what was said about file: when failed, "FILE: error: " and the
 // first line to out; every further line to standard error after "FILE: ".
 void saynamed(FILE* out, const char* file, const std::vector<std::string>& says, bool failed);

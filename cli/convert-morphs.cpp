@@ -80,7 +80,9 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
     std::vector<std::string> says;
     // note: anything parses when it has no braces; a file without an actor
     // is no character or pose file, and writing a copy of it helps nobody
-    bool read = keepsaying(in, says, [&] { return readmorphs(f, in) != 0; });
+    Failures said;
+    bool read = readmorphs(f, in, said);
+    tell(in, said, says);
     if (read && !f.actors && !f.pmdonly) says.insert(says.begin(), "this is not a Poser character or pose file");
     if (!read || (!f.actors && !f.pmdonly)) return notwritten(in, out, says);
     std::vector<MorphOrder> told = tellmorphs(f);
@@ -112,14 +114,14 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
             return notwritten(in, out, {"its binary morph file would be written over " + pmdout});
     }
     says.clear();
-    bool ok = keepsaying(in, says, [&] {
-        return renumbermorphs(f, tables, text, c, pair ? &ref : nullptr) &&
-               (f.pmdfile.empty() || renumberbinary(f, tables, pmd));
-    });
+    said.clear();
+    bool ok = renumbermorphs(f, tables, text, c, said, pair ? &ref : nullptr) &&
+              (f.pmdfile.empty() || renumberbinary(f, tables, pmd, said));
     f.text = std::string(), f.deltas = std::vector<Delta>();  // done with; the memory is the result's
     if (f.pmdonly) text.swap(pmd);
-    if (!ok || (!f.pmdonly && !keepsaying(in, says, [&] { return packmorphsfor(f, c, out, text) != 0; })))
-        return notwritten(in, out, says);
+    ok = ok && (f.pmdonly || packmorphsfor(f, c, out, text, said));
+    tell(in, said, says);
+    if (!ok) return notwritten(in, out, says);
     // note: the summary must not land in the file when the file is the output
     FILE* say = isstdout(out) ? stderr : stdout;
     int written = pair ? writewholepair(pmdout.c_str(), pmd, out, text) : writewhole(out, text.data(), text.size());

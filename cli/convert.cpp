@@ -42,9 +42,14 @@ static bool convertone(const Options& o, const char* in, const char* out) {
     if (fault && strcmp(fault, "skip-renumbering") == 0) as = have;
 #endif
     wholefile w;
-    if (!w.begin(out) ||
-        writeinorder(L.m, L.HP.data(), L.PH.data(), have, as, w.f, objpacking(out), back) != writeDone ||
-        !w.close()) {
+    Failures said;
+    bool written = w.begin(out);
+    if (written) {
+        Shortfalls growth(said);
+        written = writeinorder(L.m, L.HP.data(), L.PH.data(), have, as, w.f, objpacking(out), back) == writeDone;
+    }
+    printfailures(said);
+    if (!written || !w.close()) {
         w.abandon();  // note: which tells why a write that gave up failed
         cantwrite(out);
         return false;
@@ -53,6 +58,7 @@ static bool convertone(const Options& o, const char* in, const char* out) {
     // as the order converted from; a contradicting --from is taken on trust.
     Loaded R;
     HeadResult g = loadhead(R, w.scratch.c_str(), o.morph);
+    printfailures(R.said);
     // note: a head put back in place is known by position when its sculpt is small
     char told = L.type || (back && R.type) ? R.type : R.byfaces;
     if (g != headFound || (found == have && told != o.to)) {

@@ -11,7 +11,10 @@
 static bool identifymorphs(const Options& o, const char* file) {
     Morphs f;
     std::vector<std::string> says;
-    if (!keepsaying(file, says, [&] { return readmorphs(f, file) != 0; })) {
+    Failures said;
+    bool read = readmorphs(f, file, said);
+    tell(file, said, says);
+    if (!read) {
         says.push_back("this Poser file can't be read");
         saynamed(stdout, file, says, true);
         return false;

@@ -5,25 +5,26 @@
 #include <string>
 
 #include "cli/cli.h"
-#include "platform/console/console.h"
 
-bool keepsaying(const char* file, std::vector<std::string>& says, const std::function<bool()>& read) {
-    std::vector<plat::ShownBox> said;
-    plat::KeepBoxes(&said);
-    bool ok = read();
-    plat::KeepBoxes(nullptr);
-    // A box's reason is its caption; its text is the file's name, or what it
-    // shows of the file (a bad line). A memory box is captioned with what
-    // ran out.
-    for (const plat::ShownBox& b : said) {
-        if (b.text == "I can't get enough memory") {
-            says.push_back(b.text + " (" + b.caption + ")");
+void tell(const char* file, const Failures& said, std::vector<std::string>& says) {
+    for (const Failure& f : said) {
+        if (f.memory()) {
+            says.push_back(std::string(NOMEMORY) + " (" + f.why + ")");
             continue;
         }
-        if (!b.caption.empty()) says.push_back(b.caption);
-        if (!b.text.empty() && b.text != file) says.push_back(b.text);
+        std::string reason = failurecaption(f), text = failuretext(f);
+        if (!reason.empty()) says.push_back(reason);
+        if (!text.empty() && text != file) says.push_back(text);
     }
-    return ok;
+}
+
+void printfailures(const Failures& said) {
+    for (const Failure& f : said) {
+        std::string reason = failurecaption(f), text = failuretext(f);
+        if (!reason.empty()) fprintf(stderr, "%s\n", reason.c_str());
+        if (!text.empty()) fprintf(stderr, "%s\n", text.c_str());
+    }
+    fflush(stderr);
 }
 
 void saynamed(FILE* out, const char* file, const std::vector<std::string>& says, bool failed) {
@@ -39,8 +40,8 @@ void saynamed(FILE* out, const char* file, const std::vector<std::string>& says,
 
 HeadResult loadnamed(Loaded& L, const char* file, bool wholeobject, FILE* out) {
     std::vector<std::string> says;
-    HeadResult f = headFound;
-    keepsaying(file, says, [&] { return (f = loadhead(L, file, wholeobject)) == headFound; });
+    HeadResult f = loadhead(L, file, wholeobject);
+    tell(file, L.said, says);
     if (f == headFound) {
         saynamed(out, file, says, false);
         return f;
@@ -56,6 +57,7 @@ HeadResult loadnamed(Loaded& L, const char* file, bool wholeobject, FILE* out) {
 
 bool loadorsay(Loaded& L, const char* file, bool wholeobject) {
     HeadResult f = loadhead(L, file, wholeobject);
+    printfailures(L.said);
     if (f == headFound) return true;
     fprintf(stderr, "%s: error: %s\n", file, headmessage(f));
     printfailure(stderr, L, f);

@@ -4,8 +4,17 @@
 int rewrite(const Options& o) {
     if (int s = notinput(o)) return s;
     Loaded L;
-    if (!L.m.readOBJ(o.files[0], 0)) return exitFile;
-    if (!L.m.writeOBJ(o.files[1], objpacking(o.files[1]))) {
+    int read = L.m.readOBJ(o.files[0], 0, L.said);
+    printfailures(L.said);
+    if (!read) return exitFile;
+    Failures said;
+    int written;
+    {
+        Shortfalls growth(said);
+        written = L.m.writeOBJ(o.files[1], objpacking(o.files[1]));
+    }
+    printfailures(said);
+    if (!written) {
         cantwrite(o.files[1]);
         return exitFile;
     }

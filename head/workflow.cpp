@@ -31,7 +31,7 @@ HeadResult maphead(mesh& m, int g, int* HP, int* PH, int& marked) {
 }
 
 HeadResult loadhead(LoadedHead& L, const char* file, bool wholeobject) {
-    int read = L.m.readOBJ(file, 0);
+    int read = L.m.readOBJ(file, 0, L.said);
     HeadResult r = findheadgroup(L.m, read, L.head);
     if (r == noHeadGroup && wholeobject && L.m.np == HEADSIZE) r = headFound;
     if (r != headFound) return r;

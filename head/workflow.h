@@ -36,12 +36,13 @@ struct LoadedHead {
     char type = 0;        // 'b', 'n' or 0: the order by position
     FaceFit fit;          // how its faces fit the reference's, in each order
     char byfaces = 0;     // 'b', 'n' or 0: the order by faces
+    Failures said;        // what the reader found wrong, in order
 };
 
 // Reads file into L (which must be fresh) and finds, maps and classifies its
 // head, by position and by faces: the group named "head", or, when
-// wholeobject is set, a HEADSIZE-point object without one. The reader's own
-// boxes have been shown.
+// wholeobject is set, a HEADSIZE-point object without one. What the reader
+// found wrong is in L.said.
 HeadResult loadhead(LoadedHead& L, const char* file, bool wholeobject);
 
 // What became of writing a mesh in an order.

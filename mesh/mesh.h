@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "mesh/failure.h"
 #include "platform/platform.h"
 #include "vector/XY.h"
 #include "vector/XYZ.h"
@@ -56,7 +57,7 @@ static_assert(MAXMATS - 1 <= std::numeric_limits<decltype(Face::mat)>::max(), "a
 struct Group {
     char* name;
     // Replaces the name with a copy of s (null: empty). Returns 0 when the
-    // copy cannot be made, after the memory warning; the old name then stays.
+    // copy cannot be made (see Farrealloc); the old name then stays.
     int rename(const char* s);
 };
 struct Mat {
@@ -97,7 +98,7 @@ struct mesh {
 
     // Growth: capacity x records; k == 0 grows only, k != 0 sets exactly x.
     // Returns 1 when the array has the capacity asked for, 0 when no block
-    // could be had (after the memory warning) or when an exact resize to 0
+    // could be had (see Farrealloc) or when an exact resize to 0
     // released the array.
     int setnp_(int x, int k);
     int setnt_(int x, int k);
@@ -108,7 +109,7 @@ struct mesh {
     int setnmat_(int x, int k);
 
     // Appending. Each returns the new record's index, 0 when it cannot grow
-    // (indistinguishable from a first record: the warning has been shown).
+    // (indistinguishable from a first record: see Farrealloc).
     int addpoint(xyz P);
     int addd(xyz v);
     int addt(xy v);
@@ -124,8 +125,9 @@ struct mesh {
     // Reads an OBJ file into this (emptied) mesh; append must be 0. A gzip
     // stream (compressed geometry, .obz, known by its first bytes) is read
     // as the OBJ text it unpacks to, up to OBJUnpackLimit bytes. Returns 1 when
-    // the file was read to its end, 0 after a message box.
-    int readOBJ(const char* file, int append);
+    // the file was read to its end, 0 when not; what went wrong (memory that
+    // could not be had among it) is added to said, in the order it happened.
+    int readOBJ(const char* file, int append, Failures& said);
     // Writes the mesh as an OBJ file, as special says (objText, or objGzip
     // for compressed geometry: see objpacking). Returns 0, showing nothing,
     // when the file cannot be written whole; an existing file of that name
@@ -153,8 +155,8 @@ struct OwnedMesh : mesh {
 };
 
 // Resizes block p to n bytes (null p: a new block; n == 0: releases p and
-// yields null). On failure with n != 0 shows "I can't get enough memory"
-// with name as caption and returns null.
+// yields null). On failure with n != 0 returns null, after a memory failure
+// for name to the live Shortfalls (see failure.h).
 void* Farrealloc(void* p, size_t n, const char* name);
 
 // Maps the pages that lie wholly inside [p, p + n) at once, before they are
@@ -168,9 +170,9 @@ extern void* (*MemRealloc)(void* p, size_t n);
 
 // The counting pass: adds the file's faces, corners, vertexes, texture
 // coordinates, normals, "g" lines and "usemtl" lines to the counters.
-// Returns 0, after the box "I can't open this file", when it cannot open it.
+// Returns 0, after adding why to said, when it cannot read it.
 int countOBJ(const char* file, int32_t& NF, int32_t& NQ, int32_t& NP, int32_t& NT, int32_t& ND,
-             int32_t& NG, int32_t& NMAT);
+             int32_t& NG, int32_t& NMAT, Failures& said);
 
 // The reader splits a file into blocks of about this many bytes, cut at
 // line ends, and reads up to OBJWorkers blocks at once (0: as many as the

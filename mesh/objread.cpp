@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "mesh/failure.h"
 #include "mesh/gzip.h"
 #include "mesh/mesh.h"
 #include "mesh/objblocks.h"
@@ -30,17 +31,16 @@ constexpr size_t BLOCKSIZE = size_t(1) << 20;        // a block's nominal size (
 constexpr int64_t MOSTBLOCKS = int64_t(1) << 20;     // a bigger file has bigger blocks instead
 constexpr int64_t PARALLELSIZE = int64_t(4) << 20;   // a smaller file is read by one worker
 constexpr size_t PIECESIZE = size_t(256) << 10;      // the most read at a time within a block
-constexpr size_t SHOWNLINE = 1023;                   // the most of a bad line its box shows
 static_assert(MOSTBLOCKS <= INT_MAX, "blocks are numbered by int");
 
 size_t OBJBlockSize = BLOCKSIZE;
 int OBJWorkers = 0;
 size_t OBJUnpackLimit = GZIPLIMIT;
 
-// Opens file; shown names it in the box when it cannot be opened.
-static FILE* openfile(const char* file, const char* shown) {
+// Opens file; shown names it in the failure when it cannot be opened.
+static FILE* openfile(const char* file, const char* shown, Failures& said) {
     FILE* fp = plat::Fopen(file, "rb");
-    if (!fp) plat::Warn(nullptr, shown, "I can't open this file");
+    if (!fp) said.push_back(filefailure(shown, "I can't open this file"));
     return fp;
 }
 
@@ -84,7 +84,7 @@ struct Block {
     Counts got{};                       // read, up to a bad line
     const char* bad = nullptr;          // the bad line's reason; null when none
     bool changed = false;               // the file no longer holds what was counted
-    std::string shown;                  // the bad line as its box shows it
+    std::string shown;                  // the bad line as its failure shows it
     std::vector<Name> names;            // names first met in the block, in order
     size_t namesbeforeface = SIZE_MAX;  // names met before its first face
     int16_t endg = -1, endmt = -1;      // block-local group and material current at its end
@@ -93,47 +93,40 @@ struct Block {
     int64_t mtlline = 0;
 };
 
-// The line as the bad-line box shows it: every separator a space, cut to
-// SHOWNLINE characters (e is after its last non-separator).
-std::string shownline(const char* b, const char* e) {
-    std::string s(b, size_t(e - b) < SHOWNLINE ? size_t(e - b) : SHOWNLINE);
-    for (char& c : s)
-        if (issep(static_cast<unsigned char>(c))) c = ' ';
-    return s;
-}
-
 // What went wrong on a worker, for the calling thread to show.
 enum Fault { faultNone, faultOpen, faultMemory };
 
 // Passes over the blocks of a file, one stream and buffer per worker.
 struct Pass {
     const char* file = nullptr;
-    const char* shown = nullptr;  // the name the boxes show: the file read, not its unpacked text
+    const char* shown = nullptr;  // the name failures give: the file read, not its unpacked text
+    Failures* said = nullptr;
     int workers = 1;
     size_t chunk = 1;  // the most read at a time within a block
     std::unique_ptr<BlockFile[]> f;
     std::atomic<Fault> fault{faultNone};
 
     // Opens the file for n workers, on the calling thread (worker 0); false
-    // after the box.
-    bool open(const char* name, int n, const char* as = nullptr) {
+    // after the failure.
+    bool open(Failures& to, const char* name, int n, const char* as = nullptr) {
+        said = &to;
         file = name;
         shown = as ? as : name;
         workers = n;
         f.reset(new BlockFile[size_t(n)]);
-        f[0].fp = openfile(file, shown);
+        f[0].fp = openfile(file, shown, *said);
         return f[0].fp != nullptr;
     }
 
     // Opens the file again for the next pass, keeping the buffers; false
-    // after the box.
+    // after the failure.
     bool again() {
         for (int w = 0; w < workers; w++)
             if (f[w].fp) {
                 fclose(f[w].fp);
                 f[w].fp = nullptr;
             }
-        f[0].fp = openfile(file, shown);
+        f[0].fp = openfile(file, shown, *said);
         return f[0].fp != nullptr;
     }
 
@@ -150,11 +143,11 @@ struct Pass {
         return r;
     }
 
-    // Shows the box of a worker's fault, on the calling thread; false when
-    // there was one.
+    // Tells a worker's fault, on the calling thread; false when there was
+    // one.
     bool report() {
-        if (fault == faultOpen) plat::Warn(nullptr, shown, "I can't open this file");
-        if (fault == faultMemory) plat::Warn(nullptr, "I can't get enough memory", "file");
+        if (fault == faultOpen) said->push_back(filefailure(shown, "I can't open this file"));
+        if (fault == faultMemory) said->push_back(nomemory("file"));
         return fault == faultNone;
     }
 };
@@ -172,11 +165,12 @@ int64_t filesize(FILE* fp) {
 }
 
 // The counting pass over every block of the file, opened by pass. False
-// after a box.
-bool countblocks(Pass& pass, const char* file, std::vector<Block>& blocks, const char* shown = nullptr) {
+// after a failure.
+bool countblocks(Pass& pass, Failures& said, const char* file, std::vector<Block>& blocks,
+                 const char* shown = nullptr) {
     size_t bs = OBJBlockSize ? OBJBlockSize : 1;
     unsigned cores = std::thread::hardware_concurrency();
-    if (!pass.open(file, OBJWorkers > 0 ? OBJWorkers : cores ? int(cores) : 1, shown)) return false;
+    if (!pass.open(said, file, OBJWorkers > 0 ? OBJWorkers : cores ? int(cores) : 1, shown)) return false;
     int64_t size = filesize(pass.f[0].fp);
     // note: measured, a second thread costs more than it saves below a few MB
     if (OBJWorkers <= 0 && size < PARALLELSIZE) pass.workers = 1;
@@ -224,10 +218,10 @@ void add(int32_t& c, int64_t n) { c = n > INT32_MAX - c ? INT32_MAX : static_cas
 }  // namespace
 
 int countOBJ(const char* file, int32_t& NF, int32_t& NQ, int32_t& NP, int32_t& NT, int32_t& ND,
-             int32_t& NG, int32_t& NMAT) {
+             int32_t& NG, int32_t& NMAT, Failures& said) {
     std::vector<Block> blocks;
     Pass pass;
-    if (!countblocks(pass, file, blocks)) return 0;
+    if (!countblocks(pass, said, file, blocks)) return 0;
     for (const Block& k : blocks) {
         add(NF, k.n.nf);
         add(NQ, k.n.nq);
@@ -284,7 +278,7 @@ struct Parser {
 
     bool fail(const char* why, const char* b, const char* e) {
         k->bad = why;
-        k->shown = shownline(b, e);
+        k->shown = shownline(b, size_t(e - b));
         return false;
     }
     bool changed() {
@@ -418,18 +412,18 @@ struct Parser {
     }
 };
 
-// The line that starts at offset, as the bad-line box shows it.
-std::string lineat(const char* file, int64_t offset) {
+// The line that starts at offset, as its failure shows it.
+std::string lineat(Failures& said, const char* file, int64_t offset) {
     Pass pass;
     std::string s;
-    if (!pass.open(file, 1)) return s;
+    if (!pass.open(said, file, 1)) return s;
     pass.chunk = TAILPIECE;
     Block k;
     k.from = offset;
     k.to = offset + 1;
     pass.lines(0, k, [&s](const char* b, const char* e, int64_t) {
         while (e > b && issep(static_cast<unsigned char>(e[-1]))) --e;
-        s = shownline(b, e);
+        s = shownline(b, size_t(e - b));
         return false;
     });
     return s;
@@ -478,8 +472,8 @@ Counts offsets(std::vector<Block>& blocks) {
 }
 
 // Gives every array of m room for its count in all, once. False after a
-// box.
-bool reserve(mesh& m, const Counts& all) {
+// failure.
+bool reserve(mesh& m, const Counts& all, Failures& said) {
     struct {
         int64_t n;
         const char* label;
@@ -487,7 +481,7 @@ bool reserve(mesh& m, const Counts& all) {
                  {all.nd, "d"},   {all.ng, "group"}, {all.nmat, "mat"}};
     for (auto& s : sizes)
         if (s.n > INT32_MAX) {
-            plat::Warn(nullptr, "I can't get enough memory", s.label);
+            said.push_back(nomemory(s.label));
             return false;
         }
     return m.setnf_(int(all.nf), 0) && m.setnq_(int(all.nq), 0) && m.setnp_(int(all.np), 0) &&
@@ -508,7 +502,7 @@ void fit(mesh& m) {
 
 // The reading pass, on the file opened again by pass. A block after one
 // with a bad line is passed over: nothing past the first bad line is kept.
-// False after the box of a worker's fault.
+// False after a worker's fault.
 bool readblocks(mesh& m, Pass& pass, std::vector<Block>& blocks) {
     std::vector<std::unique_ptr<Parser>> parsers;
     for (int w = 0; w < pass.workers; w++) parsers.emplace_back(new Parser(m));
@@ -536,7 +530,7 @@ struct Outcome {
     const char* bad = nullptr;  // the first bad line's reason; null when none
     bool changed = false;       // the file no longer held what was counted
     int64_t badline = 0;        // the bad line's number
-    std::string shown;          // the bad line as its box shows it
+    std::string shown;          // the bad line as its failure shows it
     size_t last = 0;            // the last block with records kept
     Counts kept{};              // the records kept of that block
 };
@@ -544,7 +538,7 @@ struct Outcome {
 // Names the groups and materials in file order, up to the first bad line,
 // and gives the faces the mesh's numbers; the name current at the end
 // becomes the mesh's. A name past what the mesh can take is a bad line.
-Outcome resolvenames(mesh& m, std::vector<Block>& blocks, const char* file) {
+Outcome resolvenames(mesh& m, std::vector<Block>& blocks, const char* file, Failures& said) {
     Names names;
     Outcome o;
     o.last = blocks.size() - 1;
@@ -560,7 +554,7 @@ Outcome resolvenames(mesh& m, std::vector<Block>& blocks, const char* file) {
             if (i < 0) {
                 o.bad = nm.mat ? "too many materials" : "too many groups";
                 o.badline = nm.line;
-                o.shown = lineat(file, nm.offset);
+                o.shown = lineat(said, file, nm.offset);
                 o.kept = nm.before;
                 break;
             }
@@ -616,36 +610,38 @@ void keep(mesh& m, const std::vector<Block>& blocks, const Outcome& o) {
     assert(m.np <= m.np_ && m.nt <= m.nt_ && m.nd <= m.nd_ && m.nf <= m.nf_ && m.nq <= m.nq_);
 }
 
-// Shows the box of a changed file or a bad line; returns readOBJ's result.
-int report(const char* shown, const Outcome& o) {
-    if (o.changed) plat::Warn(nullptr, shown, "the file changed while I read it");
-    else if (o.bad) {
-        char caption[64];
-        snprintf(caption, sizeof caption, "line %lld is bad: %s", static_cast<long long>(o.badline), o.bad);
-        plat::Warn(nullptr, o.shown.c_str(), caption);
+// Tells a changed file or a bad line; returns readOBJ's result.
+int report(const char* shown, const Outcome& o, Failures& said) {
+    if (o.changed) {
+        said.push_back(filefailure(shown, "the file changed while I read it"));
+    } else if (o.bad) {
+        Failure f = filefailure(shown, o.bad);
+        f.line = o.badline;
+        f.text = o.shown;
+        said.push_back(f);
     }
     return o.bad ? 0 : 1;
 }
 
 // Reads the OBJ text in file into m (emptied); shown names the file in the
-// boxes.
-int readtext(mesh& m, const char* file, const char* shown) {
+// failures.
+int readtext(mesh& m, const char* file, const char* shown, Failures& said) {
     std::vector<Block> blocks;
     Pass pass;
     {
         TempTitle tt(Wn, "I am counting the vertexes etc in the file");
-        if (!countblocks(pass, file, blocks, shown)) return 0;
+        if (!countblocks(pass, said, file, blocks, shown)) return 0;
     }
-    if (!reserve(m, offsets(blocks))) return 0;
+    if (!reserve(m, offsets(blocks), said)) return 0;
     if (!pass.again()) return 0;
     if (!readblocks(m, pass, blocks)) {
         fit(m);
         return 0;
     }
-    Outcome o = resolvenames(m, blocks, file);
+    Outcome o = resolvenames(m, blocks, file, said);
     materiallibrary(m, blocks, o);
     keep(m, blocks, o);
-    int r = report(shown, o);
+    int r = report(shown, o, said);
     // A fallback texture 1 that no "vt" line filled must not point anywhere.
     if (m.nt == 0)
         for (int i = 0; i < m.nq; i++) m.pts[i].t = nullptr;
@@ -665,24 +661,23 @@ bool packed(const char* file) {
 
 // Compressed geometry: its text unpacked into a scratch file in the
 // temporary folder, read as any OBJ file (on every core), and removed.
-int readpacked(mesh& m, const char* file) {
+int readpacked(mesh& m, const char* file, Failures& said) {
     std::string data;
     ReadResult got;
     try {
         got = readwhole(file, data);
     } catch (const std::bad_alloc&) {
-        plat::Warn(nullptr, "I can't get enough memory", "file");
+        said.push_back(nomemory("file"));
         return 0;
     }
     if (got != readDone) {
-        plat::Warn(nullptr, file, got == readNotOpened ? "I can't open this file" : "I can't read this file");
+        said.push_back(filefailure(file, got == readNotOpened ? "I can't open this file" : "I can't read this file"));
         return 0;
     }
     std::string scratch;
     FILE* fp = tempscratch(file, scratch);
     if (!fp) {
-        std::string why = "I can't unpack this file: " + writereason(errno);
-        plat::Warn(nullptr, file, why.c_str());
+        said.push_back(filefailure(file, "I can't unpack this file", writereason(errno)));
         return 0;
     }
     GzipHeader h;
@@ -702,16 +697,11 @@ int readpacked(mesh& m, const char* file) {
     }
     int read = 0;
     switch (r) {
-    case gzOK: read = readtext(m, scratch.c_str(), file); break;
-    case gzDamaged: plat::Warn(nullptr, file, "this compressed file is damaged"); break;
-    case gzTooLarge: plat::Warn(nullptr, file, "this compressed file is too large for me"); break;
+    case gzOK: read = readtext(m, scratch.c_str(), file, said); break;
+    case gzDamaged: said.push_back(filefailure(file, "this compressed file is damaged")); break;
+    case gzTooLarge: said.push_back(filefailure(file, "this compressed file is too large for me")); break;
     case gzNoMemory:
-        if (err) {
-            std::string why = "I can't unpack this file: " + writereason(err);
-            plat::Warn(nullptr, file, why.c_str());
-        } else {
-            plat::Warn(nullptr, "I can't get enough memory", "file");
-        }
+        said.push_back(err ? filefailure(file, "I can't unpack this file", writereason(err)) : nomemory("file"));
         break;
     }
     std::error_code ec;
@@ -721,9 +711,10 @@ int readpacked(mesh& m, const char* file) {
 
 }  // namespace
 
-int mesh::readOBJ(const char* file, int append) {
+int mesh::readOBJ(const char* file, int append, Failures& said) {
     assert(append == 0);  // the mesh is emptied first
     (void)append;
+    Shortfalls growth(said);
     initialize(1);
-    return packed(file) ? readpacked(*this, file) : readtext(*this, file, file);
+    return packed(file) ? readpacked(*this, file, said) : readtext(*this, file, file, said);
 }

@@ -18,7 +18,7 @@ void* Farrealloc(void* p, size_t n, const char* name) {
         return nullptr;
     }
     void* r = MemRealloc(p, n);
-    if (!r) plat::Warn(nullptr, "I can't get enough memory", name);
+    if (!r) shortfall(name);
 #ifdef MADV_HUGEPAGE
     // note: a big read spent half its time faulting in 4 KiB pages
     else if (n >= (size_t(8) << 20)) {

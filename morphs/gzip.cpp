@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "platform/platform.h"
+#include "mesh/failure.h"
 
 // 1 when name ends in a compressed kind's ending (character .crz, pose .p2z,
 // scene .pzz, face .fcz), 0 in a plain one's (.cr2, .pz2, .pz3, .fc2), -1
@@ -38,7 +38,7 @@ static std::string storedname(const std::string& name) {
     return s;
 }
 
-int packmorphsfor(const Morphs& f, const MorphCounts& c, const char* name, std::string& text) {
+int packmorphsfor(const Morphs& f, const MorphCounts& c, const char* name, std::string& text, Failures& said) {
     int z = compressedname(name);
     // note: a header naming the file read would have gunzip -N restore the
     // converted text under the old name
@@ -53,10 +53,10 @@ int packmorphsfor(const Morphs& f, const MorphCounts& c, const char* name, std::
             }
         } catch (const std::bad_alloc&) {
         }
-        plat::Warn(nullptr, "I can't get enough memory", "morphs");
+        said.push_back(nomemory("morphs"));
         return 0;
     }
-    if (z < 0 || bool(z) == f.compressed) return packmorphs(f, c, text);
+    if (z < 0 || bool(z) == f.compressed) return packmorphs(f, c, text, said);
     if (!z) return 1;  // read compressed, written plain: the text itself
     try {
         std::string out;
@@ -66,11 +66,11 @@ int packmorphsfor(const Morphs& f, const MorphCounts& c, const char* name, std::
         }
     } catch (const std::bad_alloc&) {
     }
-    plat::Warn(nullptr, "I can't get enough memory", "morphs");
+    said.push_back(nomemory("morphs"));
     return 0;
 }
 
-int packmorphs(const Morphs& f, const MorphCounts& c, std::string& text) {
+int packmorphs(const Morphs& f, const MorphCounts& c, std::string& text, Failures& said) {
     if (!f.compressed) return 1;
     try {
         // note: the same text keeps the file's own compressed bytes, which
@@ -82,6 +82,6 @@ int packmorphs(const Morphs& f, const MorphCounts& c, std::string& text) {
         }
     } catch (const std::bad_alloc&) {
     }
-    plat::Warn(nullptr, "I can't get enough memory", "morphs");
+    said.push_back(nomemory("morphs"));
     return 0;
 }

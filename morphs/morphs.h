@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "mesh/failure.h"
 #include "mesh/gzip.h"
 #include "morphs/pmd.h"
 
@@ -60,9 +61,6 @@ struct Morphs {
     Pmd pmd;
     std::string pmdfile;  // its path as found; empty when none was read
     bool pmdonly = false;
-    // When set, the box for a bad line names this file as one that can't be
-    // read (the window's box stands alone; zembrako-cli names its files itself).
-    std::string shownname;
 };
 
 // Reads file (plain or gzip-compressed, told by its first bytes) and
@@ -70,11 +68,11 @@ struct Morphs {
 // a channel says its deltas are binary, reads that file (see findpmd) and
 // gives each such channel its target, by actor ("head:1" is the target's "head"), name
 // and, where both have one, identifier. A file that begins "PZMD" is read as
-// a binary morph file alone. Shows the message and returns 0 when the file
-// cannot be read, is damaged or is badly formed, or when the binary morph
-// file is missing, damaged or lacks a target (the message names its path).
-// With shown set, a bad line's box names the file by it (see shownname).
-int readmorphs(Morphs& f, const char* file, const char* shown = nullptr);
+// a binary morph file alone. Returns 0, after adding why to said (naming
+// file), when the file cannot be read, is damaged or is badly formed, or when
+// the binary morph file is missing, damaged or lacks a target (the reason
+// names its path).
+int readmorphs(Morphs& f, const char* file, Failures& said);
 
 // Where the binary morph file named ref (as the text has it, quotes
 // stripped) is looked for, for the file named file: Poser's form
@@ -93,9 +91,9 @@ bool isposerfile(const char* file);
 // Finds the blocks, channels and d lines of f.text (f.channels and f.deltas
 // are filled again) and checks them: braces that balance, d lines of a
 // vertex number and three numbers, vertex numbers in 0..numbDeltas-1 and
-// "indexes" equal to a channel's count of d lines. The first fault is shown,
-// naming its line, and 0 returned.
-int parsemorphs(Morphs& f);
+// "indexes" equal to a channel's count of d lines. The first fault is added
+// to said as a bad line of file, and 0 returned.
+int parsemorphs(Morphs& f, Failures& said, const char* file = "");
 
 // What renumbermorphs did.
 struct MorphCounts {
@@ -109,21 +107,21 @@ struct MorphCounts {
 // vertex order; each d line keeps its values character for character and
 // its vertex number's form (a "+", leading zeros), each slot its
 // indentation and line end. T null renumbers nothing and gives the text
-// back as it was, every channel counted as left. Returns 0 (and shows why)
-// when memory runs out.
-int renumbermorphs(const Morphs& f, const int16_t* T, std::string& out, MorphCounts& counts);
+// back as it was, every channel counted as left. Returns 0, after a memory
+// failure to said, when memory runs out.
+int renumbermorphs(const Morphs& f, const int16_t* T, std::string& out, MorphCounts& counts, Failures& said);
 // The same with a table for each channel (tables[c] for f.channels[c]; null
 // leaves that channel as it is); only head morphs are renumbered. A binary
 // channel is counted, but its deltas are not in the text: see
 // renumberbinary. pmdref, when not null, takes the place of the binary
 // morph file's path in the text.
 int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, std::string& out,
-                   MorphCounts& counts, const std::string* pmdref = nullptr);
+                   MorphCounts& counts, Failures& said, const std::string* pmdref = nullptr);
 
 // The binary morph file of f with the targets of the renumbered head morphs
 // (tables as for renumbermorphs) renumbered, every other byte as read.
-// Returns 0 (and shows why) when memory runs out.
-int renumberbinary(const Morphs& f, const std::vector<const int16_t*>& tables, std::string& out);
+// Returns 0, after a memory failure to said, when memory runs out.
+int renumberbinary(const Morphs& f, const std::vector<const int16_t*>& tables, std::string& out, Failures& said);
 
 // The first head morph that tables would renumber whose target has
 // subdivision deltas, which no vertex table can renumber; -1 when none.
@@ -140,11 +138,11 @@ void pmdfor(const Morphs& f, const char* out, std::string& pmdout, std::string& 
 // Makes text, renumbered from f with counts c, the bytes to write: left as
 // it is when f was read plain; when f was read compressed, f's bytes as
 // read when the text is the same, else its gzip stream with f's header.
-// Returns 0 (and shows why) when memory runs out.
-int packmorphs(const Morphs& f, const MorphCounts& c, std::string& text);
+// Returns 0, after a memory failure to said, when memory runs out.
+int packmorphs(const Morphs& f, const MorphCounts& c, std::string& text, Failures& said);
 
 // The same for writing to the file name, whose ending says how, whatever f
 // was read as: ".cr2", ".pz2", ".pz3" and ".fc2" plain (Poser 4 reads no
 // other), ".crz", ".p2z", ".pzz" and ".fcz" compressed (under a header with
 // no name and no time when f was read plain); any other name as f was read.
-int packmorphsfor(const Morphs& f, const MorphCounts& c, const char* name, std::string& text);
+int packmorphsfor(const Morphs& f, const MorphCounts& c, const char* name, std::string& text, Failures& said);

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "mesh/failure.h"
 #include "morphs/morphs.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -87,6 +87,8 @@ struct Parser {
     std::vector<size_t> indexesat;  // where each channel's "indexes" is
     std::vector<size_t> firstdelta;  // each channel's first d line in f.deltas
     long long lineno = 0;
+    Failures* said = nullptr;  // where the fault goes
+    const char* file = "";     // the name it gives
 
     // The statement being gathered: its words (the first five kept) and
     // where it is; then the last one finished, which names the next block.
@@ -100,18 +102,12 @@ struct Parser {
 
     Parser(Morphs& f_) : f(f_), text(f_.text) {}
 
-    // Shows the fault on the line around text position at.
+    // Tells the fault on the line around text position at.
     bool fail(size_t at, long long line, const char* why) {
         size_t b = at, e = at;
         while (b > 0 && text[b - 1] != '\n' && text[b - 1] != '\r') b--;
         while (e < text.size() && text[e] != '\n' && text[e] != '\r') e++;
-        std::string shown = text.substr(b, e - b < 1023 ? e - b : 1023);
-        for (char& c : shown)
-            if (static_cast<unsigned char>(c) < 32) c = ' ';
-        char caption[256];
-        snprintf(caption, sizeof caption, "line %lld is bad: %s", line, why);
-        if (!f.shownname.empty()) shown = f.shownname + " can't be read:\n" + shown;
-        plat::Warn(nullptr, shown.c_str(), caption);
+        said->push_back(badline(file, line, why, text.data() + b, e - b));
         return false;
     }
 
@@ -274,7 +270,7 @@ size_t dlines(const std::string& text) {
 
 }  // namespace
 
-int parsemorphs(Morphs& f) {
+int parsemorphs(Morphs& f, Failures& said, const char* file) {
     f.channels.clear();
     f.deltas.clear();
     f.actors = 0;
@@ -284,5 +280,7 @@ int parsemorphs(Morphs& f) {
     // can hold: a small compressed file of them would ask for a huge block
     f.deltas.reserve(std::min(dlines(f.text), f.text.size() / 10 + 1));
     Parser p(f);
+    p.said = &said;
+    p.file = file;
     return p.run() ? 1 : 0;
 }

@@ -10,22 +10,21 @@
 #include "morphs/morphs.h"
 #include "morphs/order.h"
 #include "platform/files/files.h"
-#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
-static int nomemory(Morphs& f) {
+static int outofmemory(Morphs& f, Failures& said) {
     f = Morphs{};
-    plat::Warn(nullptr, "I can't get enough memory", "morphs");
+    said.push_back(nomemory("morphs"));
     return 0;
 }
 
-// The file's bytes into data; 0, after the box, when it cannot be opened or
-// read.
-static int slurp(const char* file, std::string& data) {
+// The file's bytes into data; 0, after the failure, when it cannot be
+// opened or read.
+static int slurp(const char* file, std::string& data, Failures& said) {
     ReadResult r = readwhole(file, data);
-    if (r == readNotOpened) plat::Warn(nullptr, file, "I can't open this file");
-    if (r == readFailed) plat::Warn(nullptr, file, "I can't read this file");
+    if (r == readNotOpened) said.push_back(filefailure(file, "I can't open this file"));
+    if (r == readFailed) said.push_back(filefailure(file, "I can't read this file"));
     return r == readDone;
 }
 
@@ -98,15 +97,15 @@ void binarydeltas(Morphs& f, int32_t c) {
         f.deltas.push_back(Delta{0, 0, 0, 0, f.pmd.deltas[x.first + i].v, 0, c, int32_t(x.first + i)});
 }
 
-bool pmdfail(Morphs& f, const char* file, const std::string& why) {
-    plat::Warn(nullptr, file, why.c_str());
+bool pmdfail(Morphs& f, Failures& said, const char* file, const std::string& why) {
+    said.push_back(filefailure(file, why.c_str()));
     f = Morphs{};
     return false;
 }
 
 // Reads the binary morph file that f names, or that its binary channels
 // need, and gives each binary channel its target.
-bool attachpmd(Morphs& f, const char* file) {
+bool attachpmd(Morphs& f, const char* file, Failures& said) {
     bool binary = false;
     for (const Channel& c : f.channels) binary = binary || c.binary;
     // note: named but used by no channel (a pose that injects its morphs):
@@ -131,11 +130,11 @@ bool attachpmd(Morphs& f, const char* file) {
     if (r == readNotOpened) {
         std::string all;
         for (const std::string& p : places) all += (all.empty() ? "" : " or ") + p;
-        return pmdfail(f, file, "I can't find its binary morph file " + all);
+        return pmdfail(f, said, file, "I can't find its binary morph file " + all);
     }
-    if (r == readFailed) return pmdfail(f, file, "I can't read its binary morph file " + f.pmdfile);
+    if (r == readFailed) return pmdfail(f, said, file, "I can't read its binary morph file " + f.pmdfile);
     std::string why;
-    if (!parsepmd(f.pmd, why)) return pmdfail(f, file, "its binary morph file " + f.pmdfile + " is damaged: " + why);
+    if (!parsepmd(f.pmd, why)) return pmdfail(f, said, file, "its binary morph file " + f.pmdfile + " is damaged: " + why);
 
     std::vector<char> taken(f.pmd.targets.size(), 0);
     for (size_t k = 0; k < f.channels.size(); k++) {
@@ -149,13 +148,13 @@ bool attachpmd(Morphs& f, const char* file) {
                 c.target = int32_t(t), taken[t] = 1;
         }
         if (c.target < 0)
-            return pmdfail(f, file,
+            return pmdfail(f, said, file,
                            "its binary morph file " + f.pmdfile + " holds no target for the channel " +
                                morphname(f, int32_t(k)));
         uint32_t numb = f.pmd.targets[size_t(c.target)].numb;
         if (c.numbdeltas < 0) c.numbdeltas = numb;
         if (c.numbdeltas != numb)
-            return pmdfail(f, file,
+            return pmdfail(f, said, file,
                            "its binary morph file " + f.pmdfile + " gives the channel " + morphname(f, int32_t(k)) +
                                " " + std::to_string(numb) + " vertexes, but numbDeltas says " +
                                std::to_string(c.numbdeltas));
@@ -168,12 +167,12 @@ bool attachpmd(Morphs& f, const char* file) {
 }
 
 // A binary morph file read alone: a channel per target.
-bool readpmd(Morphs& f, const char* file, std::string& data) {
+bool readpmd(Morphs& f, const char* file, std::string& data, Failures& said) {
     f.pmdonly = true;
     f.pmdfile = file;
     f.pmd.bytes.swap(data);
     std::string why;
-    if (!parsepmd(f.pmd, why)) return pmdfail(f, file, "this binary morph file is damaged: " + why);
+    if (!parsepmd(f.pmd, why)) return pmdfail(f, said, file, "this binary morph file is damaged: " + why);
     targetchannels(f, std::vector<char>(f.pmd.targets.size(), 0));
     f.deltas.reserve(f.pmd.deltas.size());
     for (size_t k = 0; k < f.channels.size(); k++) binarydeltas(f, int32_t(k));
@@ -206,27 +205,26 @@ bool isposerfile(const char* file) {
     return k == 0 || posertext(t, k);
 }
 
-int readmorphs(Morphs& f, const char* file, const char* shown) {
+int readmorphs(Morphs& f, const char* file, Failures& said) {
     f = Morphs{};
-    if (shown) f.shownname = shown;
     try {
         std::string data;
-        if (!slurp(file, data)) return 0;
-        if (ispmd(data)) return readpmd(f, file, data);
+        if (!slurp(file, data, said)) return 0;
+        if (ispmd(data)) return readpmd(f, file, data, said);
         if (!isgzip(data)) {
             f.text.swap(data);
-            return parsemorphs(f) && attachpmd(f, file);
+            return parsemorphs(f, said, file) && attachpmd(f, file, said);
         }
         f.compressed = true;
         switch (gunzip(data, f.text, f.gz, GZIPLIMIT)) {
         case gzOK: break;
-        case gzDamaged: plat::Warn(nullptr, file, "this compressed file is damaged"); return 0;
-        case gzTooLarge: plat::Warn(nullptr, file, "this compressed file is too large for me"); return 0;
-        case gzNoMemory: return nomemory(f);
+        case gzDamaged: said.push_back(filefailure(file, "this compressed file is damaged")); return 0;
+        case gzTooLarge: said.push_back(filefailure(file, "this compressed file is too large for me")); return 0;
+        case gzNoMemory: return outofmemory(f, said);
         }
         f.packed.swap(data);
-        return parsemorphs(f) && attachpmd(f, file);
+        return parsemorphs(f, said, file) && attachpmd(f, file, said);
     } catch (const std::bad_alloc&) {
-        return nomemory(f);
+        return outofmemory(f, said);
     }
 }

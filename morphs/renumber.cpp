@@ -11,22 +11,21 @@
 #include "morphs/morphs.h"
 #include "morphs/order.h"
 #include "platform/files/files.h"
-#include "platform/platform.h"
 
-int renumbermorphs(const Morphs& f, const int16_t* T, std::string& out, MorphCounts& counts) {
+int renumbermorphs(const Morphs& f, const int16_t* T, std::string& out, MorphCounts& counts, Failures& said) {
     std::vector<const int16_t*> tables;
     try {
         tables.assign(f.channels.size(), T);
     } catch (const std::bad_alloc&) {
         out.clear();
-        plat::Warn(nullptr, "I can't get enough memory", "morphs");
+        said.push_back(nomemory("morphs"));
         return 0;
     }
-    return renumbermorphs(f, tables, out, counts);
+    return renumbermorphs(f, tables, out, counts, said);
 }
 
 int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, std::string& out,
-                   MorphCounts& counts, const std::string* pmdref) {
+                   MorphCounts& counts, Failures& said, const std::string* pmdref) {
     assert(tables.size() == f.channels.size());
     counts = MorphCounts{};
     auto renumbered = [&](size_t c) { return tables[c] && headmorph(f.channels[c]); };
@@ -103,7 +102,7 @@ int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, s
         return 1;
     } catch (const std::bad_alloc&) {
         out.clear();
-        plat::Warn(nullptr, "I can't get enough memory", "morphs");
+        said.push_back(nomemory("morphs"));
         return 0;
     }
 }
@@ -119,14 +118,14 @@ static std::vector<const int16_t*> targettables(const Morphs& f, const std::vect
     return T;
 }
 
-int renumberbinary(const Morphs& f, const std::vector<const int16_t*>& tables, std::string& out) {
+int renumberbinary(const Morphs& f, const std::vector<const int16_t*>& tables, std::string& out, Failures& said) {
     assert(tables.size() == f.channels.size());
     try {
         if (renumberpmd(f.pmd, targettables(f, tables), out)) return 1;
     } catch (const std::bad_alloc&) {
     }
     out.clear();
-    plat::Warn(nullptr, "I can't get enough memory", "morphs");
+    said.push_back(nomemory("morphs"));
     return 0;
 }
 

@@ -317,7 +317,8 @@ TEST_F(Paint, ViewOfAnotherMesh) {
     ASSERT_FALSE(drawn.empty());
     OwnedMesh m;
     std::string f = path("small-head.obj");
-    ASSERT_EQ(m.readOBJ(f.c_str(), 0), 1);
+    Failures said;
+    ASSERT_EQ(m.readOBJ(f.c_str(), 0, said), 1);
     std::vector<int> hp(HEADSIZE), ph(m.np);
     for (int k = 0; k < m.np; k++) hp[k] = ph[k] = k;
     ReleaseMesh();

@@ -31,11 +31,15 @@ std::string format(const char* f, A... a) {
 
 }  // namespace
 
-std::vector<std::string> takehead(const char* file, std::vector<xyz>& a, std::vector<int32_t>* faces) {
+std::vector<std::string> takehead(const char* file, std::vector<xyz>& a, std::vector<int32_t>* faces,
+                                  Failures* said) {
     std::vector<std::string> why;
     a.clear();
     OwnedMesh m;
-    if (!m.readOBJ(file, 0)) return {"the reader could not read it"};
+    Failures read;
+    int ok = m.readOBJ(file, 0, read);
+    if (said) said->insert(said->end(), read.begin(), read.end());
+    if (!ok) return {"the reader could not read it"};
     int g = -1;
     for (int i = 0; i < m.ng && g < 0; i++)
         if (std::string(nameof(m.group[i].name)) == "head") g = i;

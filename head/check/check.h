@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "mesh/failure.h"
 #include "vector/XYZ.h"
 
 // Reads the OBJ file with the program's reader and takes its head: the
@@ -14,8 +15,9 @@
 // when no group has that name, in point order. Returns the problems, empty
 // when exactly HEADSIZE points were taken into a. faces, when given, gets
 // the head's faces (each its corner count, then its corners as indexes
-// into a). The reader's own boxes go to the platform layer.
-std::vector<std::string> takehead(const char* file, std::vector<xyz>& a, std::vector<int32_t>* faces = nullptr);
+// into a). What the reader itself found wrong goes to said, when given.
+std::vector<std::string> takehead(const char* file, std::vector<xyz>& a, std::vector<int32_t>* faces = nullptr,
+                                  Failures* said = nullptr);
 
 // Checks HEADSIZE positions as the reader stored them: each coordinate the
 // single-precision value of a number with at most six decimals, the

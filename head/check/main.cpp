@@ -31,7 +31,9 @@ int main(int argc, char** argv) {
     std::vector<xyz> a;
     std::vector<XYZ> pos;
     std::vector<int32_t> faces;
-    std::vector<std::string> why = takehead(file, a, &faces);
+    Failures said;
+    std::vector<std::string> why = takehead(file, a, &faces, &said);
+    for (const Failure& f : said) fprintf(stderr, "%s\n%s\n", failurecaption(f).c_str(), failuretext(f).c_str());
     if (why.empty()) why = checkhead(a, pos);
     if (!why.empty()) {
         fprintf(stderr, "headcheck: %s is not the Poser 4 Business Man head:\n", file);

@@ -158,9 +158,11 @@ TEST_F(Checker, NamesEveryOtherFailedFact) {
 TEST_F(Checker, RefusesAFileTheReaderCannotRead) {
     rec::reset();
     std::vector<xyz> a;
-    EXPECT_EQ(takehead("/nonexistent/head.obj", a), std::vector<std::string>{"the reader could not read it"});
-    ASSERT_EQ(rec::boxes.size(), 1u);
-    EXPECT_EQ(rec::boxes[0].caption, "I can't open this file");
+    Failures said;
+    EXPECT_EQ(takehead("/nonexistent/head.obj", a, nullptr, &said),
+              std::vector<std::string>{"the reader could not read it"});
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(failurecaption(said[0]), "I can't open this file");
 }
 
 }  // namespace

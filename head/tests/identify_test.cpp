@@ -18,7 +18,8 @@ struct Loaded {
         static int n = 0;
         std::string f = path("identify-" + std::to_string(n++) + ".obj");
         spit(f, text);
-        EXPECT_EQ(m.readOBJ(f.c_str(), 0), 1);
+        Failures said;
+        EXPECT_EQ(m.readOBJ(f.c_str(), 0, said), 1);
     }
 };
 

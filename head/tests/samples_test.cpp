@@ -21,10 +21,10 @@ struct Loaded {
     std::vector<int> PH;  // head index of each point, or -1
     explicit Loaded(const std::string& name) {
         m.initialize(0);
-        rec::reset();
         std::string file = std::string(SAMPLES_DIR) + "/" + name;
-        EXPECT_EQ(m.readOBJ(file.c_str(), 0), 1) << file;
-        EXPECT_TRUE(rec::boxes.empty()) << file;
+        Failures said;
+        EXPECT_EQ(m.readOBJ(file.c_str(), 0, said), 1) << file;
+        EXPECT_TRUE(said.empty()) << file;
         for (int g = 0; g < m.ng && head < 0; g++)
             if (std::strcmp(nameof(m.group[g].name), "head") == 0) head = g;
         std::vector<char> mark(m.np, head < 0);

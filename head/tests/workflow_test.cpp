@@ -75,18 +75,22 @@ TEST(Workflow, WriteinorderRoundTripsAndRestores) {
     EXPECT_EQ(slurp(back), slurp(b));
 }
 
-// No memory for the snapshot: nothing written, the allocator's box shown.
+// No memory for the snapshot: nothing written, the allocator's shortfall told.
 TEST(Workflow, WriteinorderWithoutMemory) {
     LoadedHead L;
     ASSERT_EQ(loadhead(L, file("m.obj", modelObj('b', 0, 0).text()).c_str(), false), headFound);
-    rec::reset();
     auto* old = MemRealloc;
     MemRealloc = [](void*, size_t) -> void* { return nullptr; };
     std::string out = path("never.obj");
-    WriteResult r = writeinorder(L.m, L.HP.data(), L.PH.data(), 'b', 'n', out.c_str());
+    Failures said;
+    WriteResult r;
+    {
+        Shortfalls growth(said);
+        r = writeinorder(L.m, L.HP.data(), L.PH.data(), 'b', 'n', out.c_str());
+    }
     MemRealloc = old;
     EXPECT_EQ(r, writeNoMemory);
     EXPECT_FALSE(exists(out));
-    ASSERT_EQ(rec::boxes.size(), 1u);
-    EXPECT_EQ(rec::boxes[0].text, "I can't get enough memory");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(failuretext(said[0]), "I can't get enough memory");
 }

@@ -22,12 +22,12 @@ TEST_P(CorpusFile, ReadsAndRoundTrips) {
     const Expect& e = GetParam();
     fs::path dir = scratch();
     OwnedMesh m;
-    EXPECT_EQ(m.readOBJ((fs::path(CORPUS_DIR) / e.file).string().c_str(), 0), e.result);
+    EXPECT_EQ(readobj(m, (fs::path(CORPUS_DIR) / e.file).string()), e.result);
     if (*e.caption) {
-        ASSERT_EQ(rec::boxes.size(), 1u);
-        EXPECT_EQ(rec::boxes[0].caption, e.caption);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].caption, e.caption);
     } else {
-        EXPECT_TRUE(rec::boxes.empty());
+        EXPECT_TRUE(told.empty());
     }
     int got[] = {m.np, m.nt, m.nd, m.nf, m.nq, m.ng, m.nmat};
     int want[] = {e.np, e.nt, e.nd, e.nf, e.nq, e.ng, e.nmat};
@@ -38,21 +38,20 @@ TEST_P(CorpusFile, ReadsAndRoundTrips) {
     for (Split s : {Split{2, 4096}, Split{7, 333}}) {
         SCOPED_TRACE(str(s));
         SplitAs as(s);
-        std::vector<rec::Box> before = rec::boxes;
-        rec::reset();
+        std::vector<rec::Box> before = told;
         OwnedMesh split;
-        EXPECT_EQ(split.readOBJ((fs::path(CORPUS_DIR) / e.file).string().c_str(), 0), e.result);
-        ASSERT_EQ(rec::boxes.size(), before.size());
+        EXPECT_EQ(readobj(split, (fs::path(CORPUS_DIR) / e.file).string()), e.result);
+        ASSERT_EQ(told.size(), before.size());
         for (size_t i = 0; i < before.size(); i++) {
-            EXPECT_EQ(rec::boxes[i].caption, before[i].caption);
-            EXPECT_EQ(rec::boxes[i].text, before[i].text);
+            EXPECT_EQ(told[i].caption, before[i].caption);
+            EXPECT_EQ(told[i].text, before[i].text);
         }
         EXPECT_EQ(objtext(split, dir), once);
     }
     if (e.result != 1) return;
 
     OwnedMesh back;
-    ASSERT_EQ(back.readOBJ((dir / "out.obj").string().c_str(), 0), 1);
+    ASSERT_EQ(readobj(back, (dir / "out.obj").string()), 1);
     fs::rename(dir / "out.obj", dir / "first.obj");
     EXPECT_EQ(objtext(back, dir), once);
     EXPECT_EQ(back.np, m.np);

@@ -38,10 +38,26 @@ inline fs::path putfile(const fs::path& p, const std::string& text) {
     return p;
 }
 
+// What the last read of a test found wrong, each failure as the window's
+// box tells it (its text and caption).
+inline std::vector<rec::Box> told;
+inline void tell(const Failures& said) {
+    told.clear();
+    for (const Failure& f : said) told.push_back(rec::Box{nullptr, failuretext(f), failurecaption(f), 0});
+}
+
+// Reads file into m, what went wrong into told.
+inline int readobj(mesh& m, const std::string& file) {
+    Failures said;
+    int r = m.readOBJ(file.c_str(), 0, said);
+    tell(said);
+    return r;
+}
+
 // Reads text as a file named name in folder dir.
 inline int readtext(mesh& m, const fs::path& dir, const std::string& text, const char* name = "in.obj") {
     fs::path p = putfile(dir / name, text);
-    return m.readOBJ(p.string().c_str(), 0);
+    return readobj(m, p.string());
 }
 
 // The mesh as the writer writes it.
@@ -78,6 +94,9 @@ inline std::string str(Split s) { return std::to_string(s.workers) + " workers, 
 // Records boxes from a clean slate, and fails the test when a question went
 // unanswered.
 struct RecordingTest : testing::Test {
-    void SetUp() override { rec::reset(); }
+    void SetUp() override {
+        rec::reset();
+        told.clear();
+    }
     void TearDown() override { EXPECT_TRUE(rec::unscripted.empty()) << rec::unscripted.front(); }
 };

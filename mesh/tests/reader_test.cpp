@@ -117,18 +117,16 @@ TEST_P(ReaderCase, Reads) {
             if (packed) {
                 std::string name = (dir / "in.obz").string();
                 putfile(name, foreigngzip(c.text, 6, "in.obj"));
-                EXPECT_EQ(m.readOBJ(name.c_str(), 0), c.result);
+                EXPECT_EQ(readobj(m, name), c.result);
             } else {
                 EXPECT_EQ(readtext(m, dir, c.text), c.result);
             }
             if (c.caption.empty()) {
-                EXPECT_TRUE(rec::boxes.empty()) << rec::boxes[0].caption;
+                EXPECT_TRUE(told.empty()) << told[0].caption;
             } else {
-                ASSERT_EQ(rec::boxes.size(), 1u);
-                EXPECT_EQ(rec::boxes[0].caption, c.caption);
-                EXPECT_EQ(rec::boxes[0].text, c.shown);
-                EXPECT_EQ(rec::boxes[0].style, 0x30u);
-                EXPECT_EQ(rec::boxes[0].owner, nullptr);
+                ASSERT_EQ(told.size(), 1u);
+                EXPECT_EQ(told[0].caption, c.caption);
+                EXPECT_EQ(told[0].text, c.shown);
             }
             // Every array is trimmed to its count, whatever the result.
             EXPECT_EQ(m.np_, m.np);
@@ -159,11 +157,10 @@ TEST_F(ReaderTest, UnopenableFileGivesOneBox) {
     fs::path dir = scratch();
     std::string name = (dir / "missing.obj").string();
     OwnedMesh m;
-    EXPECT_EQ(m.readOBJ(name.c_str(), 0), 0);
-    ASSERT_EQ(rec::boxes.size(), 1u);
-    EXPECT_EQ(rec::boxes[0].caption, "I can't open this file");
-    EXPECT_EQ(rec::boxes[0].text, name);
-    EXPECT_EQ(rec::boxes[0].style, 0x30u);
+    EXPECT_EQ(readobj(m, name), 0);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].caption, "I can't open this file");
+    EXPECT_EQ(told[0].text, name);
     EXPECT_EQ(m.np + m.nf, 0);
 }
 
@@ -198,16 +195,16 @@ TEST_F(ReaderTest, CompressedFilesUnpackWithinTheLimit) {
         putfile(name, r.bytes);
         OBJUnpackLimit = r.limit;
         OwnedMesh m;
-        EXPECT_EQ(m.readOBJ(name.c_str(), 0), r.result);
+        EXPECT_EQ(readobj(m, name), r.result);
         EXPECT_FALSE(leftover());
         if (r.result) {
-            EXPECT_TRUE(rec::boxes.empty());
+            EXPECT_TRUE(told.empty());
             EXPECT_EQ(m.nf, r.bytes.size() > gz.size() ? 2 : 1);
             continue;
         }
-        ASSERT_EQ(rec::boxes.size(), 1u);
-        EXPECT_EQ(rec::boxes[0].caption, r.caption);
-        EXPECT_EQ(rec::boxes[0].text, name);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].caption, r.caption);
+        EXPECT_EQ(told[0].text, name);
         EXPECT_EQ(m.np + m.nf, 0);
     }
     OBJUnpackLimit = was;
@@ -221,7 +218,8 @@ TEST_F(ReaderTest, CountsAreExact) {
         SCOPED_TRACE(str(s));
         SplitAs as(s);
         int32_t nf = 0, nq = 0, np = 0, nt = 0, nd = 0, ng = 0, nmat = 0;
-        EXPECT_EQ(countOBJ((dir / "c.obj").string().c_str(), nf, nq, np, nt, nd, ng, nmat), 1);
+        Failures said;
+        EXPECT_EQ(countOBJ((dir / "c.obj").string().c_str(), nf, nq, np, nt, nd, ng, nmat, said), 1);
         EXPECT_EQ(nf, 3);
         EXPECT_EQ(nq, 12);  // corners, the last line's included
         EXPECT_EQ(np, 3);
@@ -255,7 +253,8 @@ TEST_F(ReaderTest, CornerCountsMatchPlainTokens) {
     for (Split s : splits) {
         SplitAs as(s);
         int32_t nf = 0, nq = 0, np = 0, nt = 0, nd = 0, ng = 0, nmat = 0;
-        ASSERT_EQ(countOBJ((dir / "c.obj").string().c_str(), nf, nq, np, nt, nd, ng, nmat), 1);
+        Failures said;
+        ASSERT_EQ(countOBJ((dir / "c.obj").string().c_str(), nf, nq, np, nt, nd, ng, nmat, said), 1);
         EXPECT_EQ(nq, want) << str(s);
     }
 }
@@ -282,9 +281,9 @@ TEST_F(ReaderTest, LongLinesAreReadWhole) {
         // A bad line longer than 1023 characters is shown cut to 1023.
         OwnedMesh bad;
         EXPECT_EQ(readtext(bad, dir, text + face + " 401\n"), 0);
-        ASSERT_EQ(rec::boxes.size(), 1u);
-        EXPECT_EQ(rec::boxes[0].caption, "line 401 is bad: no such vertex");
-        EXPECT_EQ(rec::boxes[0].text, (face + " 401").substr(0, 1023));
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].caption, "line 401 is bad: no such vertex");
+        EXPECT_EQ(told[0].text, (face + " 401").substr(0, 1023));
     }
 }
 
@@ -308,8 +307,8 @@ void sixteenbitlimits() {
     EXPECT_EQ(ok.fac[0].n, 32767);
     OwnedMesh bad;
     EXPECT_EQ(readtext(bad, dir, "v 0 0 0\n" + face + " 1\n"), 0);
-    ASSERT_EQ(rec::boxes.size(), 1u);
-    EXPECT_EQ(rec::boxes[0].caption, "line 2 is bad: too many corners");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].caption, "line 2 is bad: too many corners");
     EXPECT_EQ(bad.nf, 0);
 
     struct {
@@ -323,9 +322,9 @@ void sixteenbitlimits() {
         text += std::string(n.kw) + " n5\n";  // an existing name is fine
         OwnedMesh m;
         EXPECT_EQ(readtext(m, dir, text + n.kw + " one more\n"), 0);
-        ASSERT_EQ(rec::boxes.size(), 1u);
-        EXPECT_EQ(rec::boxes[0].caption, std::string("line 32769 is bad: ") + n.reason);
-        EXPECT_EQ(rec::boxes[0].text, std::string(n.kw) + " one more");
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].caption, std::string("line 32769 is bad: ") + n.reason);
+        EXPECT_EQ(told[0].text, std::string(n.kw) + " one more");
     }
 }
 
@@ -376,13 +375,12 @@ TEST_F(ReaderTest, FileChangedBetweenPassesStops) {
             auto was = MemRealloc;
             MemRealloc = changing;
             OwnedMesh m;
-            int r = m.readOBJ(p.string().c_str(), 0);
+            int r = readobj(m, p.string());
             MemRealloc = was;
             EXPECT_EQ(r, 0);
-            ASSERT_EQ(rec::boxes.size(), 1u);
-            EXPECT_EQ(rec::boxes[0].caption, "the file changed while I read it");
-            EXPECT_EQ(rec::boxes[0].text, p.string());
-            EXPECT_EQ(rec::boxes[0].style, 0x30u);
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0].caption, "the file changed while I read it");
+            EXPECT_EQ(told[0].text, p.string());
             objtext(m, dir);  // what is kept is safe to write
         }
 }
@@ -423,8 +421,8 @@ TEST_F(ReaderTest, EveryPrefixReads) {
             rec::reset();
             OwnedMesh m;
             int r = readtext(m, dir, text.substr(0, n));
-            EXPECT_LE(rec::boxes.size(), 1u) << n;
-            EXPECT_EQ(r == 1, rec::boxes.empty()) << n;
+            EXPECT_LE(told.size(), 1u) << n;
+            EXPECT_EQ(r == 1, told.empty()) << n;
             for (int i = 0; i < m.nq; i++) {
                 EXPECT_TRUE(m.pts[i].p == nullptr || (m.pts[i].p >= m.point && m.pts[i].p < m.point + m.np));
                 EXPECT_TRUE(m.pts[i].t == nullptr || (m.pts[i].t >= m.t && m.pts[i].t < m.t + m.nt));
@@ -433,15 +431,15 @@ TEST_F(ReaderTest, EveryPrefixReads) {
             if (s.workers == splits[0].workers && s.block == splits[0].block) {
                 want = out;
                 wantr = r;
-                wantboxes = rec::boxes;
+                wantboxes = told;
                 continue;
             }
             EXPECT_EQ(r, wantr) << n << ", " << str(s);
             EXPECT_EQ(out, want) << n << ", " << str(s);
-            ASSERT_EQ(rec::boxes.size(), wantboxes.size()) << n << ", " << str(s) << (rec::boxes.empty() ? "" : rec::boxes[0].caption);
+            ASSERT_EQ(told.size(), wantboxes.size()) << n << ", " << str(s) << (told.empty() ? "" : told[0].caption);
             for (size_t i = 0; i < wantboxes.size(); i++) {
-                EXPECT_EQ(rec::boxes[i].caption, wantboxes[i].caption) << n << ", " << str(s);
-                EXPECT_EQ(rec::boxes[i].text, wantboxes[i].text) << n << ", " << str(s);
+                EXPECT_EQ(told[i].caption, wantboxes[i].caption) << n << ", " << str(s);
+                EXPECT_EQ(told[i].text, wantboxes[i].text) << n << ", " << str(s);
             }
         }
     }
@@ -538,7 +536,7 @@ TEST_F(ReaderTest, NamesMetAgainStayCurrentAcrossBlocks) {
         SCOPED_TRACE(str(s));
         SplitAs as(s);
         OwnedMesh m;
-        ASSERT_EQ(m.readOBJ((dir / "again.obj").string().c_str(), 0), 1);
+        ASSERT_EQ(readobj(m, (dir / "again.obj").string()), 1);
         ASSERT_EQ(m.nf, 2);
         for (int f = 0; f < 2; f++) {
             EXPECT_STREQ(nameof(m.group[m.fac[f].g].name), "a") << f;

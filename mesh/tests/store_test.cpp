@@ -1,6 +1,7 @@
 // The mesh's arrays and building operations.
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "mesh/tests/meshtest.h"
@@ -34,15 +35,20 @@ void* hook(void* p, size_t n) {
     return realloc(p, n);
 }
 
+// Every shortfall of a test goes to said.
 struct StoreTest : RecordingTest {
+    Failures said;
+    std::unique_ptr<Shortfalls> growth;
     void SetUp() override {
         RecordingTest::SetUp();
+        growth.reset(new Shortfalls(said));
         MemRealloc = hook;
         budget = -1;
         forcemove = false;
     }
     void TearDown() override {
         MemRealloc = realloc;
+        growth.reset();
         RecordingTest::TearDown();
     }
 };
@@ -92,7 +98,7 @@ TEST_F(StoreTest, GrowthIsExact) {
         EXPECT_EQ(m.np_, s.cap);
     }
     EXPECT_EQ(m.point, nullptr);
-    EXPECT_TRUE(rec::boxes.empty());
+    EXPECT_TRUE(said.empty());
 }
 
 TEST_F(StoreTest, ShrinkKeepsTheFirstRecords) {
@@ -138,17 +144,15 @@ TEST_F(StoreTest, FailedGrowthWarnsAndKeepsEverything) {
                   {&mesh::setnq_, "q"},     {&mesh::setnf_, "fac"},   {&mesh::setng_, "group"},
                   {&mesh::setnmat_, "mat"}};
     for (auto a : arrays) {
-        rec::reset();
+        said.clear();
         OwnedMesh m;
         smallmesh(m);
         budget = 0;
         EXPECT_EQ((m.*a.grow)(1000, 0), 0) << a.label;
         budget = -1;
-        ASSERT_EQ(rec::boxes.size(), 1u);
-        EXPECT_EQ(rec::boxes[0].text, "I can't get enough memory");
-        EXPECT_EQ(rec::boxes[0].caption, a.label);
-        EXPECT_EQ(rec::boxes[0].style, 0x30u);
-        EXPECT_EQ(rec::boxes[0].owner, nullptr);
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(failuretext(said[0]), "I can't get enough memory");
+        EXPECT_EQ(failurecaption(said[0]), a.label);
         // nothing lost, and a later growth tries again
         EXPECT_EQ(m.np, 5);
         EXPECT_EQ(m.pts[4].p, &m.point[3]);
@@ -168,7 +172,7 @@ TEST_F(StoreTest, FailedAdditionsStoreNothing) {
     EXPECT_EQ(m.ng, 1);
     EXPECT_EQ(m.nf, 2);
     EXPECT_EQ(m.nq, 7);
-    EXPECT_EQ(rec::boxes.size(), 3u);
+    EXPECT_EQ(said.size(), 3u);
 }
 
 TEST_F(StoreTest, AdditionsCountFromZero) {

@@ -12,6 +12,7 @@
 #include "head/head.h"
 #include "morphs/gzip.h"
 #include "morphs/morphs.h"
+#include "morphs/tests/told.h"
 #include "morphs/tests/foreigngzip.h"
 #include "platform/recording/recording.h"
 
@@ -46,20 +47,20 @@ std::string witheol(const std::string& text, const char* eol) {
 
 // Parses text and renumbers it with T; fails the test on any box.
 std::string renumbered(const std::string& text, const int16_t* T, MorphCounts* counts = nullptr) {
-    rec::reset();
+    resetsaid();
     Morphs f;
     f.text = text;
-    EXPECT_EQ(parsemorphs(f), 1) << (rec::boxes.empty() ? "" : rec::boxes[0].caption);
+    EXPECT_EQ(parsemorphs(f, said), 1) << (told().empty() ? "" : told()[0].caption);
     std::string out;
     MorphCounts c;
-    EXPECT_EQ(renumbermorphs(f, T, out, c), 1);
+    EXPECT_EQ(renumbermorphs(f, T, out, c, said), 1);
     if (counts) *counts = c;
     return out;
 }
 
 class Morph : public testing::Test {
 protected:
-    void SetUp() override { rec::reset(); }
+    void SetUp() override { resetsaid(); }
     void TearDown() override { fs::remove_all(folder()); }
 };
 
@@ -156,13 +157,12 @@ TEST_F(Morph, BrokenFilesNameTheLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        rec::reset();
+        resetsaid();
         Morphs f;
-        EXPECT_EQ(readmorphs(f, (data / "broken" / c.file).string().c_str()), 0);
-        ASSERT_EQ(rec::boxes.size(), 1u);
-        EXPECT_EQ(rec::boxes[0].caption, c.caption);
-        EXPECT_EQ(rec::boxes[0].text, c.shown);
-        EXPECT_EQ(rec::boxes[0].style, 0x30u);
+        EXPECT_EQ(readmorphs(f, (data / "broken" / c.file).string().c_str(), said), 0);
+        ASSERT_EQ(told().size(), 1u);
+        EXPECT_EQ(told()[0].caption, c.caption);
+        EXPECT_EQ(told()[0].text, c.shown);
     }
     // The same checks hold for channels that are left alone; the earlier
     // of two faults in a channel is the one shown.
@@ -179,27 +179,27 @@ TEST_F(Morph, BrokenFilesNameTheLine) {
     };
     for (const auto& c : alone) {
         SCOPED_TRACE(c[0]);
-        rec::reset();
+        resetsaid();
         Morphs f;
         f.text = c[0];
-        EXPECT_EQ(parsemorphs(f), 0);
-        ASSERT_EQ(rec::boxes.size(), 1u);
-        EXPECT_EQ(rec::boxes[0].caption, c[1]);
+        EXPECT_EQ(parsemorphs(f, said), 0);
+        ASSERT_EQ(told().size(), 1u);
+        EXPECT_EQ(told()[0].caption, c[1]);
     }
 }
 
 TEST_F(Morph, EveryCutOfTheFileReadsOrSaysWhy) {
     std::string text = slurp(data / "business.cr2");
     for (size_t n = 0; n <= text.size(); n++) {
-        rec::reset();
+        resetsaid();
         Morphs f;
         f.text = text.substr(0, n);
-        int ok = parsemorphs(f);
-        ASSERT_EQ(rec::boxes.size(), ok ? 0u : 1u) << n;
+        int ok = parsemorphs(f, said);
+        ASSERT_EQ(told().size(), ok ? 0u : 1u) << n;
         if (ok) {
             std::string out;
             MorphCounts c;
-            ASSERT_EQ(renumbermorphs(f, b2n, out, c), 1);
+            ASSERT_EQ(renumbermorphs(f, b2n, out, c, said), 1);
             ASSERT_EQ(out.size(), f.text.size());
         }
     }
@@ -211,24 +211,24 @@ TEST_F(Morph, EveryCutOfTheFileReadsOrSaysWhy) {
 TEST_F(Morph, ReservesNoMoreThanTheTextHolds) {
     Morphs f;
     for (int i = 0; i < 100000; i++) f.text += "d \n";
-    EXPECT_EQ(parsemorphs(f), 1);
+    EXPECT_EQ(parsemorphs(f, said), 1);
     EXPECT_LE(f.deltas.capacity(), f.text.size() / 10 + 1);
 }
 
 TEST_F(Morph, UnreadableFiles) {
     Morphs f;
     fs::path missing = folder() / "missing.cr2";
-    EXPECT_EQ(readmorphs(f, missing.string().c_str()), 0);
-    ASSERT_EQ(rec::boxes.size(), 1u);
-    EXPECT_EQ(rec::boxes[0].caption, "I can't open this file");
-    EXPECT_EQ(rec::boxes[0].text, missing.string());
+    EXPECT_EQ(readmorphs(f, missing.string().c_str(), said), 0);
+    ASSERT_EQ(told().size(), 1u);
+    EXPECT_EQ(told()[0].caption, "I can't open this file");
+    EXPECT_EQ(told()[0].text, missing.string());
 }
 
 TEST_F(Morph, CompressedFilesComeBackCompressedAlike) {
     std::string business = slurp(data / "business.cr2"), nude = slurp(data / "nude.cr2");
     std::string gz = foreigngzip(business, 9, "business.cr2");
     Morphs f;
-    ASSERT_EQ(readmorphs(f, scratch("b.crz", gz).string().c_str()), 1);
+    ASSERT_EQ(readmorphs(f, scratch("b.crz", gz).string().c_str(), said), 1);
     EXPECT_TRUE(f.compressed);
     EXPECT_EQ(f.text, business);
     EXPECT_EQ(f.gz.mtime, 1234567890u);
@@ -240,31 +240,31 @@ TEST_F(Morph, CompressedFilesComeBackCompressedAlike) {
     // Renumbered, packed, read again: the Nude text, the same header.
     std::string packed;
     MorphCounts c;
-    ASSERT_EQ(renumbermorphs(f, b2n, packed, c), 1);
-    ASSERT_EQ(packmorphs(f, c, packed), 1);
+    ASSERT_EQ(renumbermorphs(f, b2n, packed, c, said), 1);
+    ASSERT_EQ(packmorphs(f, c, packed, said), 1);
     ASSERT_TRUE(isgzip(packed));
     Morphs g;
-    ASSERT_EQ(readmorphs(g, scratch("n.crz", packed).string().c_str()), 1);
+    ASSERT_EQ(readmorphs(g, scratch("n.crz", packed).string().c_str(), said), 1);
     EXPECT_EQ(g.text, nude);
     EXPECT_EQ(g.gz.mtime, 1234567890u);
     EXPECT_EQ(g.gz.name, "business.cr2");
     // And back: the same bytes as packing the Business text.
     std::string back, backpacked, direct = business;
-    ASSERT_EQ(renumbermorphs(g, n2b, back, c), 1);
+    ASSERT_EQ(renumbermorphs(g, n2b, back, c, said), 1);
     backpacked = back;
-    ASSERT_EQ(packmorphs(g, c, backpacked), 1);
-    ASSERT_EQ(packmorphs(f, MorphCounts{}, direct), 1);
+    ASSERT_EQ(packmorphs(g, c, backpacked, said), 1);
+    ASSERT_EQ(packmorphs(f, MorphCounts{}, direct, said), 1);
     EXPECT_EQ(back, business);
     EXPECT_EQ(backpacked, direct);
 
     // Plain files stay plain.
     Morphs p;
-    ASSERT_EQ(readmorphs(p, (data / "business.cr2").string().c_str()), 1);
+    ASSERT_EQ(readmorphs(p, (data / "business.cr2").string().c_str(), said), 1);
     EXPECT_FALSE(p.compressed);
     packed = business;
-    ASSERT_EQ(packmorphs(p, MorphCounts{}, packed), 1);
+    ASSERT_EQ(packmorphs(p, MorphCounts{}, packed, said), 1);
     EXPECT_EQ(packed, business);
-    EXPECT_TRUE(rec::boxes.empty());
+    EXPECT_TRUE(told().empty());
 }
 
 // Every field of a gzip header.
@@ -301,35 +301,35 @@ TEST_F(Morph, CompressedFilesOfOtherMakers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        rec::reset();
+        resetsaid();
         const std::string bytes = slurp(data / c.file);
         Morphs f;
-        ASSERT_EQ(readmorphs(f, (data / c.file).string().c_str()), 1);
+        ASSERT_EQ(readmorphs(f, (data / c.file).string().c_str(), said), 1);
         EXPECT_EQ(f.text, c.text);
         if (c.header) {
             EXPECT_EQ(fields(f.gz), c.header);
         }
         MorphCounts k;
         std::string own;
-        ASSERT_EQ(renumbermorphs(f, nullptr, own, k), 1);
-        ASSERT_EQ(packmorphs(f, k, own), 1);
+        ASSERT_EQ(renumbermorphs(f, nullptr, own, k, said), 1);
+        ASSERT_EQ(packmorphs(f, k, own, said), 1);
         EXPECT_EQ(own, bytes);
 
         const bool b = &c.text == &business;
         std::string there;
-        ASSERT_EQ(renumbermorphs(f, b ? b2n : n2b, there, k), 1);
-        ASSERT_EQ(packmorphs(f, k, there), 1);
+        ASSERT_EQ(renumbermorphs(f, b ? b2n : n2b, there, k, said), 1);
+        ASSERT_EQ(packmorphs(f, k, there, said), 1);
         Morphs g;
-        ASSERT_EQ(readmorphs(g, scratch("there.crz", there).string().c_str()), 1);
+        ASSERT_EQ(readmorphs(g, scratch("there.crz", there).string().c_str(), said), 1);
         EXPECT_EQ(g.text, b ? nude : business);
         EXPECT_EQ(fields(g.gz), fields(f.gz));
         std::string back;
-        ASSERT_EQ(renumbermorphs(g, b ? n2b : b2n, back, k), 1);
+        ASSERT_EQ(renumbermorphs(g, b ? n2b : b2n, back, k, said), 1);
         EXPECT_EQ(back, c.text);
-        EXPECT_TRUE(rec::boxes.empty());
+        EXPECT_TRUE(told().empty());
     }
     Morphs h;
-    ASSERT_EQ(readmorphs(h, (data / "header.crz").string().c_str()), 1);
+    ASSERT_EQ(readmorphs(h, (data / "header.crz").string().c_str(), said), 1);
     std::string name;
     while (name.size() < 1100) name += "a-name-longer-than-1023-bytes-";
     name.resize(1100);
@@ -342,7 +342,7 @@ TEST_F(Morph, DamagedCompressedFiles) {
     std::string gz = foreigngzip(text, 6, "b");
     // Two members read as one text.
     Morphs f;
-    ASSERT_EQ(readmorphs(f, scratch("two.crz", gz + foreigngzip("{}\n", 1, "c")).string().c_str()), 1);
+    ASSERT_EQ(readmorphs(f, scratch("two.crz", gz + foreigngzip("{}\n", 1, "c")).string().c_str(), said), 1);
     EXPECT_EQ(f.text, text + "{}\n");
     EXPECT_EQ(f.gz.name, "b");
 
@@ -352,12 +352,12 @@ TEST_F(Morph, DamagedCompressedFiles) {
     for (const std::string& bytes : {gz + "rubbish", flipped, gz.substr(0, gz.size() - 1),
                                      gz + std::string(4, '\0') + gz, gz + std::string(4, '\0') + "x"}) {
         SCOPED_TRACE(bytes.size());
-        rec::reset();
+        resetsaid();
         fs::path p = scratch("bad.crz", bytes);
-        EXPECT_EQ(readmorphs(f, p.string().c_str()), 0);
-        ASSERT_EQ(rec::boxes.size(), 1u);
-        EXPECT_EQ(rec::boxes[0].caption, "this compressed file is damaged");
-        EXPECT_EQ(rec::boxes[0].text, p.string());
+        EXPECT_EQ(readmorphs(f, p.string().c_str(), said), 0);
+        ASSERT_EQ(told().size(), 1u);
+        EXPECT_EQ(told()[0].caption, "this compressed file is damaged");
+        EXPECT_EQ(told()[0].text, p.string());
     }
     std::string out;
     GzipHeader h;

@@ -17,6 +17,7 @@
 #include "head/faces.h"
 #include "head/head.h"
 #include "morphs/morphs.h"
+#include "morphs/tests/told.h"
 #include "morphs/order.h"
 #include "platform/recording/recording.h"
 
@@ -190,10 +191,10 @@ bool farfromrenumbered(int c, double r) {
 }
 
 std::vector<MorphOrder> tell(const std::string& text) {
-    rec::reset();
+    resetsaid();
     Morphs f;
     f.text = text;
-    EXPECT_EQ(parsemorphs(f), 1) << (rec::boxes.empty() ? "" : rec::boxes[0].caption);
+    EXPECT_EQ(parsemorphs(f, said), 1) << (told().empty() ? "" : told()[0].caption);
     return tellmorphs(f);
 }
 
@@ -371,12 +372,12 @@ TEST(MorphOrder, ASmoothMorphNumberedSomeOtherWayIsUnsure) {
 }
 
 TEST(MorphOrder, OnlyHeadMorphsAreToldAndNamedAsTheFileNamesThem) {
-    rec::reset();
+    resetsaid();
     Morphs f;
     f.text = "actor head:2\n{\nchannels\n{\ntargetGeom Smile\n{\nnumbDeltas 3502\ndeltas\n{\nd 119 0 0.001 0\n}\n}\n"
              "targetGeom Small\n{\nnumbDeltas 12\ndeltas\n{\nd 1 0 0.001 0\n}\n}\nvalueParm\n{\nnumbDeltas 3502\n}\n}\n}\n"
              "actor neck:1\n{\nchannels\n{\ntargetGeom Smile\n{\nnumbDeltas 3502\ndeltas\n{\nd 119 0 0.001 0\n}\n}\n}\n}\n";
-    ASSERT_EQ(parsemorphs(f), 1);
+    ASSERT_EQ(parsemorphs(f, said), 1);
     std::vector<MorphOrder> m = tellmorphs(f);
     ASSERT_EQ(m.size(), size_t(2));
     EXPECT_EQ(morphname(f, m[0].channel), "head:2 Smile");

@@ -11,6 +11,7 @@
 
 #include "head/head.h"
 #include "morphs/morphs.h"
+#include "morphs/tests/told.h"
 #include "morphs/order.h"
 #include "morphs/pmd.h"
 #include "morphs/tests/pmdfixture.h"
@@ -64,7 +65,7 @@ class Pmd : public testing::Test {
 protected:
     fs::path dir = fs::temp_directory_path() / ("zembrako-pmd-" + std::to_string(getpid()));
     void SetUp() override {
-        rec::reset();
+        resetsaid();
         fs::remove_all(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -83,18 +84,18 @@ protected:
     }
     // Reads file and expects one box, whose caption is returned.
     std::string refused(const std::string& file) {
-        rec::reset();
+        resetsaid();
         Morphs f;
-        EXPECT_EQ(readmorphs(f, file.c_str()), 0);
-        EXPECT_EQ(rec::boxes.size(), 1u);
-        return rec::boxes.empty() ? "" : rec::boxes[0].caption;
+        EXPECT_EQ(readmorphs(f, file.c_str(), said), 0);
+        EXPECT_EQ(told().size(), 1u);
+        return told().empty() ? "" : told()[0].caption;
     }
 };
 
 Morphs inlinemorphs(const std::string& text) {
     Morphs f;
     f.text = text;
-    EXPECT_EQ(parsemorphs(f), 1);
+    EXPECT_EQ(parsemorphs(f, said), 1);
     return f;
 }
 
@@ -106,10 +107,10 @@ TEST_F(Pmd, HeadMorphsInABinaryFileAreWhatInlineOnesAre) {
     for (const Layout& L : layouts) {
         SCOPED_TRACE(L.what);
         std::string file = make(L, business);
-        rec::reset();
+        resetsaid();
         Morphs f;
-        ASSERT_EQ(readmorphs(f, file.c_str()), 1) << (rec::boxes.empty() ? "" : rec::boxes[0].caption);
-        EXPECT_TRUE(rec::boxes.empty());
+        ASSERT_EQ(readmorphs(f, file.c_str(), said), 1) << (told().empty() ? "" : told()[0].caption);
+        EXPECT_TRUE(told().empty());
         EXPECT_EQ(fs::path(f.pmdfile), dir / L.pmd);
         std::vector<MorphOrder> told = tellmorphs(f);
         ASSERT_EQ(told.size(), want.size());
@@ -140,16 +141,16 @@ TEST_F(Pmd, ConvertsThereAndBack) {
         std::string file = make(L, business);
         const std::string* from[2] = {&business, &nude};
         for (int way = 0; way < 2; way++) {
-            rec::reset();
+            resetsaid();
             Morphs f;
-            ASSERT_EQ(readmorphs(f, file.c_str()), 1);
+            ASSERT_EQ(readmorphs(f, file.c_str(), said), 1);
             std::vector<const int16_t*> tables(f.channels.size(), way ? n2b : b2n);
             std::string out = (dir / "out" / (way ? "b.cr2" : "n.cr2")).string(), pmdout, ref, text, pmd;
             pmdfor(f, out.c_str(), pmdout, ref);
             EXPECT_EQ(fs::path(pmdout), dir / "out" / (way ? "b.pmd" : "n.pmd"));
             MorphCounts c;
-            ASSERT_EQ(renumbermorphs(f, tables, text, c, &ref), 1);
-            ASSERT_EQ(renumberbinary(f, tables, pmd), 1);
+            ASSERT_EQ(renumbermorphs(f, tables, text, c, said, &ref), 1);
+            ASSERT_EQ(renumberbinary(f, tables, pmd, said), 1);
             EXPECT_EQ(c.renumbered, 2);
             EXPECT_EQ(c.left, 1);
             EXPECT_EQ(subdividedmorph(f, tables), -1);
@@ -195,7 +196,7 @@ TEST_F(Pmd, ABinaryFileAloneIsToldAndConverted) {
     std::string b = pmdfix::pmd(pmdfix::targets(business), true), n = pmdfix::pmd(pmdfix::targets(nude), true);
     put("Bob.pmd", b);
     Morphs f;
-    ASSERT_EQ(readmorphs(f, (dir / "Bob.pmd").string().c_str()), 1);
+    ASSERT_EQ(readmorphs(f, (dir / "Bob.pmd").string().c_str(), said), 1);
     EXPECT_TRUE(f.pmdonly);
     ASSERT_EQ(f.channels.size(), 3u);
     EXPECT_EQ(morphname(f, 0), "head Cheek");
@@ -204,7 +205,7 @@ TEST_F(Pmd, ABinaryFileAloneIsToldAndConverted) {
     ASSERT_EQ(told.size(), 2u);
     for (size_t i = 0; i < 2; i++) EXPECT_EQ(told[i].order, want[i].order);
     std::string out;
-    ASSERT_EQ(renumberbinary(f, tablesto(f, told, 'n'), out), 1);
+    ASSERT_EQ(renumberbinary(f, tablesto(f, told, 'n'), out, said), 1);
     EXPECT_EQ(out, n);
 }
 
@@ -214,7 +215,7 @@ TEST_F(Pmd, ABinaryFileNamedButNotClaimed) {
     put("p/Inject.pz2", "{\ninjectPMDFileMorphs Bob.pmd\nactor head:1\n\t{\n\t}\n}\n");
     put("p/Bob.pmd", pmdfix::pmd(pmdfix::targets(business), false));
     Morphs f;
-    ASSERT_EQ(readmorphs(f, (dir / "p/Inject.pz2").string().c_str()), 1);
+    ASSERT_EQ(readmorphs(f, (dir / "p/Inject.pz2").string().c_str(), said), 1);
     ASSERT_EQ(f.channels.size(), 3u);
     std::vector<MorphOrder> told = tellmorphs(f);
     ASSERT_EQ(told.size(), 2u);
@@ -224,8 +225,8 @@ TEST_F(Pmd, ABinaryFileNamedButNotClaimed) {
     pmdfor(f, (dir / "q/Out.pz2").string().c_str(), pmdout, ref);
     std::vector<const int16_t*> tables = tablesto(f, told, 'n');
     MorphCounts c;
-    ASSERT_EQ(renumbermorphs(f, tables, text, c, &ref), 1);
-    ASSERT_EQ(renumberbinary(f, tables, pmd), 1);
+    ASSERT_EQ(renumbermorphs(f, tables, text, c, said, &ref), 1);
+    ASSERT_EQ(renumberbinary(f, tables, pmd, said), 1);
     EXPECT_EQ(text, "{\ninjectPMDFileMorphs Out.pmd\nactor head:1\n\t{\n\t}\n}\n");
     EXPECT_EQ(pmd, pmdfix::pmd(pmdfix::targets(nude), false));
     EXPECT_EQ(c.renumbered, 2);
@@ -241,7 +242,7 @@ TEST_F(Pmd, FindsSubdividedHeadMorphs) {
     for (const Case& k : cases) {
         put("S.pmd", pmdfix::pmd(pmdfix::targets(business), k.ids, pmdfix::sdlevels(k.named)));
         Morphs f;
-        ASSERT_EQ(readmorphs(f, (dir / "S.pmd").string().c_str()), 1);
+        ASSERT_EQ(readmorphs(f, (dir / "S.pmd").string().c_str(), said), 1);
         EXPECT_EQ(subdividedmorph(f, std::vector<const int16_t*>(f.channels.size(), b2n)), k.want);
         EXPECT_EQ(subdividedmorph(f, std::vector<const int16_t*>(f.channels.size(), nullptr)), -1);
     }

@@ -3,24 +3,14 @@
 // command line says everything up front, so the program asks no questions
 // there; one asked all the same is shown and gets the button that closing
 // the box gives (Cancel, or No in a Yes/No box), which is said too.
-#include "platform/console/console.h"
-
 #include <cstdio>
 
 #include "platform/platform.h"
 
 namespace plat {
 
-static std::vector<ShownBox>* kept;
-
-void KeepBoxes(std::vector<ShownBox>* list) { kept = list; }
-
 // An empty caption or text prints no line of its own.
 static void show(const char* text, const char* caption) {
-    if (kept) {
-        kept->push_back({text ? text : "", caption ? caption : ""});
-        return;
-    }
     if (caption && *caption) fprintf(stderr, "%s\n", caption);
     if (text && *text) fprintf(stderr, "%s\n", text);
     fflush(stderr);
@@ -31,7 +21,7 @@ int MsgBox(Window, const char* text, const char* caption, unsigned style) {
     unsigned buttons = style & boxButtons;
     if (buttons == boxOK) return idOK;
     int id = buttons == boxYesNo ? idNo : idCancel;
-    if (!kept) fprintf(stderr, "(answered %s)\n", id == idNo ? "no" : "cancel");
+    fprintf(stderr, "(answered %s)\n", id == idNo ? "no" : "cancel");
     return id;
 }
 

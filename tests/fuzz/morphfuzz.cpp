@@ -23,6 +23,8 @@
 #include "head/head.h"
 #include "morphs/gzip.h"
 #include "morphs/morphs.h"
+
+static Failures said;  // what went wrong, not looked at
 #include "platform/recording/recording.h"
 #include "tests/fuzz/fuzzing.h"
 
@@ -86,21 +88,21 @@ std::string compressed(const std::string& text) {
 // records were in increasing vertex order.
 void runpmd(const std::string& bytes, const Morphs& f, const std::string& out) {
     std::string own;
-    check(renumberbinary(f, std::vector<const int16_t*>(f.channels.size(), nullptr), own) == 1 && own == bytes,
+    check(renumberbinary(f, std::vector<const int16_t*>(f.channels.size(), nullptr), own, said) == 1 && own == bytes,
           "a binary morph file in its own order is not written as read");
     const bool sorted = increasing(f);
     const int16_t* tables[2][2] = {{b2n, n2b}, {n2b, b2n}};
     for (const auto& t : tables) {
         std::string there, back;
-        check(renumberbinary(f, std::vector<const int16_t*>(f.channels.size(), t[0]), there) == 1,
+        check(renumberbinary(f, std::vector<const int16_t*>(f.channels.size(), t[0]), there, said) == 1,
               "renumbering a binary morph file failed");
         check(there.size() == bytes.size(), "a binary morph file changed its size");
         put(out, there);
         Morphs g;
-        check(readmorphs(g, out.c_str()) == 1, "a binary morph file written does not read again");
+        check(readmorphs(g, out.c_str(), said) == 1, "a binary morph file written does not read again");
         check(g.pmdonly && g.channels.size() == f.channels.size() && g.deltas.size() == f.deltas.size(),
               "a binary morph file written has other targets or records");
-        check(renumberbinary(g, std::vector<const int16_t*>(g.channels.size(), t[1]), back) == 1,
+        check(renumberbinary(g, std::vector<const int16_t*>(g.channels.size(), t[1]), back, said) == 1,
               "renumbering a binary morph file back failed");
         if (sorted) check(back == bytes, "converting a binary morph file back does not give its bytes");
     }
@@ -122,7 +124,7 @@ bool run(const std::string& bytes, Morphs& f) {
     Gunzip z = isgzip(bytes) ? gunzip(bytes, small, h, limit) : gzOK;
     check(small.size() <= limit, "a compressed file unpacked past the limit");
 
-    if (!readmorphs(f, in.c_str())) {
+    if (!readmorphs(f, in.c_str(), said)) {
         check(rec::boxes.size() == 1, "a file refused without one box saying why");
         return false;
     }
@@ -138,7 +140,7 @@ bool run(const std::string& bytes, Morphs& f) {
 
     MorphCounts c;
     std::string own;
-    check(renumbermorphs(f, nullptr, own, c) && packmorphs(f, c, own), "the file's own order failed");
+    check(renumbermorphs(f, nullptr, own, c, said) && packmorphs(f, c, own, said), "the file's own order failed");
     check(own == bytes, "a file converted to its own order is not written as read");
 
     const bool sorted = increasing(f);
@@ -146,13 +148,13 @@ bool run(const std::string& bytes, Morphs& f) {
     for (const auto& t : tables) {
         std::string there;
         MorphCounts ct;
-        check(renumbermorphs(f, t[0], there, ct) == 1, "renumbering failed");
+        check(renumbermorphs(f, t[0], there, ct, said) == 1, "renumbering failed");
         std::string written = there;
-        check(packmorphs(f, ct, written) == 1, "packing failed");
+        check(packmorphs(f, ct, written, said) == 1, "packing failed");
         if (ct.same) check(written == bytes, "a file that did not change is not written as read");
         put(out, written);
         Morphs g;
-        check(readmorphs(g, out.c_str()) == 1, "what was written does not read again");
+        check(readmorphs(g, out.c_str(), said) == 1, "what was written does not read again");
         check(g.text == there, "what was written reads as another text");
         check(g.compressed == f.compressed && (!f.compressed || sameheader(f.gz, g.gz)),
               "what was written reads with another header");
@@ -160,7 +162,7 @@ bool run(const std::string& bytes, Morphs& f) {
               "what was written has other channels or d lines");
         std::string back;
         MorphCounts cb;
-        check(renumbermorphs(g, t[1], back, cb) == 1, "renumbering back failed");
+        check(renumbermorphs(g, t[1], back, cb, said) == 1, "renumbering back failed");
         check(cb.renumbered == ct.renumbered && cb.left == ct.left, "converting back counts other channels");
         if (sorted) check(back == f.text, "converting back does not give the text read");
     }
