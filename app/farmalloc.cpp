@@ -1,5 +1,5 @@
 // Memory for the shell, through the mesh module's allocator hook.
-#include "app/shell.h"
+#include "app/farmalloc.h"
 #include "mesh/mesh.h"
 
 void* Farmalloc(size_t n) {

@@ -95,7 +95,7 @@ static void BM_readOBJ(benchmark::State& st) {
         peak = before;
         MemRealloc = tracking;
         auto t0 = std::chrono::steady_clock::now();
-        int r = m.readOBJ(input.string().c_str(), 0);
+        int r = m.readOBJ(input.string().c_str());
         t += std::chrono::steady_clock::now() - t0;
         MemRealloc = realloc;
         if (r != 1) st.SkipWithError("read failed");
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
 
     mesh m;
     m.initialize(0);
-    if (m.readOBJ(input.string().c_str(), 0) != 1) return 1;
+    if (m.readOBJ(input.string().c_str()) != 1) return 1;
     loaded = &m;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -349,7 +349,7 @@ struct Parser {
         }
         for (int64_t i = good; i < M; i++) q[i] = fcinfo{nullptr, nullptr, nullptr, 0, 0};
         if (k->namesbeforeface == SIZE_MAX) k->namesbeforeface = k->names.size();
-        m.fac[k->first.nf + c.nf] = Face{q, static_cast<int16_t>(M), mt, g, 2, 1};
+        m.fac[k->first.nf + c.nf] = Face{q, static_cast<int16_t>(M), mt, g, 1};
         c.nf++;
         c.nq += M;
         return why ? fail(why, b, e) : true;
@@ -387,7 +387,7 @@ struct Parser {
             case kwV:
                 if (numbers(a, e, v, 3) < 3) return fail("<3 args", b, e);
                 if (c.np == k->n.np) return changed();
-                m.point[k->first.np + c.np++] = Point{xyz(v[0], v[1], v[2]), 0, 0, 0, 0};
+                m.point[k->first.np + c.np++] = Point{xyz(v[0], v[1], v[2]), 0};
                 return true;
             case kwVN:
                 if (numbers(a, e, v, 3) < 3) return fail("<3 args", b, e);
@@ -632,10 +632,7 @@ int report(const char* shown, const Outcome& o) {
 int readtext(mesh& m, const char* file, const char* shown) {
     std::vector<Block> blocks;
     Pass pass;
-    {
-        TempTitle tt(Wn, "I am counting the vertexes etc in the file");
-        if (!countblocks(pass, file, blocks, shown)) return 0;
-    }
+    if (!countblocks(pass, file, blocks, shown)) return 0;
     if (!reserve(m, offsets(blocks))) return 0;
     if (!pass.again()) return 0;
     if (!readblocks(m, pass, blocks)) {
@@ -721,9 +718,7 @@ int readpacked(mesh& m, const char* file) {
 
 }  // namespace
 
-int mesh::readOBJ(const char* file, int append) {
-    assert(append == 0);  // the mesh is emptied first
-    (void)append;
+int mesh::readOBJ(const char* file) {
     initialize(1);
     return packed(file) ? readpacked(*this, file) : readtext(*this, file, file);
 }

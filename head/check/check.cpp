@@ -35,7 +35,7 @@ std::vector<std::string> takehead(const char* file, std::vector<xyz>& a, std::ve
     std::vector<std::string> why;
     a.clear();
     OwnedMesh m;
-    if (!m.readOBJ(file, 0)) return {"the reader could not read it"};
+    if (!m.readOBJ(file)) return {"the reader could not read it"};
     int g = -1;
     for (int i = 0; i < m.ng && g < 0; i++)
         if (std::string(nameof(m.group[i].name)) == "head") g = i;

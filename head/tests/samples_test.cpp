@@ -23,7 +23,7 @@ struct Loaded {
         m.initialize(0);
         rec::reset();
         std::string file = std::string(SAMPLES_DIR) + "/" + name;
-        EXPECT_EQ(m.readOBJ(file.c_str(), 0), 1) << file;
+        EXPECT_EQ(m.readOBJ(file.c_str()), 1) << file;
         EXPECT_TRUE(rec::boxes.empty()) << file;
         for (int g = 0; g < m.ng && head < 0; g++)
             if (std::strcmp(nameof(m.group[g].name), "head") == 0) head = g;

@@ -22,7 +22,7 @@ TEST_P(CorpusFile, ReadsAndRoundTrips) {
     const Expect& e = GetParam();
     fs::path dir = scratch();
     OwnedMesh m;
-    EXPECT_EQ(m.readOBJ((fs::path(CORPUS_DIR) / e.file).string().c_str(), 0), e.result);
+    EXPECT_EQ(m.readOBJ((fs::path(CORPUS_DIR) / e.file).string().c_str()), e.result);
     if (*e.caption) {
         ASSERT_EQ(rec::boxes.size(), 1u);
         EXPECT_EQ(rec::boxes[0].caption, e.caption);
@@ -41,7 +41,7 @@ TEST_P(CorpusFile, ReadsAndRoundTrips) {
         std::vector<rec::Box> before = rec::boxes;
         rec::reset();
         OwnedMesh split;
-        EXPECT_EQ(split.readOBJ((fs::path(CORPUS_DIR) / e.file).string().c_str(), 0), e.result);
+        EXPECT_EQ(split.readOBJ((fs::path(CORPUS_DIR) / e.file).string().c_str()), e.result);
         ASSERT_EQ(rec::boxes.size(), before.size());
         for (size_t i = 0; i < before.size(); i++) {
             EXPECT_EQ(rec::boxes[i].caption, before[i].caption);
@@ -52,7 +52,7 @@ TEST_P(CorpusFile, ReadsAndRoundTrips) {
     if (e.result != 1) return;
 
     OwnedMesh back;
-    ASSERT_EQ(back.readOBJ((dir / "out.obj").string().c_str(), 0), 1);
+    ASSERT_EQ(back.readOBJ((dir / "out.obj").string().c_str()), 1);
     fs::rename(dir / "out.obj", dir / "first.obj");
     EXPECT_EQ(objtext(back, dir), once);
     EXPECT_EQ(back.np, m.np);

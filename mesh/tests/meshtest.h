@@ -41,7 +41,7 @@ inline fs::path putfile(const fs::path& p, const std::string& text) {
 // Reads text as a file named name in folder dir.
 inline int readtext(mesh& m, const fs::path& dir, const std::string& text, const char* name = "in.obj") {
     fs::path p = putfile(dir / name, text);
-    return m.readOBJ(p.string().c_str(), 0);
+    return m.readOBJ(p.string().c_str());
 }
 
 // The mesh as the writer writes it.

@@ -117,7 +117,7 @@ TEST_P(ReaderCase, Reads) {
             if (packed) {
                 std::string name = (dir / "in.obz").string();
                 putfile(name, foreigngzip(c.text, 6, "in.obj"));
-                EXPECT_EQ(m.readOBJ(name.c_str(), 0), c.result);
+                EXPECT_EQ(m.readOBJ(name.c_str()), c.result);
             } else {
                 EXPECT_EQ(readtext(m, dir, c.text), c.result);
             }
@@ -159,7 +159,7 @@ TEST_F(ReaderTest, UnopenableFileGivesOneBox) {
     fs::path dir = scratch();
     std::string name = (dir / "missing.obj").string();
     OwnedMesh m;
-    EXPECT_EQ(m.readOBJ(name.c_str(), 0), 0);
+    EXPECT_EQ(m.readOBJ(name.c_str()), 0);
     ASSERT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(rec::boxes[0].caption, "I can't open this file");
     EXPECT_EQ(rec::boxes[0].text, name);
@@ -198,7 +198,7 @@ TEST_F(ReaderTest, CompressedFilesUnpackWithinTheLimit) {
         putfile(name, r.bytes);
         OBJUnpackLimit = r.limit;
         OwnedMesh m;
-        EXPECT_EQ(m.readOBJ(name.c_str(), 0), r.result);
+        EXPECT_EQ(m.readOBJ(name.c_str()), r.result);
         EXPECT_FALSE(leftover());
         if (r.result) {
             EXPECT_TRUE(rec::boxes.empty());
@@ -376,7 +376,7 @@ TEST_F(ReaderTest, FileChangedBetweenPassesStops) {
             auto was = MemRealloc;
             MemRealloc = changing;
             OwnedMesh m;
-            int r = m.readOBJ(p.string().c_str(), 0);
+            int r = m.readOBJ(p.string().c_str());
             MemRealloc = was;
             EXPECT_EQ(r, 0);
             ASSERT_EQ(rec::boxes.size(), 1u);
@@ -538,7 +538,7 @@ TEST_F(ReaderTest, NamesMetAgainStayCurrentAcrossBlocks) {
         SCOPED_TRACE(str(s));
         SplitAs as(s);
         OwnedMesh m;
-        ASSERT_EQ(m.readOBJ((dir / "again.obj").string().c_str(), 0), 1);
+        ASSERT_EQ(m.readOBJ((dir / "again.obj").string().c_str()), 1);
         ASSERT_EQ(m.nf, 2);
         for (int f = 0; f < 2; f++) {
             EXPECT_STREQ(nameof(m.group[m.fac[f].g].name), "a") << f;
