@@ -13,26 +13,22 @@
 
 using namespace plat;
 
-char AdoptReference(Window wn) {
-    if (isbuiltinhead(*shell.OB, shell.HP)) return 0;
+Order AdoptReference(Window wn) {
+    if (isbuiltinhead(*shell.OB, shell.HP)) return Order::none;
     std::vector<XYZ> pos;
     std::vector<std::string> why;
-    char order = realhead(*shell.OB, shell.HP, pos, why);
-    if (!order) return 0;
-    const char* ask =
-        order == 'b'
-            ? "This head is not like my reference head, but it has every published feature of the Poser 4 male "
-              "head, in Business order: it seems to be the Poser Business Man's own head. Shall I use it as my "
-              "reference head from now on?"
-            : "This head is not like my reference head, but it has every published feature of the Poser 4 male "
-              "head, in Nude order: it seems to be the Poser Nude Man's own head. Shall I use it as my reference "
-              "head from now on?";
-    if (MsgBox(wn, ask, shell.file, boxYesNo) != idYes) return 0;
+    Order order = realhead(*shell.OB, shell.HP, pos, why);
+    if (order == Order::none) return Order::none;
+    std::string ask = std::string("This head is not like my reference head, but it has every published feature of "
+                                  "the Poser 4 male head, in ") +
+                      ordername(order) + " order: it seems to be the Poser " + manname(order) +
+                      "'s own head. Shall I use it as my reference head from now on?";
+    if (MsgBox(wn, ask.c_str(), shell.file, boxYesNo) != idYes) return Order::none;
     std::string err = keephead(*shell.OB, shell.PH, shell.head, order, pos);
     if (!err.empty()) {
         std::string t = "I can't keep this head as my reference head: " + err;
         Warn(wn, t.c_str(), shell.file);
-        return 0;
+        return Order::none;
     }
     usereference(pos, headfaces(*shell.OB, shell.PH, shell.head, order), refKept, keptheadfile());
     ComposeHelp();

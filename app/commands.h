@@ -3,16 +3,17 @@
 
 #include <cstdint>
 
+#include "head/order.h"
 #include "platform/platform.h"
 
-// Menu command 256: asks for a file, reads it, finds and identifies the
+// Menu command cmdRead: asks for a file, reads it, finds and identifies the
 // head, and makes it current; a failure leaves no mesh loaded.
 void ReadCmd(plat::Window wn);
 // Opens a file named from outside (the command line, a drop on the window)
 // as the read command does once a name is chosen: the same boxes, titles and
 // state. A name too long to keep gets a box and changes nothing.
 void OpenCmd(plat::Window wn, const char* name);
-// Menu commands 257 (Business order) and 258 (Nude order): writes the
+// Menu commands cmdOutputB (Business order) and cmdOutputN (Nude order): writes the
 // current mesh with its head in that order and leaves the mesh as it was.
 // Returns 0 when the user cancelled the file dialog, else 1.
 int OutputCmd(plat::Window wn, int cmd);
@@ -27,8 +28,8 @@ void ReleaseMesh();
 // For a head the reference in use does not recognise: when it is the Poser 4
 // man's own (every published fact holds, in either order) and not the
 // built-in head, asks whether to use it as the reference from now on and,
-// on Yes, keeps it and returns its order. 0 otherwise.
-char AdoptReference(plat::Window wn);
+// on Yes, keeps it and returns its order. None otherwise.
+Order AdoptReference(plat::Window wn);
 // After the verdict, for an OBJ mesh whose head's order is known (read or
 // told with key C): when the head lies out of place against the reference
 // (see placehead), says how in a box and asks whether to put it back when it

@@ -1,6 +1,6 @@
 // Memory for the shell, through the mesh module's allocator hook, and the
 // boxes of what went wrong in the core.
-#include "app/shell.h"
+#include "app/farmalloc.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell.h"
+#include "app/filename.h"
 #include "app/state.h"
 
 // Poser's kinds that carry head morphs: characters, poses, scenes and faces,
@@ -57,7 +57,7 @@ int GetFileName(plat::Window wn, char* name, char* shown, const char* t, const c
     return ok ? 1 : 0;
 }
 
-void OrderedName(const char* name, char order, char* out, int cap) {
+void OrderedName(const char* name, Order order, char* out, int cap) {
     std::string s = name;
     size_t base = s.find_last_of(
 #ifdef _WIN32
@@ -70,8 +70,9 @@ void OrderedName(const char* name, char order, char* out, int cap) {
     size_t dot = s.rfind('.');
     if (dot == std::string::npos || dot <= base) dot = s.size();
     std::string stem = s.substr(0, dot), ext = s.substr(dot);
-    for (const char* tag : {"-business", "-nude"}) {
-        size_t n = std::strlen(tag);
+    for (Order o : {Order::business, Order::nude}) {
+        std::string tag = std::string("-") + orderword(o);
+        size_t n = tag.size();
         if (stem.size() - base <= n) continue;
         std::string end = stem.substr(stem.size() - n);
         LC(end.data());
@@ -80,7 +81,7 @@ void OrderedName(const char* name, char order, char* out, int cap) {
             break;
         }
     }
-    std::string made = stem + (order == 'b' ? "-business" : "-nude") + ext;
+    std::string made = stem + "-" + orderword(order) + ext;
     if (made.size() + 1 > size_t(cap)) made = s;
     if (made.size() + 1 > size_t(cap)) made.clear();
     std::memcpy(out, made.c_str(), made.size() + 1);

@@ -17,12 +17,12 @@ static void AskMorphOrder(Window wn) {
     int r = MsgBox(nullptr, "(yes = business, no = nude, cancel = leave it as it is)",
                    "which order was this head morph made in?", boxYesNoCancel);
     if (r != idYes && r != idNo) return;
-    char t = r == idYes ? 'b' : 'n';
-    char verdict = P.verdict[k];
-    if ((verdict == 'b' || verdict == 'n') && verdict != t && m.order != t) {
+    Order t = r == idYes ? Order::business : Order::nude;
+    Order verdict = P.verdict[k];
+    if (isorder(verdict) && verdict != t && m.order != t) {
         std::string q = "Its deltas say clearly that " + morphname(P.f, m.channel) + " was made in " +
-                        (verdict == 'b' ? "Business" : "Nude") + " order. Shall I take it as made in " +
-                        (t == 'b' ? "Business" : "Nude") + " order all the same?";
+                        ordername(verdict) + " order. Shall I take it as made in " + ordername(t) +
+                        " order all the same?";
         if (MsgBox(nullptr, q.c_str(), shell.file, boxYesNo | boxSecondDefault) != idYes) return;
     }
     m.order = t;
@@ -41,7 +41,7 @@ static void ListMorphs() {
     for (size_t k = 0; k < P.morphs.size() && k < most; k++) {
         const MorphOrder& m = P.morphs[k];
         t += (int(k) == P.shown ? "> " : "   ") + morphname(P.f, m.channel) + ": ";
-        t += m.order == 'b' ? "Business" : m.order == 'n' ? "Nude" : m.order == 'e' ? "either" : "unsure";
+        t += ordername(m.order);
         if (k < P.given.size() && P.given[k]) t += " (as you told me)";
         t += "\n";
     }
@@ -54,26 +54,33 @@ static void ListMorphs() {
 static void AskHeadType() {
     switch (MsgBox(nullptr, "(yes = business, no = nude, cancel = neither or I don't know yet)",
                    "what sort of head is it?", boxYesNoCancel)) {
-    case idYes: shell.headtype = 'b'; break;
-    case idNo: shell.headtype = 'n'; break;
-    case idCancel: shell.headtype = 0; break;
+    case idYes: shell.headtype = Order::business; break;
+    case idNo: shell.headtype = Order::nude; break;
+    case idCancel: shell.headtype = Order::none; break;
     }
 }
 
 intptr_t KeyRule(Window wn, unsigned msg, uintptr_t S, intptr_t L) {
-    int k = S & 0xFF;
+    int k = int(S & (keycodes - 1));
     bool released = static_cast<uint32_t>(L) >> 31;
     unsigned char was = shell.KEYS[k];
     shell.KEYS[k] = released ? 0 : 255;
     if (!was) return DefaultProc(wn, msg, S, L);
+    // note: the mode and axis keys are their letters in upper case
+    ViewMode mode;
+    ViewAxis axis;
+    char lower = k >= 'A' && k <= 'Z' ? char(k - 'A' + 'a') : 0;
+    if (modeofletter(lower, mode)) {
+        shell.mode = mode;
+        RequestRepaint(wn);
+        return 0;
+    }
+    if (axisofletter(lower, axis)) {
+        shell.axis = axis;
+        RequestRepaint(wn);
+        return 0;
+    }
     switch (k) {
-    case 'H': shell.mode = 'h'; break;
-    case 'V': shell.mode = 'v'; break;
-    case 'B': shell.mode = 'b'; break;
-    case 'N': shell.mode = 'n'; break;
-    case 'X': shell.camera = 'x'; break;
-    case 'Y': shell.camera = 'y'; break;
-    case 'Z': shell.camera = 'z'; break;
     case 'F':
         if (!shell.PZ) return 0;
         shell.frame = !shell.frame;

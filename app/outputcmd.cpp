@@ -6,8 +6,11 @@
 #include <string>
 
 #include "app/commands.h"
-#include "app/shell.h"
+#include "app/farmalloc.h"
+#include "app/filename.h"
+#include "app/paint.h"
 #include "app/state.h"
+#include "app/zembrako.h"
 #include "head/head.h"
 #include "head/workflow.h"
 #include "mesh/wholefile.h"
@@ -70,7 +73,7 @@ static void Written() {
 // What writing a Poser file did: "2 head morphs renumbered to Business
 // order, 1 left as it was", or "already in Business order: written as read".
 static void SayWritten(Window wn, const MorphCounts& c, const std::string& more) {
-    const char* order = shell.wanted == 'b' ? "Business" : "Nude";
+    const char* order = ordername(shell.wanted);
     int left = int(shell.PZ->morphs.size()) - c.renumbered;
     std::string t;
     if (c.renumbered == 0) {
@@ -89,7 +92,7 @@ static void SayWritten(Window wn, const MorphCounts& c, const std::string& more)
 // not known is not guessed.
 static int OutputPoser(Window wn) {
     for (const MorphOrder& m : shell.PZ->morphs)
-        if (m.order == 'u') {
+        if (m.order == Order::unsure) {
             std::string t = "I can't tell which order the head morph " + morphname(shell.PZ->f, m.channel) +
                             " was made in, so I can't write this file: show it with key M and tell me its "
                             "order with key C";
@@ -163,10 +166,10 @@ static int OutputPoser(Window wn) {
 }
 
 int OutputCmd(Window wn, int cmd) {
-    shell.wanted = cmd == 257 ? 'b' : 'n';
+    shell.wanted = cmd == cmdOutputB ? Order::business : Order::nude;
     if (!shell.OB) return 1;
     if (shell.PZ) return OutputPoser(wn);
-    if (!shell.headtype) {
+    if (shell.headtype == Order::none) {
         Warn(nullptr, "you haven't told me what sort of head it is: press C to tell me", shell.file);
         return 1;
     }

@@ -11,7 +11,7 @@ using namespace plat;
 void TellPlacement() {
     shell.placed = Placement{};
     shell.putback = 0;
-    if (!shell.OB || shell.PZ || !shell.headtype) return;
+    if (!shell.OB || shell.PZ || shell.headtype == Order::none) return;
     Placement p = placehead(*shell.OB, shell.HP, shell.headtype);
     if (!misplaced(p)) return;
     shell.placed = p;

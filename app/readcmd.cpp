@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app/commands.h"
-#include "app/shell.h"
+#include "app/farmalloc.h"
+#include "app/filename.h"
+#include "app/paint.h"
 #include "app/state.h"
 #include "app/zembrako.h"
 #include "head/faces.h"
@@ -48,8 +50,8 @@ static void fail(Window wn, mesh* M, int* ph) {
 // background
 static void StartOver() {
     ReleaseMesh();
-    shell.headtype = 0;
-    shell.mode = 'v';
+    shell.headtype = Order::none;
+    shell.mode = ViewMode::own;
 }
 
 // The title once a file is loaded: "zembrako: " and its name.
@@ -83,7 +85,7 @@ static const char* const byfaces[2][2] = {
 static void UnsureNotice(const PoserFile& P) {
     std::vector<std::string> unsure;
     for (const MorphOrder& m : P.morphs)
-        if (m.order == 'u') unsure.push_back(morphname(P.f, m.channel));
+        if (m.order == Order::unsure) unsure.push_back(morphname(P.f, m.channel));
     if (unsure.empty()) return;
     if (standinblamed(P.morphs)) {
         MsgBox(nullptr,
@@ -114,7 +116,7 @@ static void UnsureNotice(const PoserFile& P) {
 // leaves it as it was: the names and the title (the mesh and its verdicts
 // are dropped only once the new file is whole).
 struct Before {
-    char chosen[sizeof shell.chosen], file[sizeof shell.file], title[512];
+    char chosen[sizeof shell.chosen], file[sizeof shell.file], title[titlecap];
 };
 static Before before;
 
@@ -203,7 +205,7 @@ static void ReadFile(Window wn) {
     M->initialize(0);
     Failures said;
     WaitCursor(wn, 1);
-    int read = M->readOBJ(shell.chosen, 0, said);
+    int read = M->readOBJ(shell.chosen, said);
     WaitCursor(wn, 0);
     ShowFailures(said);
 
@@ -250,21 +252,21 @@ static void ReadFile(Window wn) {
 
     // note: the faces tell the order wherever the positions can't: a morph
     // target, or a model's head that has been changed
-    char faces = faceorder(facefit(*shell.OB, shell.PH, shell.head));
+    Order faces = faceorder(facefit(*shell.OB, shell.PH, shell.head));
     if (shell.model) {
         shell.headtype = classify(*shell.OB, shell.HP);
-        if (!shell.headtype) shell.headtype = AdoptReference(wn);
-        if (!shell.headtype && faces) {
+        if (shell.headtype == Order::none) shell.headtype = AdoptReference(wn);
+        if (shell.headtype == Order::none && isorder(faces)) {
             shell.headtype = faces;
-            MsgBox(nullptr, byfaces[1][faces == 'n'], shell.file, boxOK);
+            MsgBox(nullptr, byfaces[1][faces == Order::nude], shell.file, boxOK);
         } else {
-            int v = shell.headtype == 'b' ? 0 : shell.headtype == 'n' ? 1 : 2;
+            int v = shell.headtype == Order::business ? 0 : shell.headtype == Order::nude ? 1 : 2;
             MsgBox(nullptr, verdict[v], shell.file, v == 2 ? boxOK | boxExclamation : boxOK);
             if (v == 2) StandinNotice();
         }
-    } else if (faces) {
+    } else if (isorder(faces)) {
         shell.headtype = faces;
-        MsgBox(nullptr, byfaces[0][faces == 'n'], shell.file, boxOK);
+        MsgBox(nullptr, byfaces[0][faces == Order::nude], shell.file, boxOK);
     }
     TellPlacement();
     RequestRepaint(wn);

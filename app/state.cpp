@@ -12,10 +12,7 @@ void PoserFile::tell() {
     given.assign(morphs.size(), 0);
 }
 
-char PoserFile::shownorder() const {
-    char o = morphs[size_t(shown)].order;
-    return o == 'b' || o == 'n' ? o : 0;
-}
+Order PoserFile::shownorder() const { return orderonly(morphs[size_t(shown)].order); }
 
 void ResetState() {
     ReleaseMesh();

@@ -8,41 +8,45 @@
 
 #include <vector>
 
-#include "app/shell.h"
+#include "app/filename.h"
 #include "head/head.h"
 #include "head/placement.h"
 #include "mesh/mesh.h"
 #include "morphs/morphs.h"
 #include "morphs/order.h"
+#include "picture/view.h"
 
 // A Poser file read instead of an OBJ mesh: OB then holds the reference head
 // (HP and PH map it to itself), on which the shown head morph is drawn.
 struct PoserFile {
     Morphs f;
     std::vector<MorphOrder> morphs;  // its head morphs, told by their deltas; key C sets the shown one's order
-    std::vector<char> verdict;       // for each of morphs: the order its deltas told
+    std::vector<Order> verdict;      // for each of morphs: the order its deltas told
     std::vector<char> given;         // for each of morphs: 1 when its order is the user's (key C)
     int shown = 0;                   // index in morphs
 
     // Tells f's head morphs (morphs and their verdicts, none given yet).
     // Throws std::bad_alloc as tellmorphs does.
     void tell();
-    // The shown morph's order as a head type: 'b', 'n' or 0.
-    char shownorder() const;
+    // The shown morph's order as a head's: Business, Nude or none.
+    Order shownorder() const;
 };
+
+// The key codes a key message carries in its low byte.
+const int keycodes = 256;
 
 // Each member's initialiser is its start-up value.
 struct ShellState {
-    // 'h' help screen, 'v' the head's own positions, 'b' Business, 'n' Nude.
-    char mode = 0;
-    // Viewing axis: 'x', 'y' or 'z'. Starts as 'x'.
-    char camera = 'x';
+    // What is shown: the help screen, or the head at which positions.
+    ViewMode mode = ViewMode::unset;
+    // The axis the head is seen along.
+    ViewAxis axis = ViewAxis::x;
     // A Poser file's view fits what the shown morph moves (key F), not the whole head.
     bool frame = false;
-    // The head's order: 0 untold, 'b' Business, 'n' Nude.
-    char headtype = 0;
-    // Order asked for by the last output command: 'b' or 'n' (0 before one).
-    char wanted = 0;
+    // The head's order: Business, Nude, or none while untold.
+    Order headtype = Order::none;
+    // Order asked for by the last output command: Business or Nude (none before one).
+    Order wanted = Order::none;
     // The current file name as shown (titles, boxes): lower-cased; empty when
     // no mesh is loaded.
     char file[PATHCAP] = {};
@@ -53,7 +57,7 @@ struct ShellState {
     // this run, separator included; empty for the working folder.
     char lastfolder[PATHCAP] = {};
     // Last seen state of each key code: 0 up, 255 down.
-    unsigned char KEYS[256] = {};
+    unsigned char KEYS[keycodes] = {};
 
     // The current mesh, null when none. While it is set the head has been found
     // and HP, PH, head and model describe it. Owned: ReleaseMesh frees it.

@@ -54,7 +54,7 @@ static intptr_t Command(Window wn, unsigned msg, uintptr_t S, intptr_t L) {
     }
     case cmdExit: SendClose(wn); return 0;
     case cmdHelp:
-        shell.mode = 'h';
+        shell.mode = ViewMode::help;
         RequestRepaint(wn);
         return DefaultProc(wn, msg, S, L);
     }
@@ -66,7 +66,7 @@ intptr_t MainWinProc(Window wn, unsigned msg, uintptr_t S, intptr_t L) {
     case msgCreate:
         AttachMenu(wn, progname, Menu, MenuCount);
         ShowMaximized(wn);
-        shell.mode = 'h';
+        shell.mode = ViewMode::help;
         makenv();
         ComposeHelp();
         return DefaultProc(wn, msg, S, L);

@@ -97,7 +97,7 @@ static void BM_readOBJ(benchmark::State& st) {
         peak = before;
         MemRealloc = tracking;
         auto t0 = std::chrono::steady_clock::now();
-        int r = m.readOBJ(input.string().c_str(), 0, said);
+        int r = m.readOBJ(input.string().c_str(), said);
         t += std::chrono::steady_clock::now() - t0;
         MemRealloc = realloc;
         if (r != 1) st.SkipWithError("read failed");
@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
 
     mesh m;
     m.initialize(0);
-    if (m.readOBJ(input.string().c_str(), 0, said) != 1) return 1;
+    if (m.readOBJ(input.string().c_str(), said) != 1) return 1;
     loaded = &m;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

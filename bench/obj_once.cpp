@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
         mesh m;
         m.initialize(0);
         t0 = std::chrono::steady_clock::now();
-        if (m.readOBJ(file, 0, said) != 1) return 1;
+        if (m.readOBJ(file, said) != 1) return 1;
         stop();
         records = double(recordbytes(m)) / 1e6;
     } else if (what == "peer") {

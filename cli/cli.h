@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "head/order.h"
 #include "head/workflow.h"
+#include "picture/view.h"
 
 // A mesh read from a file with its head found (see loadhead).
 using Loaded = LoadedHead;
@@ -52,12 +54,12 @@ void printevidence(FILE* out, const Loaded& L);
 // says a real Poser head (or morph) can't be told by it.
 void printstandin(FILE* out, bool morph);
 
-// For a head in order ('b' or 'n'): where it lies against the reference
+// For a head in order (Business or Nude): where it lies against the reference
 // (see placehead); when misplaced, the indented line that says so, and with
 // verbose the fit's figures. With the stand-in as the reference and a head
 // not told by position, says that only a gross placement of a real head is
 // told, when anything else was said. Returns the placement.
-Placement printplacement(FILE* out, const Loaded& L, char order, bool verbose);
+Placement printplacement(FILE* out, const Loaded& L, Order order, bool verbose);
 
 // Shows "I can't write this file" and the name, as the boxes do, and under
 // them why the last write failed (WriteError).
@@ -70,13 +72,14 @@ struct Options {
     bool morph = false;              // --morph-target
     bool verbose = false;            // --verbose
     bool align = false;              // --align
-    char to = 0, from = 0;           // --to, --from: 'b' or 'n'
-    char mode = 'v', view = 'x';     // --mode, --view
+    Order to = Order::none, from = Order::none;  // --to, --from: Business or Nude
+    ViewMode mode = ViewMode::own;               // --mode
+    ViewAxis view = ViewAxis::x;                 // --view
     int width = 800, height = 600;   // --size
     const char* reference = nullptr; // --reference
     // --order CHANNEL=business|nude, as often as given: a head morph's order,
     // over its verdict
-    std::vector<std::pair<std::string, char>> orders;
+    std::vector<std::pair<std::string, Order>> orders;
 };
 
 // Exit statuses.
@@ -88,10 +91,9 @@ extern const char usage[];
 // where to look); returns exitUsage.
 int usageerror(const char* what, const char* arg = nullptr);
 
-// "business", "nude" or "neither" for an order 'b', 'n' or 0.
-inline const char* orderword(char t) { return t == 'b' ? "business" : t == 'n' ? "nude" : "neither"; }
-// "Business" or "Nude" for an order 'b' or 'n', in a sentence.
-inline const char* ordername(char t) { return t == 'b' ? "Business" : "Nude"; }
+// The order a loaded head was found in: by position, else by its faces
+// (none when neither tells).
+inline Order foundorder(const Loaded& L) { return L.type != Order::none ? L.type : L.byfaces; }
 
 // The output names of --out-dir: DIR and each IN's own name. A usage error
 // (returned) when two would be the same file or one is an input; exitOK
@@ -112,6 +114,6 @@ int referencecmd(const Options& o);  // nothing, use FILE, or forget
 
 // Takes the head in file (as the read command finds it, or a 3502-point
 // object) and checks it against the published facts in either order. On
-// success fills pos with its Business positions and returns its order ('b'
-// or 'n'); else writes why to standard error and returns 0.
-char takereference(Loaded& L, const char* file, std::vector<XYZ>& pos);
+// success fills pos with its Business positions and returns its order
+// (Business or Nude); else writes why to standard error and returns none.
+Order takereference(Loaded& L, const char* file, std::vector<XYZ>& pos);

@@ -55,8 +55,8 @@ static void settle(const Options& o, const Morphs& f, std::vector<MorphOrder>& t
                 named.insert(name);
                 given = true;
             }
-        if (!given && m.order == 'u') {
-            if (o.from) m.order = o.from;
+        if (!given && m.order == Order::unsure) {
+            if (o.from != Order::none) m.order = o.from;
             else unsure.push_back(name);
         }
     }
@@ -157,7 +157,7 @@ static bool allnamed(const Options& o, const std::set<std::string>& named) {
 
 int convertmorphs(const Options& o) {
     size_t n = o.files.size();
-    if (!o.to) return usageerror("convert-morphs needs --to business or --to nude");
+    if (o.to == Order::none) return usageerror("convert-morphs needs --to business or --to nude");
     if (o.outdir ? n < 1 : n != 2)
         return usageerror("convert-morphs takes IN and OUT, or --out-dir DIR and IN...");
     std::set<std::string> named;

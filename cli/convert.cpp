@@ -13,15 +13,15 @@ static bool convertone(const Options& o, const char* in, const char* out) {
     Loaded L;
     if (!loadorsay(L, in, o.morph)) return false;
     // note: by position when it can be told so, else by its faces
-    char found = L.type ? L.type : L.byfaces;
-    char have = o.from ? o.from : found;
-    if (o.from && found && found != o.from)
+    Order found = foundorder(L);
+    Order have = o.from != Order::none ? o.from : found;
+    if (o.from != Order::none && found != Order::none && found != o.from)
         fprintf(stderr, "%s: warning: by %s this head is %s, not %s; converting it as told\n", in,
-                L.type ? "position" : "its faces", orderword(found), orderword(o.from));
-    if (!o.from && !L.type && have)
+                L.type != Order::none ? "position" : "its faces", orderword(found), orderword(o.from));
+    if (o.from == Order::none && L.type == Order::none && have != Order::none)
         fprintf(stderr, "%s: its positions are not the reference head's, but its faces are in %s numbering\n", in,
                 ordername(have));
-    if (!have) {
+    if (have == Order::none) {
         fprintf(stderr, "%s: neither\n", in);
         printneither(stderr, L);
         fprintf(stderr, "error: you haven't told me what sort of head it is: "
@@ -34,7 +34,7 @@ static bool convertone(const Options& o, const char* in, const char* out) {
                                 : "%s: this head is %s; --align puts it back in place\n",
                 in, placementwords(placed).c_str());
     const Placement* back = o.align && misplaced(placed) ? &placed : nullptr;
-    char as = o.to;
+    Order as = o.to;
 #ifdef ZEMBRAKO_FAULT_HOOK
     // Only in the tests' own build: a renumbering that does nothing, to
     // show that the check below catches it.
@@ -60,7 +60,7 @@ static bool convertone(const Options& o, const char* in, const char* out) {
     HeadResult g = loadhead(R, w.scratch.c_str(), o.morph);
     printfailures(R.said);
     // note: a head put back in place is known by position when its sculpt is small
-    char told = L.type || (back && R.type) ? R.type : R.byfaces;
+    Order told = L.type != Order::none || (back && R.type != Order::none) ? R.type : R.byfaces;
     if (g != headFound || (found == have && told != o.to)) {
         if (g != headFound)
             fprintf(stderr, "error: the converted mesh does not read back (%s), so %s was not written\n",
@@ -83,7 +83,7 @@ static bool convertone(const Options& o, const char* in, const char* out) {
 
 int convert(const Options& o) {
     size_t n = o.files.size();
-    if (!o.to) return usageerror("convert needs --to business or --to nude");
+    if (o.to == Order::none) return usageerror("convert needs --to business or --to nude");
     if (o.outdir ? n < 1 : n != 2) return usageerror("convert takes IN and OUT, or --out-dir DIR and IN...");
     if (!o.outdir) {
         if (int s = notinput(o)) return s;

@@ -74,14 +74,14 @@ int diagnose(const HeadPositions& P, Fit& f) {
     for (unsigned char st : steps)
         for (int k = 0; k < 2; k++)
             if (tryfit(P, reference(k), st & 1, st & 2, st & 4, f)) {
-                f.order = k == 0 ? 'b' : 'n';
+                f.order = k == 0 ? Order::business : Order::nude;
                 return 1;
             }
     return 0;
 }
 
 void suggest(const HeadPositions& P, Leaning& l) {
-    l = {0, 0, 0, 0};
+    l = {0, 0, 0, Order::none};
     for (int h = 0; h < HEADSIZE; h++) {
         if (b2n[h] == h + 1) continue;
         l.moved++;
@@ -94,6 +94,6 @@ void suggest(const HeadPositions& P, Leaning& l) {
         else if (dn < db) l.nude++;
     }
     int decided = l.business + l.nude;
-    if (decided > 0 && 10 * l.business >= 9 * decided) l.probably = 'b';
-    else if (decided > 0 && 10 * l.nude >= 9 * decided) l.probably = 'n';
+    if (decided > 0 && 10 * l.business >= 9 * decided) l.probably = Order::business;
+    else if (decided > 0 && 10 * l.nude >= 9 * decided) l.probably = Order::nude;
 }

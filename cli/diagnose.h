@@ -3,6 +3,7 @@
 #pragma once
 
 #include "head/head.h"
+#include "head/order.h"
 
 // The positions of a head: entry h is the position of point HP[h].
 struct HeadPositions {
@@ -21,7 +22,7 @@ void evidence(const HeadPositions& P, Evidence& e);
 // A head that is a reference head mirrored in x, scaled uniformly about the
 // origin and/or shifted: head = mirror(scale * reference + shift).
 struct Fit {
-    char order;     // 'b' or 'n'
+    Order order;    // Business or Nude
     bool mirrored;  // x negated
     bool scaled;
     bool shifted;
@@ -36,11 +37,11 @@ int diagnose(const HeadPositions& P, Fit& f);
 
 // Over the head indexes the two orders place differently: how many of the
 // head's vertexes lie nearer the Business position than the Nude one, and
-// the reverse (ties count for neither). probably is 'b' or 'n' when that
-// side holds at least 90% of the decided vertexes, else 0.
+// the reverse (ties count for neither). probably is Business or Nude when
+// that side holds at least 90% of the decided vertexes, else none.
 struct Leaning {
     int moved;
     int business, nude;
-    char probably;
+    Order probably;
 };
 void suggest(const HeadPositions& P, Leaning& l);

@@ -27,11 +27,11 @@ static bool identifymorphs(const Options& o, const char* file) {
     bool standin = standinblamed(told);
     for (const MorphOrder& m : told) {
         std::string name = morphname(f, m.channel);
-        printf("%s: %s: %s\n", file, name.c_str(), morphword(m.order));
+        printf("%s: %s: %s\n", file, name.c_str(), orderword(m.order));
         if (o.verbose)
             printf("  roughness read as business %.4g, as nude %.4g (clarity %.3g)\n", m.rough[0], m.rough[1],
                    m.clarity);
-        if (m.order == 'u' && !standin)
+        if (m.order == Order::unsure && !standin)
             printf("  too rough, too small or too sparse to tell: if you know its order, give it to convert-morphs "
                    "as --order '%s=business' or --order '%s=nude'\n",
                    name.c_str(), name.c_str());
@@ -53,13 +53,13 @@ int identify(const Options& o) {
         if (f != headFound) {
             status = exitFile;
         } else {
-            char order = L.type ? L.type : L.byfaces;
+            Order order = foundorder(L);
             printf("%s: %s\n", file, orderword(order));
             if (o.verbose) printevidence(stdout, L);
-            if (!L.type && order)
+            if (L.type == Order::none && order != Order::none)
                 printf("  told by its faces: its positions are not the reference head's in either order, but its "
                        "faces are in %s numbering\n", ordername(order));
-            if (order) printplacement(stdout, L, order, o.verbose);
+            if (order != Order::none) printplacement(stdout, L, order, o.verbose);
             else printneither(stdout, L);
         }
         fflush(stdout);

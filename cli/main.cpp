@@ -11,27 +11,26 @@
 #include "head/reference.h"
 #include "platform/files/files.h"
 
-static bool order(const char* s, char& t) {
-    if (strcmp(s, "business") == 0) t = 'b';
-    else if (strcmp(s, "nude") == 0) t = 'n';
-    else return false;
-    return true;
+static bool order(const char* s, Order& t) {
+    t = orderofword(s);
+    return t != Order::none;
 }
 
 // "CHANNEL=business" or "CHANNEL=nude", CHANNEL as identify names it.
-static bool morphorder(const char* s, std::vector<std::pair<std::string, char>>& orders) {
+static bool morphorder(const char* s, std::vector<std::pair<std::string, Order>>& orders) {
     const char* eq = strrchr(s, '=');
-    char t;
+    Order t;
     if (!eq || eq == s || !order(eq + 1, t)) return false;
     orders.emplace_back(std::string(s, size_t(eq - s)), t);
     return true;
 }
 
-static bool letter(const char* s, const char* allowed, char& c) {
-    if (!s[0] || s[1] || !strchr(allowed, s[0])) return false;
-    c = s[0];
-    return true;
+// --mode: the head's own positions, or the reference's in either order.
+static bool mode(const char* s, ViewMode& m) {
+    return s[0] && !s[1] && modeofletter(s[0], m) && m != ViewMode::help;
 }
+
+static bool axis(const char* s, ViewAxis& a) { return s[0] && !s[1] && axisofletter(s[0], a); }
 
 static bool size(const char* s, int& w, int& h) {
     char* e;
@@ -120,8 +119,8 @@ int main(int argc, char** argv) {
         bool ok;
         if (name == "to") ok = order(value, o.to);
         else if (name == "from") ok = order(value, o.from);
-        else if (name == "mode") ok = letter(value, "vbn", o.mode);
-        else if (name == "view") ok = letter(value, "xyz", o.view);
+        else if (name == "mode") ok = mode(value, o.mode);
+        else if (name == "view") ok = axis(value, o.view);
         else if (name == "size") ok = size(value, o.width, o.height);
         else if (name == "reference") ok = *(o.reference = value) != 0;
         else if (name == "order") ok = morphorder(value, o.orders);
@@ -140,8 +139,8 @@ int main(int argc, char** argv) {
     if (o.reference) {
         std::vector<XYZ> pos;
         Loaded R;
-        char order = takereference(R, o.reference, pos);
-        if (!order) return exitFile;
+        Order order = takereference(R, o.reference, pos);
+        if (order == Order::none) return exitFile;
         usereference(pos, headfaces(R.m, R.PH.data(), R.head, order), refGiven, o.reference);
     }
     return c->run(o);

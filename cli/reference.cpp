@@ -19,11 +19,11 @@ static std::string referenceline() {
     }
 }
 
-char takereference(Loaded& L, const char* file, std::vector<XYZ>& pos) {
-    if (!loadorsay(L, file, true)) return 0;
+Order takereference(Loaded& L, const char* file, std::vector<XYZ>& pos) {
+    if (!loadorsay(L, file, true)) return Order::none;
     std::vector<std::string> why;
-    char order = realhead(L.m, L.HP.data(), pos, why);
-    if (!order) {
+    Order order = realhead(L.m, L.HP.data(), pos, why);
+    if (order == Order::none) {
         fprintf(stderr, "%s: error: this head is not the Poser 4 male head:\n", file);
         for (const std::string& w : why) fprintf(stderr, "  %s\n", w.c_str());
     }
@@ -52,13 +52,13 @@ int referencecmd(const Options& o) {
     const char* file = o.files[1];
     std::vector<XYZ> pos;
     Loaded L;
-    char order = takereference(L, file, pos);
-    if (order && isbuiltinhead(L.m, L.HP.data())) {
+    Order order = takereference(L, file, pos);
+    if (order != Order::none && isbuiltinhead(L.m, L.HP.data())) {
         fprintf(stderr, "%s: error: this is the built-in head; to use it, say 'zembrako-cli reference forget'\n",
                 file);
-        order = 0;
+        order = Order::none;
     }
-    if (!order) {
+    if (order == Order::none) {
         fprintf(stderr, "error: nothing was kept; the reference head stays %s\n", referenceline().c_str());
         return exitFile;
     }

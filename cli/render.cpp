@@ -1,11 +1,15 @@
-// The render command: the window's own paint, drawn on an SVG surface.
+// The render command: the window's own picture, drawn on an SVG surface.
 #include <cstring>
+#include <string>
 
-#include "app/paint.h"
-#include "app/shell.h"
 #include "cli/cli.h"
 #include "cli/svg.h"
 #include "mesh/wholefile.h"
+#include "picture/picture.h"
+
+// note: the name as the window shows it, lower-cased, and cut as this
+// command always cut it
+static const size_t shownnamecap = 255;
 
 int render(const Options& o) {
     const char* in = o.files[0];
@@ -13,22 +17,22 @@ int render(const Options& o) {
     if (int s = notinput(o)) return s;
     Loaded L;
     if (!loadorsay(L, in, o.morph)) return exitFile;
-    char have = o.from ? o.from : L.type ? L.type : L.byfaces;
-    if (!have) {
+    Order have = o.from != Order::none ? o.from : foundorder(L);
+    if (have == Order::none) {
         fprintf(stderr, "%s: neither\n", in);
         printneither(stderr, L);
     }
 
     // The picture as the window shows it once the keys have chosen mode and view.
-    char shown[256];
-    snprintf(shown, sizeof shown, "%s", in);
-    LC(shown);
-    PaintView V = {&L.m, L.HP.data(), L.PH.data(), L.head, o.mode, o.view, have, shown};
+    std::string shown(in, strnlen(in, shownnamecap));
+    for (char& c : shown)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    PaintView V = {&L.m, L.HP.data(), L.PH.data(), L.head, o.mode, o.view, have, shown.c_str()};
 
     Svg svg;
     plat::Surface s = svgsurface(svg);
     plat::Rect r = {0, 0, o.width, o.height};
-    char title[512];
+    char title[titlecap];
     int titled = PaintPicture(V, r, 1, &s, title);
 
     std::string doc = svgdocument(svg, o.width, o.height, titled ? title : "ZEMBRAKO");

@@ -32,7 +32,7 @@ void printevidence(FILE* out, const Loaded& L) {
     evidence(*P, e);
     for (int k = 0; k < 2; k++)
         fprintf(out, "  %s: distance %g, %d of %d vertexes exactly in place, %d of %d edges the reference's\n",
-                k == 0 ? "business" : "nude", e.dist[k], e.exact[k], HEADSIZE,
+                orderword(k == 0 ? Order::business : Order::nude), e.dist[k], e.exact[k], HEADSIZE,
                 k == 0 ? L.fit.business : L.fit.nude, L.fit.edges);
 }
 
@@ -42,7 +42,7 @@ void printstandin(FILE* out, bool morph) {
             morph ? "morph can't be told by it" : "head is neither");
 }
 
-Placement printplacement(FILE* out, const Loaded& L, char order, bool verbose) {
+Placement printplacement(FILE* out, const Loaded& L, Order order, bool verbose) {
     Placement p = placehead(L.m, L.HP.data(), order);
     if (misplaced(p))
         fprintf(out, "  this head is %s; convert --align puts it back in place\n", placementwords(p).c_str());
@@ -53,7 +53,7 @@ Placement printplacement(FILE* out, const Loaded& L, char order, bool verbose) {
                 p.fitscale, turn.empty() ? "not turned" : turn.c_str(), tidy(p.fitoffset.x), tidy(p.fitoffset.y),
                 tidy(p.fitoffset.z), p.before, p.fitafter);
     }
-    if ((verbose || misplaced(p)) && !L.type && reference.kind == refBuiltin && !builtinreal)
+    if ((verbose || misplaced(p)) && L.type == Order::none && reference.kind == refBuiltin && !builtinreal)
         fprintf(out, "  the reference head is the built-in stand-in, so only a gross placement of a real Poser head "
                      "is told: see 'zembrako-cli reference use'\n");
     return p;
@@ -84,7 +84,7 @@ void printneither(FILE* out, const Loaded& L) {
     suggest(*P, l);
     fprintf(out, "  of %d moved vertexes: %d nearer business, %d nearer nude", l.moved, l.business,
             l.nude);
-    if (l.probably) fprintf(out, ": probably %s", l.probably == 'b' ? "business" : "nude");
+    if (isorder(l.probably)) fprintf(out, ": probably %s", orderword(l.probably));
     fprintf(out, "\n");
     printstandin(out, false);
 }

@@ -4,7 +4,7 @@
 int rewrite(const Options& o) {
     if (int s = notinput(o)) return s;
     Loaded L;
-    int read = L.m.readOBJ(o.files[0], 0, L.said);
+    int read = L.m.readOBJ(o.files[0], L.said);
     printfailures(L.said);
     if (!read) return exitFile;
     Failures said;

@@ -68,7 +68,7 @@ static const bool builtinfirst = [] {
     return true;
 }();
 
-FaceList headfaces(const mesh& m, const int* PH, int g, char have) {
+FaceList headfaces(const mesh& m, const int* PH, int g, Order have) {
     FaceList out;
     for (int f = 0; f < m.nf; f++) {
         const Face& F = m.fac[f];
@@ -79,7 +79,7 @@ FaceList headfaces(const mesh& m, const int* PH, int g, char have) {
         out.push_back(F.n);
         for (int c = 0; c < F.n; c++) {
             int h = PH[F.q[c].p - m.point];
-            out.push_back(have == 'n' ? n2b[h] - 1 : h);
+            out.push_back(have == Order::nude ? n2b[h] - 1 : h);
         }
     }
     return out;
@@ -87,7 +87,7 @@ FaceList headfaces(const mesh& m, const int* PH, int g, char have) {
 
 FaceFit facefit(const mesh& m, const int* PH, int g) {
     FaceFit fit;
-    std::vector<uint32_t> keys = edgesof(headfaces(m, PH, g, 0));
+    std::vector<uint32_t> keys = edgesof(headfaces(m, PH, g, Order::none));
     fit.edges = int(keys.size());
     for (uint32_t k : keys) {
         int a = int(k / HEADSIZE), b = int(k % HEADSIZE);
@@ -98,15 +98,15 @@ FaceFit facefit(const mesh& m, const int* PH, int g) {
     return fit;
 }
 
-char faceorder(const FaceFit& fit) {
-    if (fit.edges == 0) return 0;
+Order faceorder(const FaceFit& fit) {
+    if (fit.edges == 0) return Order::none;
     // note: nearly all, so that a few faces cut or added keep their verdict;
     // clearly more than the other, so that a head that touches no renumbered
     // vertex's edges (or fits both) gets none.
     double b = double(fit.business) / fit.edges, n = double(fit.nude) / fit.edges;
-    if (b >= 0.95 && b - n >= 0.02) return 'b';
-    if (n >= 0.95 && n - b >= 0.02) return 'n';
-    return 0;
+    if (b >= 0.95 && b - n >= 0.02) return Order::business;
+    if (n >= 0.95 && n - b >= 0.02) return Order::nude;
+    return Order::none;
 }
 
 int referencemesh(mesh& m) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "head/head.h"
+#include "head/order.h"
 #include "mesh/mesh.h"
 
 // Faces as one flat list: each face's corner count, then its corners (head
@@ -37,9 +38,9 @@ extern RefEdges refedges;
 void usefaces(const FaceList& f);
 
 // The faces of group g of m (-1: every face) whose corners are all on the
-// head (PH), in Business numbering when the head is in order have ('b' or
-// 'n'), else as they stand (have 0).
-FaceList headfaces(const mesh& m, const int* PH, int g, char have);
+// head (PH), in Business numbering when the head is in order have (Business or
+// Nude), else as they stand (have none).
+FaceList headfaces(const mesh& m, const int* PH, int g, Order have);
 
 // How a head's faces fit the reference's: of the distinct edges of its faces
 // (group g, -1 every face; corners off the head ignored), those that are
@@ -50,10 +51,10 @@ struct FaceFit {
 };
 FaceFit facefit(const mesh& m, const int* PH, int g);
 
-// 'b' or 'n' when the head's edges are nearly all the reference's in that
-// order and clearly more so than in the other; 0 otherwise (a head remeshed,
+// Business or Nude when the head's edges are nearly all the reference's in that
+// order and clearly more so than in the other; none otherwise (a head remeshed,
 // renumbered some other way, or a reference without faces).
-char faceorder(const FaceFit& fit);
+Order faceorder(const FaceFit& fit);
 
 // Builds the reference head in use into the empty mesh m: its HEADSIZE
 // positions in Business order and its faces, in one group. Returns 0 after

@@ -60,11 +60,11 @@ double headdist(const mesh& m, const int* HP, const XYZ* T) {
     return w;
 }
 
-char classify(const mesh& m, const int* HP) {
+Order classify(const mesh& m, const int* HP) {
     // note: Nude is tried only when Business fails, so a head passing both is Business
-    if (headdist(m, HP, bv) < sameheaddist) return 'b';
-    if (headdist(m, HP, nv) < sameheaddist) return 'n';
-    return 0;
+    if (headdist(m, HP, bv) < sameheaddist) return Order::business;
+    if (headdist(m, HP, nv) < sameheaddist) return Order::nude;
+    return Order::none;
 }
 
 void reorder(mesh& m, const Point* pp, const int* HP, const int* PH, const int16_t* Tp,

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "head/head.h"
+#include "head/order.h"
 #include "mesh/mesh.h"
 
 // Index of the first group named exactly "head", or -1 when there is none.
@@ -25,9 +26,9 @@ double headdist(const mesh& m, const int* HP, const XYZ* T);
 // A head is in an order when its headdist to that order's positions is
 // below this.
 const double sameheaddist = 0.0001;
-// 'b' when headdist against bv is below sameheaddist, else 'n' when against
-// nv, else 0.
-char classify(const mesh& m, const int* HP);
+// Business when headdist against bv is below sameheaddist, else Nude when
+// against nv, else none.
+Order classify(const mesh& m, const int* HP);
 // Renumbers the head in place: head point k takes the snapshot point
 // pp[HP[Tp[PH[k]] - 1]], and every corner on a head point k is pointed at
 // HP[Tc[PH[k]] - 1]. pp is a copy of the whole point table; HP and PH are

@@ -120,7 +120,7 @@ std::vector<std::string> readkepthead(const std::string& file, std::vector<XYZ>&
     return why;
 }
 
-std::string keephead(const mesh& m, const int* PH, int g, char have, const std::vector<XYZ>& pos) {
+std::string keephead(const mesh& m, const int* PH, int g, Order have, const std::vector<XYZ>& pos) {
     std::string file = keptheadfile();
     if (file.empty()) return "there is no folder for settings (HOME is not set)";
     std::string text =

@@ -24,7 +24,7 @@ std::vector<std::string> readkepthead(const std::string& file, std::vector<XYZ>&
 // and the faces of head group g (-1: every face) of m, whose head is in
 // order have, renumbered to Business vertex numbers. Written whole or not at
 // all. Returns "" on success, else what went wrong.
-std::string keephead(const mesh& m, const int* PH, int g, char have, const std::vector<XYZ>& pos);
+std::string keephead(const mesh& m, const int* PH, int g, Order have, const std::vector<XYZ>& pos);
 
 // Removes the kept head. Returns "" on success or when none was kept.
 std::string forgethead();

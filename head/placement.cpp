@@ -333,8 +333,8 @@ XYZ unturn(const Placement& p, XYZ d) {
             R[0][2] * d.x + R[1][2] * d.y + R[2][2] * d.z};
 }
 
-Placement placehead(const mesh& m, const int* HP, char order) {
-    const XYZ* T = order == 'n' ? nv : bv;
+Placement placehead(const mesh& m, const int* HP, Order order) {
+    const XYZ* T = order == Order::nude ? nv : bv;
     Placement p;
     std::vector<XYZ> Q(HEADSIZE);
     for (int h = 0; h < HEADSIZE; h++) Q[size_t(h)] = xyzzy(m.point[HP[h]].a);

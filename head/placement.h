@@ -9,6 +9,7 @@
 #include <string>
 
 #include "head/head.h"
+#include "head/order.h"
 #include "mesh/mesh.h"
 
 // head ~ scale * turn * reference + offset, in the head's own units and axes.
@@ -29,7 +30,7 @@ struct Placement {
 // True when any part of p matters: the head is placed wrong.
 inline bool misplaced(const Placement& p) { return p.scaled || p.turned || p.moved; }
 
-// Fits the reference in order ('b' or 'n') onto the head of m (HP as
+// Fits the reference in order (Business or Nude) onto the head of m (HP as
 // buildmaps made it). The parts that matter are the fewest whose fit leaves
 // at most four times what the full fit leaves, or no more than the
 // identifying threshold beyond it (in the reference's units): so a head is
@@ -39,7 +40,7 @@ inline bool misplaced(const Placement& p) { return p.scaled || p.turned || p.mov
 // placement, while a gross placement is. A turn within a degree of a
 // quarter-turn one is taken as exactly that one. A head too flat to fit (all
 // in a plane) is not placed.
-Placement placehead(const mesh& m, const int* HP, char order);
+Placement placehead(const mesh& m, const int* HP, Order order);
 
 // The turn in words: "" for none; "mirrored in x", "Y and Z swapped",
 // "turned 90 degrees about z" (right-handed, looking down the axis), up to

@@ -4,21 +4,21 @@
 #include "head/check/check.h"
 #include "head/identify.h"
 
-char realhead(const mesh& m, const int* HP, std::vector<XYZ>& pos, std::vector<std::string>& why) {
+Order realhead(const mesh& m, const int* HP, std::vector<XYZ>& pos, std::vector<std::string>& why) {
     std::vector<xyz> a(HEADSIZE);
     for (int k = 0; k < HEADSIZE; k++) a[size_t(k)] = m.point[HP[k]].a;
     why = checkhead(a, pos);
-    if (why.empty()) return 'b';
+    if (why.empty()) return Order::business;
     // Business vertex b sits at the head's Nude vertex b2n[b - 1].
     for (int k = 0; k < HEADSIZE; k++) a[size_t(k)] = m.point[HP[b2n[k] - 1]].a;
     std::vector<std::string> nude = checkhead(a, pos);
     if (nude.empty()) {
         why.clear();
-        return 'n';
+        return Order::nude;
     }
     for (std::string& w : why) w = "in Business order: " + w;
     for (const std::string& w : nude) why.push_back("in Nude order: " + w);
-    return 0;
+    return Order::none;
 }
 
 bool isbuiltinhead(const mesh& m, const int* HP) {

@@ -31,7 +31,7 @@ HeadResult maphead(mesh& m, int g, int* HP, int* PH, int& marked) {
 }
 
 HeadResult loadhead(LoadedHead& L, const char* file, bool wholeobject) {
-    int read = L.m.readOBJ(file, 0, L.said);
+    int read = L.m.readOBJ(file, L.said);
     HeadResult r = findheadgroup(L.m, read, L.head);
     if (r == noHeadGroup && wholeobject && L.m.np == HEADSIZE) r = headFound;
     if (r != headFound) return r;
@@ -49,10 +49,10 @@ HeadResult loadhead(LoadedHead& L, const char* file, bool wholeobject) {
     return headFound;
 }
 
-WriteResult writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, FILE* out, int special,
+WriteResult writeinorder(mesh& m, const int* HP, const int* PH, Order have, Order want, FILE* out, int packing,
                          const Placement* back) {
-    assert((have == 'b' || have == 'n') && (want == 'b' || want == 'n'));
-    if (have == want && !back) return m.write_OBJ(out, special) ? writeDone : writeFailed;
+    assert(isorder(have) && isorder(want));
+    if (have == want && !back) return m.write_OBJ(out, packing) ? writeDone : writeFailed;
     // Snapshot, renumber and place back, write, restore: the mesh leaves as it came.
     Point* pp = static_cast<Point*>(Farrealloc(nullptr, sizeof(Point) * size_t(m.np), "farmalloc"));
     Point** qq = nullptr;
@@ -70,7 +70,7 @@ WriteResult writeinorder(mesh& m, const int* HP, const int* PH, char have, char 
     if (normals)
         for (int k = 0; k < m.nd; k++) dd[k] = m.d[k];
     if (want != have) {
-        if (want == 'b') reorder(m, pp, HP, PH, b2n, n2b);
+        if (want == Order::business) reorder(m, pp, HP, PH, b2n, n2b);
         else reorder(m, pp, HP, PH, n2b, b2n);
     }
     if (back) {
@@ -83,7 +83,7 @@ WriteResult writeinorder(mesh& m, const int* HP, const int* PH, char have, char 
             m.d[k] = xyz(a.x, a.y, a.z);
         }
     }
-    int written = m.write_OBJ(out, special);
+    int written = m.write_OBJ(out, packing);
     for (int k = 0; k < m.np; k++) m.point[k] = pp[k];
     for (int c = 0; c < m.nq; c++) m.pts[c].p = qq[c];
     if (normals)
@@ -94,7 +94,7 @@ WriteResult writeinorder(mesh& m, const int* HP, const int* PH, char have, char 
     return written ? writeDone : writeFailed;
 }
 
-WriteResult writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, const char* name,
+WriteResult writeinorder(mesh& m, const int* HP, const int* PH, Order have, Order want, const char* name,
                          const Placement* back) {
     wholefile w;
     if (!w.begin(name)) return writeFailed;

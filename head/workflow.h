@@ -33,10 +33,10 @@ struct LoadedHead {
     std::vector<int> PH;  // np entries, -1 off the head
     int head = -1;        // the head group, -1 when the whole object is the head
     int marked = 0;       // points of the head group (HEADSIZE when found)
-    char type = 0;        // 'b', 'n' or 0: the order by position
+    Order type = Order::none;     // Business, Nude or none: the order by position
     FaceFit fit;          // how its faces fit the reference's, in each order
-    char byfaces = 0;     // 'b', 'n' or 0: the order by faces
-    Failures said;        // what the reader found wrong, in order
+    Order byfaces = Order::none;  // Business, Nude or none: the order by faces
+    Failures said;                // what the reader found wrong, in order
 };
 
 // Reads file into L (which must be fresh) and finds, maps and classifies its
@@ -53,14 +53,14 @@ enum WriteResult {
 };
 
 // Writes m to the stream out with its head (maps HP, PH) in order want, the
-// head being in order have (each 'b' or 'n'), as special says (see
+// head being in order have (each Business or Nude), as packing says (see
 // writeOBJ), and leaves the mesh as it came. With back, every point and
 // normal is written mapped by the inverse of that placement, so that the head
 // lies on the reference.
-WriteResult writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, FILE* out, int special,
+WriteResult writeinorder(mesh& m, const int* HP, const int* PH, Order have, Order want, FILE* out, int packing,
                          const Placement* back = nullptr);
 // The same into the file name, written whole (see writeOBJ), compressed
 // when the name ends in ".obz": writeFailed leaves an existing file as it
 // was.
-WriteResult writeinorder(mesh& m, const int* HP, const int* PH, char have, char want, const char* name,
+WriteResult writeinorder(mesh& m, const int* HP, const int* PH, Order have, Order want, const char* name,
                          const Placement* back = nullptr);

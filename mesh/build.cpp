@@ -21,7 +21,7 @@ int Mat::rename(const char* s) { return copyname(name, s, "mat"); }
 
 int mesh::addpoint(xyz P) {
     if (np == INT_MAX || !setnp_(np + 1, 0)) return 0;
-    point[np] = Point{P, 0, 0, 0, 0};
+    point[np] = Point{P, 0};
     return np++;
 }
 
@@ -82,7 +82,6 @@ Face* mesh::addface(int n) {
 
 void Face::setprops(mesh& m) {
     s = 1;
-    c = 2;
     mat = m.currentmat < 0 ? 0 : m.currentmat;
     g = m.currentgroup < 0 ? 0 : m.currentgroup;
     for (int i = 0; i < n; i++) q[i] = fcinfo{nullptr, nullptr, nullptr, 0, 0};

@@ -14,11 +14,11 @@
 
 struct mesh;
 
-// One vertex. c, h and x travel with the point and are read by nothing;
-// s is the head mark (1 for the head's points), set before it is read.
+// One vertex: its position, and s, the head mark (1 for the head's points),
+// set before it is read.
 struct Point {
     xyz a;
-    int8_t c, h, x, s;
+    int8_t s;
 };
 
 // One corner of one face: its vertex, and its normal and texture coordinate
@@ -36,7 +36,6 @@ struct Face {
     int16_t n;    // corners
     int16_t mat;  // material index
     int16_t g;    // group index
-    uint8_t c;    // 2 when built; read by nothing
     uint8_t s;    // output selection: 1 when built
     // Sets a new face's properties from the mesh and clears its n corners.
     void setprops(mesh& m);
@@ -74,7 +73,7 @@ inline const char* nameof(const char* n) { return n ? n : ""; }
 struct mesh {
     char* mtllib;  // material library name, whole; null when empty
     Point* point;
-    int32_t np, np_, po;
+    int32_t np, np_;
     fcinfo* pts;
     int32_t nq, nq_;
     Face* fac;
@@ -122,12 +121,12 @@ struct mesh {
     // when the corner or face array cannot grow.
     Face* addface(int n);
 
-    // Reads an OBJ file into this (emptied) mesh; append must be 0. A gzip
+    // Reads an OBJ file into this mesh, emptied first. A gzip
     // stream (compressed geometry, .obz, known by its first bytes) is read
     // as the OBJ text it unpacks to, up to OBJUnpackLimit bytes. Returns 1 when
     // the file was read to its end, 0 when not; what went wrong (memory that
     // could not be had among it) is added to said, in the order it happened.
-    int readOBJ(const char* file, int append, Failures& said);
+    int readOBJ(const char* file, Failures& said);
     // Writes the mesh as an OBJ file, as special says (objText, or objGzip
     // for compressed geometry: see objpacking). Returns 0, showing nothing,
     // when the file cannot be written whole; an existing file of that name
@@ -182,18 +181,3 @@ extern int OBJWorkers;
 // The most text a compressed OBJ file may unpack to (GZIPLIMIT, as for the
 // Poser files); tests lower it.
 extern size_t OBJUnpackLimit;
-
-// The window whose title shows the reader's progress; always null.
-extern plat::Window Wn;
-// Window titles; both do nothing for a null window.
-void SetTitle(plat::Window wn, const char* S);
-void GetTitle(plat::Window wn, char* S, int n);
-
-// Shows s as the window's title for its lifetime, then puts the old one back.
-class TempTitle {
-public:
-    char T[512];
-    plat::Window w;
-    TempTitle(plat::Window w, const char* s);
-    ~TempTitle();
-};

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-// Space, tab and every control byte separate tokens.
+// Space, tab and every control byte separate tokens (line ends too: a line
+// reaches its tokenizer without them).
 inline bool issep(unsigned char c) { return c <= 32; }
 
 inline const char* skipsep(const char* p, const char* e) {

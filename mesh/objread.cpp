@@ -343,7 +343,7 @@ struct Parser {
         }
         for (int64_t i = good; i < M; i++) q[i] = fcinfo{nullptr, nullptr, nullptr, 0, 0};
         if (k->namesbeforeface == SIZE_MAX) k->namesbeforeface = k->names.size();
-        m.fac[k->first.nf + c.nf] = Face{q, static_cast<int16_t>(M), mt, g, 2, 1};
+        m.fac[k->first.nf + c.nf] = Face{q, static_cast<int16_t>(M), mt, g, 1};
         c.nf++;
         c.nq += M;
         return why ? fail(why, b, e) : true;
@@ -381,7 +381,7 @@ struct Parser {
             case kwV:
                 if (numbers(a, e, v, 3) < 3) return fail("<3 args", b, e);
                 if (c.np == k->n.np) return changed();
-                m.point[k->first.np + c.np++] = Point{xyz(v[0], v[1], v[2]), 0, 0, 0, 0};
+                m.point[k->first.np + c.np++] = Point{xyz(v[0], v[1], v[2]), 0};
                 return true;
             case kwVN:
                 if (numbers(a, e, v, 3) < 3) return fail("<3 args", b, e);
@@ -628,10 +628,7 @@ int report(const char* shown, const Outcome& o, Failures& said) {
 int readtext(mesh& m, const char* file, const char* shown, Failures& said) {
     std::vector<Block> blocks;
     Pass pass;
-    {
-        TempTitle tt(Wn, "I am counting the vertexes etc in the file");
-        if (!countblocks(pass, said, file, blocks, shown)) return 0;
-    }
+    if (!countblocks(pass, said, file, blocks, shown)) return 0;
     if (!reserve(m, offsets(blocks), said)) return 0;
     if (!pass.again()) return 0;
     if (!readblocks(m, pass, blocks)) {
@@ -711,9 +708,7 @@ int readpacked(mesh& m, const char* file, Failures& said) {
 
 }  // namespace
 
-int mesh::readOBJ(const char* file, int append, Failures& said) {
-    assert(append == 0);  // the mesh is emptied first
-    (void)append;
+int mesh::readOBJ(const char* file, Failures& said) {
     Shortfalls growth(said);
     initialize(1);
     return packed(file) ? readpacked(*this, file, said) : readtext(*this, file, file, said);

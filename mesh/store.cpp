@@ -7,6 +7,11 @@
 
 #ifdef __linux__
 #include <sys/mman.h>
+
+// The pages the system maps and advises on; a huge page is a run of them.
+static const uintptr_t pagesize = 4096;
+static uintptr_t pageup(uintptr_t a) { return (a + pagesize - 1) & ~(pagesize - 1); }
+static uintptr_t pagedown(uintptr_t a) { return a & ~(pagesize - 1); }
 #endif
 
 static void* sysrealloc(void* p, size_t n) { return realloc(p, n); }
@@ -22,8 +27,7 @@ void* Farrealloc(void* p, size_t n, const char* name) {
 #ifdef MADV_HUGEPAGE
     // note: a big read spent half its time faulting in 4 KiB pages
     else if (n >= (size_t(8) << 20)) {
-        uintptr_t b = (reinterpret_cast<uintptr_t>(r) + 4095) & ~uintptr_t(4095);
-        uintptr_t e = (reinterpret_cast<uintptr_t>(r) + n) & ~uintptr_t(4095);
+        uintptr_t b = pageup(reinterpret_cast<uintptr_t>(r)), e = pagedown(reinterpret_cast<uintptr_t>(r) + n);
         madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
     }
 #endif
@@ -32,8 +36,7 @@ void* Farrealloc(void* p, size_t n, const char* name) {
 
 void Prefault(void* p, size_t n) {
 #ifdef MADV_POPULATE_WRITE
-    uintptr_t b = (reinterpret_cast<uintptr_t>(p) + 4095) & ~uintptr_t(4095);
-    uintptr_t e = (reinterpret_cast<uintptr_t>(p) + n) & ~uintptr_t(4095);
+    uintptr_t b = pageup(reinterpret_cast<uintptr_t>(p)), e = pagedown(reinterpret_cast<uintptr_t>(p) + n);
     // note: an older kernel refuses it; the pages then fault in as written
     if (e > b) madvise(reinterpret_cast<void*>(b), e - b, MADV_POPULATE_WRITE);
 #else
@@ -46,7 +49,7 @@ void mesh::initialize(int j) {
     if (j) delarrays();
     mtllib = nullptr;
     point = nullptr;
-    np = np_ = po = 0;
+    np = np_ = 0;
     pts = nullptr;
     nq = nq_ = 0;
     fac = nullptr;

@@ -243,7 +243,7 @@ void decide(std::vector<Place>& P, MorphOrder& m) {
     // pure noise (5 to 35 mm across, 0.1 to 2 mm deep) none reached it (one
     // did, over five places, before two were asked to be smoother by half)
     m.clarity = most ? std::max(0.0, std::min(pooled, spread * 4 / 0.75)) : 0;
-    m.order = m.clarity >= 4 ? (lead ? 'n' : 'b') : 'u';
+    m.order = m.clarity >= 4 ? (lead ? Order::nude : Order::business) : Order::unsure;
 }
 
 // The channels' d lines, grouped by channel in file order.
@@ -257,7 +257,7 @@ void bychannel(const Morphs& f, std::vector<int32_t>& first, std::vector<int32_t
 }
 
 // Where the file's vertex v lands in Business numbering, read in order o.
-inline int business(long long v, char o) { return o == 'n' ? n2b[v] - 1 : int(v); }
+inline int business(long long v, Order o) { return o == Order::nude ? n2b[v] - 1 : int(v); }
 
 }  // namespace
 
@@ -279,13 +279,13 @@ std::vector<MorphOrder> tellmorphs(const Morphs& f) {
         written.clear();
         for (int32_t i = first[c]; i < first[c + 1]; i++) {
             const Delta& d = f.deltas[size_t(order[size_t(i)])];
-            if (!R.read[size_t(d.v)] && !R.read[size_t(business(d.v, 'n'))]) continue;
+            if (!R.read[size_t(d.v)] && !R.read[size_t(business(d.v, Order::nude))]) continue;
             XYZ x = values(f, d);
             D[0][size_t(d.v)] = x;
-            D[1][size_t(business(d.v, 'n'))] = x;
-            written.push_back(int32_t(d.v)), written.push_back(business(d.v, 'n'));
+            D[1][size_t(business(d.v, Order::nude))] = x;
+            written.push_back(int32_t(d.v)), written.push_back(business(d.v, Order::nude));
         }
-        MorphOrder m{int32_t(c), 'e', {roughness(R, D[0].data(), each[0].data(), spots[0].data()),
+        MorphOrder m{int32_t(c), Order::either, {roughness(R, D[0].data(), each[0].data(), spots[0].data()),
                                        roughness(R, D[1].data(), each[1].data(), spots[1].data())},
                      0, {0, 0}};
         bool same = true;
@@ -298,7 +298,7 @@ std::vector<MorphOrder> tellmorphs(const Morphs& f) {
             for (size_t p = 0; p < size_t(R.places); p++)
                 if (each[0][p] != each[1][p])
                     P.push_back(Place{{each[0][p], each[1][p]}, std::max(spots[0][p], spots[1][p])});
-            m.order = 'u';
+            m.order = Order::unsure;
             decide(P, m);
         }
         out.push_back(m);
@@ -306,14 +306,14 @@ std::vector<MorphOrder> tellmorphs(const Morphs& f) {
     return out;
 }
 
-std::vector<const int16_t*> tablesto(const Morphs& f, const std::vector<MorphOrder>& told, char to) {
+std::vector<const int16_t*> tablesto(const Morphs& f, const std::vector<MorphOrder>& told, Order to) {
     std::vector<const int16_t*> tables(f.channels.size(), nullptr);
     for (const MorphOrder& m : told)
-        if ((m.order == 'b' || m.order == 'n') && m.order != to) tables[size_t(m.channel)] = to == 'n' ? b2n : n2b;
+        if (isorder(m.order) && m.order != to) tables[size_t(m.channel)] = to == Order::nude ? b2n : n2b;
     return tables;
 }
 
-void morphdeltas(const Morphs& f, int32_t c, char o, XYZ* D) {
+void morphdeltas(const Morphs& f, int32_t c, Order o, XYZ* D) {
     for (int v = 0; v < HEADSIZE; v++) D[v] = XYZ{0, 0, 0};
     for (const Delta& d : f.deltas)
         if (d.channel == c && d.v >= 0 && d.v < HEADSIZE) D[business(d.v, o)] = values(f, d);
@@ -323,8 +323,8 @@ bool standinblamed(const std::vector<MorphOrder>& told) {
     if (reference.kind != refBuiltin || builtinreal) return false;
     bool unsure = false;
     for (const MorphOrder& m : told) {
-        if (m.order == 'b' || m.order == 'n') return false;
-        unsure = unsure || m.order == 'u';
+        if (isorder(m.order)) return false;
+        unsure = unsure || m.order == Order::unsure;
     }
     return unsure;
 }
@@ -340,11 +340,3 @@ std::string morphname(const Morphs& f, int32_t c) {
     return s;
 }
 
-const char* morphword(char o) {
-    switch (o) {
-    case 'b': return "business";
-    case 'n': return "nude";
-    case 'e': return "either";
-    default: return "unsure";
-    }
-}

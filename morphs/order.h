@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "head/order.h"
 #include "morphs/morphs.h"
 #include "vector/XYZ.h"
 
@@ -18,7 +19,7 @@ bool headmorph(const Channel& c);
 // What a head morph's deltas say.
 struct MorphOrder {
     int32_t channel;  // index in Morphs::channels
-    char order;       // 'b' Business, 'n' Nude, 'e' either (renumbering changes nothing), 'u' unsure
+    Order order;      // Business, Nude, either (renumbering changes nothing) or unsure
     double rough[2];  // how rough the deltas are read as Business numbers, and as Nude numbers
     double clarity;   // how far the smoother reading stands out, leaving out its strongest place; named at 3
     int places[2];    // places (renumbered vertexes sharing a ring) clearly smoother read as Business, as Nude
@@ -31,14 +32,14 @@ std::vector<MorphOrder> tellmorphs(const Morphs& f);
 
 // The tables for renumbermorphs that take each head morph of told (from
 // tellmorphs, orders possibly set by the user) from its order to order to
-// ('b' or 'n'); "either" and "unsure" morphs and every other channel are
+// (Business or Nude); "either" and "unsure" morphs and every other channel are
 // left as they are.
-std::vector<const int16_t*> tablesto(const Morphs& f, const std::vector<MorphOrder>& told, char to);
+std::vector<const int16_t*> tablesto(const Morphs& f, const std::vector<MorphOrder>& told, Order to);
 
-// Channel c's deltas as made in order ('b' or 'n'), in Business numbering:
+// Channel c's deltas as made in order (Business or Nude), in Business numbering:
 // D[b] moves Business vertex b + 1; zero where the channel has no d line
 // (the last of several lines for one vertex counts). HEADSIZE entries.
-void morphdeltas(const Morphs& f, int32_t c, char order, XYZ* D);
+void morphdeltas(const Morphs& f, int32_t c, Order order, XYZ* D);
 
 // Whether the stand-in is the likely reason told's morphs were not told: it
 // is the reference in use, some morph is unsure and none was told.
@@ -46,6 +47,3 @@ bool standinblamed(const std::vector<MorphOrder>& told);
 
 // "ACTOR CHANNEL" as the file names them ("head:1 Smile").
 std::string morphname(const Morphs& f, int32_t c);
-
-// "business", "nude", "either" or "unsure".
-const char* morphword(char order);

@@ -15,8 +15,9 @@ namespace {
 using sv = std::string_view;
 
 // note: Poser splits its files into words at any white space, and a brace is
-// a word of its own; braces inside longer words are not braces.
-inline bool issep(unsigned char c) { return c <= 32 && c != '\n' && c != '\r'; }
+// a word of its own; braces inside longer words are not braces. Within a
+// line: space, tab and every control byte but the line ends.
+inline bool inlinesep(unsigned char c) { return c <= 32 && c != '\n' && c != '\r'; }
 
 // Far beyond any vertex count: longer numbers stop growing here.
 const long long huge = 1000000000000000LL;
@@ -214,10 +215,10 @@ struct Parser {
         size_t p = b;
         if (b == 0 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) p = 3;  // a byte order mark
         for (;;) {
-            while (p < e && issep(static_cast<unsigned char>(text[p]))) p++;
+            while (p < e && inlinesep(static_cast<unsigned char>(text[p]))) p++;
             if (p == e) break;
             size_t s = p;
-            while (p < e && !issep(static_cast<unsigned char>(text[p]))) p++;
+            while (p < e && !inlinesep(static_cast<unsigned char>(text[p]))) p++;
             sv w(text.data() + s, p - s);
             if (w == "{" || w == "}") {
                 if (!statement()) return false;
@@ -232,7 +233,7 @@ struct Parser {
             (stack.empty() || stack.back().kind == kOther)) {
             // note: the rest of the line, as a path may hold spaces
             size_t end = e;
-            while (issep(static_cast<unsigned char>(text[end - 1]))) end--;
+            while (inlinesep(static_cast<unsigned char>(text[end - 1]))) end--;
             f.pmdrefat = wordat[1], f.pmdrefend = end;
         }
         return statement();
@@ -260,7 +261,7 @@ size_t dlines(const std::string& text) {
     size_t n = 0;
     for (size_t i = 0, e = text.size(); i < e;) {
         while (i < e && (text[i] == ' ' || text[i] == '\t')) i++;
-        if (i + 1 < e && text[i] == 'd' && issep(static_cast<unsigned char>(text[i + 1]))) n++;
+        if (i + 1 < e && text[i] == 'd' && inlinesep(static_cast<unsigned char>(text[i + 1]))) n++;
         const void* eol = memchr(text.data() + i, '\n', e - i);
         // note: a file with CR line ends is one line here and reserves nothing
         i = eol ? size_t(static_cast<const char*>(eol) - text.data()) + 1 : e;

@@ -42,20 +42,20 @@ protected:
 TEST_F(Adopt, OffersTheRealHeadAndKeepsItOnYes) {
     struct {
         const char* file;
-        char order;
+        Order order;
         int answer;
-    } rows[] = {{"other-business-model.obj", 'b', idYes}, {"other-nude-model.obj", 'n', idYes},
-                {"other-business-model.obj", 'b', idNo}, {"other-nude-model.obj", 'n', idNo}};
+    } rows[] = {{"other-business-model.obj", Order::business, idYes}, {"other-nude-model.obj", Order::nude, idYes},
+                {"other-business-model.obj", Order::business, idNo}, {"other-nude-model.obj", Order::nude, idNo}};
     for (auto& r : rows) {
         SCOPED_TRACE(std::string(r.file) + (r.answer == idYes ? " yes" : " no"));
         freshsettings();
         forget();
         std::string f = other(r.file);
         read(f, {r.answer});
-        std::string o = r.order == 'b' ? offer("Business", "Business") : offer("Nude", "Nude");
+        std::string o = r.order == Order::business ? offer("Business", "Business") : offer("Nude", "Nude");
         std::vector<std::string> want = {otherParts, o};
-        if (r.answer == idYes) want.push_back(r.order == 'b' ? isB : isN);
-        else want.push_back(r.order == 'b' ? changedB : changedN);
+        if (r.answer == idYes) want.push_back(r.order == Order::business ? isB : isN);
+        else want.push_back(r.order == Order::business ? changedB : changedN);
         EXPECT_EQ(texts(), want);
         ASSERT_GE(rec::boxes.size(), 2u);
         EXPECT_EQ(rec::boxes[1].owner, w);
@@ -68,7 +68,7 @@ TEST_F(Adopt, OffersTheRealHeadAndKeepsItOnYes) {
         EXPECT_EQ(std::string(HelpScreen).find(keptheadfile()) != std::string::npos, r.answer == idYes);
         send(msgPaint);
         EXPECT_EQ(rec::titles.back().text,
-                  "ZEMBRAKO: " + lower(f) + ": head " + (r.order == 'b' ? " is Business type" : " is Nude type") +
+                  "ZEMBRAKO: " + lower(f) + ": head " + (r.order == Order::business ? " is Business type" : " is Nude type") +
                       ": shown with its own head vertexes");
         ReleaseMesh();
         usebuiltin();
@@ -85,11 +85,11 @@ TEST_F(Adopt, AfterwardsHeadsAreToldByTheKeptOne) {
     forget();
     read(other("other-nude-model.obj"));
     EXPECT_EQ(texts(), (std::vector<std::string>{otherParts, isN}));
-    EXPECT_EQ(shell.headtype, 'n');
+    EXPECT_EQ(shell.headtype, Order::nude);
     forget();
     read(sample("business-model.obj"));
     EXPECT_EQ(texts(), (std::vector<std::string>{otherParts, changedB}));
-    EXPECT_EQ(shell.headtype, 'b');
+    EXPECT_EQ(shell.headtype, Order::business);
     EXPECT_NE(std::string(HelpScreen).find(" Reference head: your own, kept in " + keptheadfile()),
               std::string::npos);
 }
@@ -110,6 +110,6 @@ TEST_F(Adopt, FailureToKeepIsSaid) {
     EXPECT_EQ(t[2].rfind("I can't keep this head as my reference head: I can't make the folder ", 0), 0u) << t[2];
     EXPECT_EQ(rec::boxes[2].style, boxOK | boxExclamation);
     EXPECT_EQ(t[3], changedN);
-    EXPECT_EQ(shell.headtype, 'n');
+    EXPECT_EQ(shell.headtype, Order::nude);
     EXPECT_EQ(reference.kind, refBuiltin);
 }

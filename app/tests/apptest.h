@@ -11,7 +11,8 @@
 
 #include "app/commands.h"
 #include "app/paint.h"
-#include "app/shell.h"
+#include "app/farmalloc.h"
+#include "app/filename.h"
 #include "app/state.h"
 #include "app/zembrako.h"
 #include "head/head.h"

@@ -22,35 +22,41 @@ Ev altPress(int k) { return {msgSysKeyDown, uintptr_t(k), 0x20000001}; }
 Ev altRelease(int k) { return {msgSysKeyUp, uintptr_t(k), up}; }
 Ev focusLost() { return {msgKillFocus, 0, 0}; }
 
+// Short names for the tables below.
+const ViewMode Mh = ViewMode::help, Mv = ViewMode::own, Mb = ViewMode::business, Mn = ViewMode::nude;
+const ViewAxis Ax = ViewAxis::x, Ay = ViewAxis::y, Az = ViewAxis::z;
+const Order B = Order::business, N = Order::nude, none = Order::none;
+
 struct KeyCase {
     const char* name;
     std::vector<Ev> events;
-    char mode, camera;
+    ViewMode mode;
+    ViewAxis camera;
     size_t repaints, defaults;
     std::vector<intptr_t> results;  // each message's result
 };
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 const KeyCase keyCases[] = {
-    {"press alone only records", {press('Y')}, 'h', 'x', 0, 1, {0}},
-    {"short press acts at release", {press('Y'), release('Y')}, 'h', 'y', 1, 1, {0, 0}},
+    {"press alone only records", {press('Y')}, Mh, Ax, 0, 1, {0}},
+    {"short press acts at release", {press('Y'), release('Y')}, Mh, Ay, 1, 1, {0, 0}},
     {"held key acts at each repeat and release",
-     {press('B'), again('B'), again('B'), release('B')}, 'b', 'x', 3, 1, {0, 0, 0, 0}},
-    {"release without press does nothing", {release('N')}, 'h', 'x', 0, 1, {0}},
-    {"sign-extended release flag", {press('Z'), {msgKeyUp, 'Z', upSigned}}, 'h', 'z', 1, 1, {0, 0}},
-    {"high bits of the key code ignored", {press('V'), {msgKeyUp, 0x1200 | 'V', up}}, 'v', 'x', 1, 1, {0, 0}},
-    {"alt letter: press to default, release acts", {altPress('V'), altRelease('V')}, 'v', 'x', 1, 1, {0, 0}},
-    {"alt menu mnemonic: no action", {altPress('R'), altRelease('R')}, 'h', 'x', 0, 1, {0, 0}},
-    {"key without action", {press('A'), release('A'), press(keyF10), release(keyF10)}, 'h', 'x', 0, 2, {0, 0, 0, 0}},
-    {"alt alone", {altPress(keyAlt), altRelease(keyAlt)}, 'h', 'x', 0, 1, {0, 0}},
-    {"focus lost forgets a held key", {press('X'), press('N'), focusLost(), release('N')}, 'h', 'x', 0, 4, {0, 0, 0, 0}},
+     {press('B'), again('B'), again('B'), release('B')}, Mb, Ax, 3, 1, {0, 0, 0, 0}},
+    {"release without press does nothing", {release('N')}, Mh, Ax, 0, 1, {0}},
+    {"sign-extended release flag", {press('Z'), {msgKeyUp, 'Z', upSigned}}, Mh, Az, 1, 1, {0, 0}},
+    {"high bits of the key code ignored", {press('V'), {msgKeyUp, 0x1200 | 'V', up}}, Mv, Ax, 1, 1, {0, 0}},
+    {"alt letter: press to default, release acts", {altPress('V'), altRelease('V')}, Mv, Ax, 1, 1, {0, 0}},
+    {"alt menu mnemonic: no action", {altPress('R'), altRelease('R')}, Mh, Ax, 0, 1, {0, 0}},
+    {"key without action", {press('A'), release('A'), press(keyF10), release(keyF10)}, Mh, Ax, 0, 2, {0, 0, 0, 0}},
+    {"alt alone", {altPress(keyAlt), altRelease(keyAlt)}, Mh, Ax, 0, 1, {0, 0}},
+    {"focus lost forgets a held key", {press('X'), press('N'), focusLost(), release('N')}, Mh, Ax, 0, 4, {0, 0, 0, 0}},
     // the menu takes the focus and the releases: each Alt+R still reaches the default procedure
     {"alt+r twice, the menu taking the releases",
-     {altPress(keyAlt), altPress('R'), focusLost(), altPress(keyAlt), altPress('R'), focusLost()}, 'h', 'x', 0, 6, {}},
+     {altPress(keyAlt), altPress('R'), focusLost(), altPress(keyAlt), altPress('R'), focusLost()}, Mh, Ax, 0, 6, {}},
     {"every mode and axis key",
      {press('N'), release('N'), press('Y'), release('Y'), press('B'), release('B'), press('Z'), release('Z'),
       press('X'), release('X'), press('V'), release('V'), press('H'), release('H')},
-     'h', 'x', 7, 7, {}},
+     Mh, Ax, 7, 7, {}},
 };
 
 }  // namespace
@@ -62,7 +68,7 @@ TEST_P(Keys, Sequence) {
     std::vector<intptr_t> results;
     for (const Ev& e : c.events) results.push_back(send(e.msg, e.key, e.L));
     EXPECT_EQ(shell.mode, c.mode);
-    EXPECT_EQ(shell.camera, c.camera);
+    EXPECT_EQ(shell.axis, c.camera);
     EXPECT_EQ(rec::repaints.size(), c.repaints);
     EXPECT_EQ(rec::defaults.size(), c.defaults);
     if (!c.results.empty()) {
@@ -83,19 +89,22 @@ INSTANTIATE_TEST_SUITE_P(Rule, Keys, ::testing::ValuesIn(keyCases), [](const aut
 TEST_F(App, KeyTable) {
     struct {
         int key;
-        char mode0, camera0, mode, camera;
-    } rows[] = {{'H', 'v', 'y', 'h', 'y'}, {'V', 'n', 'y', 'v', 'y'}, {'B', 'n', 'y', 'b', 'y'},
-                {'N', 'b', 'y', 'n', 'y'}, {'X', 'v', 'z', 'v', 'x'}, {'Y', 'v', 'z', 'v', 'y'},
-                {'Z', 'v', 'x', 'v', 'z'}};
+        ViewMode mode0;
+        ViewAxis camera0;
+        ViewMode mode;
+        ViewAxis camera;
+    } rows[] = {{'H', Mv, Ay, Mh, Ay}, {'V', Mn, Ay, Mv, Ay}, {'B', Mn, Ay, Mb, Ay},
+                {'N', Mb, Ay, Mn, Ay}, {'X', Mv, Az, Mv, Ax}, {'Y', Mv, Az, Mv, Ay},
+                {'Z', Mv, Ax, Mv, Az}};
     for (auto& r : rows) {
         SCOPED_TRACE(char(r.key));
         forget();
         shell.mode = r.mode0;
-        shell.camera = r.camera0;
+        shell.axis = r.camera0;
         send(msgKeyDown, uintptr_t(r.key), 1);
         EXPECT_EQ(send(msgKeyUp, uintptr_t(r.key), up), 0);
         EXPECT_EQ(shell.mode, r.mode);
-        EXPECT_EQ(shell.camera, r.camera);
+        EXPECT_EQ(shell.axis, r.camera);
         EXPECT_EQ(rec::repaints, std::vector<Window>{w});
         EXPECT_EQ(rec::defaults.size(), 1u);  // the press only
     }
@@ -104,8 +113,8 @@ TEST_F(App, KeyTable) {
 TEST_F(App, KeyCAsksAndSetsHeadType) {
     struct {
         int answer;
-        char start, result;
-    } rows[] = {{idYes, 0, 'b'}, {idNo, 'b', 'n'}, {idCancel, 'n', 0}, {idOK, 'n', 'n'}};
+        Order start, result;
+    } rows[] = {{idYes, none, B}, {idNo, B, N}, {idCancel, N, none}, {idOK, N, N}};
     for (auto& r : rows) {
         SCOPED_TRACE(r.answer);
         forget();
@@ -136,7 +145,7 @@ TEST_F(App, HeldKeyCIntoItsBox) {
     rec::answers = {idYes};
     send(msgKeyDown, 'C', 1);
     send(msgKeyDown, 'C', repeat);
-    EXPECT_EQ(shell.headtype, 'b');
+    EXPECT_EQ(shell.headtype, Order::business);
     EXPECT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(nested, 1);
     EXPECT_EQ(shell.KEYS['C'], 0);
@@ -151,21 +160,21 @@ TEST_F(App, KeysWithNoMeshStillAct) {
         send(msgKeyDown, uintptr_t(k), 1);
         send(msgKeyUp, uintptr_t(k), up);
     }
-    EXPECT_EQ(shell.mode, 'b');
-    EXPECT_EQ(shell.headtype, 'n');
+    EXPECT_EQ(shell.mode, ViewMode::business);
+    EXPECT_EQ(shell.headtype, Order::nude);
 }
 
 TEST_F(App, CommandTable) {
     struct {
         uintptr_t S;
-        char mode;
+        ViewMode mode;
         size_t repaints, defaults;
-    } rows[] = {{cmdHelp, 'h', 1, 1}, {259, 'v', 0, 0}, {260, 'v', 0, 0}, {261, 'v', 0, 0},
-                {264, 'v', 0, 0}, {0x10000 | cmdHelp, 'h', 1, 1}, {0, 'v', 0, 0}};
+    } rows[] = {{cmdHelp, Mh, 1, 1}, {259, Mv, 0, 0}, {260, Mv, 0, 0}, {261, Mv, 0, 0},
+                {264, Mv, 0, 0}, {0x10000 | cmdHelp, Mh, 1, 1}, {0, Mv, 0, 0}};
     for (auto& r : rows) {
         SCOPED_TRACE(r.S);
         forget();
-        shell.mode = 'v';
+        shell.mode = ViewMode::own;
         EXPECT_EQ(send(msgCommand, r.S), 0);
         EXPECT_EQ(shell.mode, r.mode);
         EXPECT_EQ(rec::repaints.size(), r.repaints);
@@ -195,8 +204,8 @@ TEST_F(App, MaximisedPositionOnly) {
 TEST(AppMainTest, StartsShowsHelpAndExits) {
     ReleaseMesh();
     rec::reset();
-    shell.mode = 0;
-    shell.camera = 'x';
+    shell.mode = ViewMode::unset;
+    shell.axis = ViewAxis::x;
     shell.KEYS['Y'] = 255;  // a stale entry: start-up clears it, so its release does nothing
     rec::client = {0, 0, 800, 600};
     rec::events = {{msgKeyUp, 'Y', up}, {msgCommand, cmdExit, 0}};
@@ -223,14 +232,14 @@ TEST(AppMainTest, StartsShowsHelpAndExits) {
         EXPECT_EQ(rec::menu[i].command, menu[i].command);
         EXPECT_EQ(rec::menu[i].depth, menu[i].depth);
     }
-    EXPECT_EQ(shell.mode, 'h');
+    EXPECT_EQ(shell.mode, ViewMode::help);
     EXPECT_EQ(nv[119].x, bv[120].x);  // the Nude positions were built
     // the first paint: the help screen, titled with the program name
     ASSERT_FALSE(rec::titles.empty());
     EXPECT_EQ(rec::titles[0].text, "ZEMBRAKO");
     ASSERT_FALSE(rec::draws.empty());
     EXPECT_EQ(rec::draws[0].op, 't');
-    EXPECT_EQ(shell.camera, 'x');
+    EXPECT_EQ(shell.axis, ViewAxis::x);
     EXPECT_EQ(rec::destroyed, 1);
     EXPECT_EQ(rec::quits, 1);
     // creation, the stale key's release and closing reach the default procedure; paints do not

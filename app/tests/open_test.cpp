@@ -18,8 +18,8 @@ void fixtures() {
     static bool done = false;
     if (done) return;
     done = true;
-    spit(path("Open-B.obj"), modelObj('b', 50, 48).text());
-    spit(path("open-n.obj"), modelObj('n', 50, 48).text());
+    spit(path("Open-B.obj"), modelObj(Order::business, 50, 48).text());
+    spit(path("open-n.obj"), modelObj(Order::nude, 50, 48).text());
 }
 
 intptr_t drop(const char* name, intptr_t count = 1) {
@@ -46,8 +46,8 @@ void expectBusinessOpened(Window w, bool ended = false) {
         ASSERT_NE(shell.OB, nullptr);
         EXPECT_EQ(shell.OB->np, 3600);
     }
-    EXPECT_EQ(shell.headtype, 'b');
-    EXPECT_EQ(shell.mode, 'v');
+    EXPECT_EQ(shell.headtype, Order::business);
+    EXPECT_EQ(shell.mode, ViewMode::own);
     EXPECT_EQ(std::string(shell.chosen), path("Open-B.obj"));
     EXPECT_EQ(std::string(shell.file), shown);
 }
@@ -147,7 +147,7 @@ TEST_F(App, DropWhileACommandWaitsIsIgnored) {
     read(path("Open-B.obj"));
     rec::whileOpen = nullptr;
     EXPECT_EQ(rec::boxes.size(), 2u);
-    EXPECT_EQ(shell.headtype, 'b');
+    EXPECT_EQ(shell.headtype, Order::business);
     EXPECT_EQ(std::string(shell.chosen), path("Open-B.obj"));
 }
 

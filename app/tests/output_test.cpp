@@ -22,8 +22,8 @@ void fixtures() {
     static bool done = false;
     if (done) return;
     done = true;
-    spit(path("out-b.obj"), modelObj('b', 50, 48).text());
-    spit(path("out-n.obj"), modelObj('n', 50, 48).text());
+    spit(path("out-b.obj"), modelObj(Order::business, 50, 48).text());
+    spit(path("out-n.obj"), modelObj(Order::nude, 50, 48).text());
     spit(path("out-head.obj"), headonly("head").text());
 }
 
@@ -54,7 +54,7 @@ TEST_P(Output, BothOrdersFromBothHeads) {
     forget();
     std::string out = path(std::string("written-") + c.from);
     EXPECT_EQ(output(c.cmd, out), 0);
-    EXPECT_EQ(shell.wanted, c.cmd == cmdOutputB ? 'b' : 'n');
+    EXPECT_EQ(shell.wanted, c.cmd == cmdOutputB ? Order::business : Order::nude);
     EXPECT_TRUE(slurp(out) == slurp(path(c.expect))) << out;
     EXPECT_TRUE(image() == before);
     EXPECT_TRUE(rec::boxes.empty());
@@ -91,7 +91,7 @@ TEST_F(App, CompressedGeometryIsItsOBJFile) {
     forget();
     read(path("packed-b.obz"));
     ASSERT_NE(shell.OB, nullptr);
-    EXPECT_EQ(shell.headtype, 'b');
+    EXPECT_EQ(shell.headtype, Order::business);
     ASSERT_EQ(rec::boxes.size(), plain.size());
     for (size_t i = 0; i < plain.size(); i++) EXPECT_EQ(rec::boxes[i].text, plain[i].text);
     EXPECT_EQ(rec::titles.back().text, "zembrako: " + lower(path("packed-b.obz")));
@@ -104,7 +104,7 @@ TEST_F(App, CompressedGeometryIsItsOBJFile) {
 TEST_F(App, BusinessToNudeAndBack) {
     fixtures();
     read(path("out-head.obj"), {idYes});
-    EXPECT_EQ(shell.headtype, 'b');
+    EXPECT_EQ(shell.headtype, Order::business);
     output(cmdOutputN, path("there.obj"));
     output(cmdOutputN, path("there-again.obj"));
     EXPECT_TRUE(slurp(path("there.obj")) == slurp(path("there-again.obj")));
@@ -112,7 +112,7 @@ TEST_F(App, BusinessToNudeAndBack) {
     read(path("there.obj"), {idYes});
     ASSERT_EQ(rec::boxes.size(), 2u);
     EXPECT_EQ(rec::boxes[1].text, "This model seems to have a Poser Nude Man's head");
-    EXPECT_EQ(shell.headtype, 'n');
+    EXPECT_EQ(shell.headtype, Order::nude);
     output(cmdOutputB, path("back.obj"));
     EXPECT_TRUE(slurp(path("back.obj")) == slurp(path("out-head.obj")));
 }
@@ -142,7 +142,7 @@ TEST_F(App, SampleModelsInEitherOrder) {
         EXPECT_FALSE(slurp(there).empty());
         EXPECT_TRUE(slurp(there) == slurp(plain));
         read(there);
-        EXPECT_EQ(shell.headtype, r.cmd == cmdOutputB ? 'b' : 'n');
+        EXPECT_EQ(shell.headtype, r.cmd == cmdOutputB ? Order::business : Order::nude);
         output(r.back, back);
         EXPECT_TRUE(slurp(back) == slurp(mine));
     }
@@ -155,7 +155,7 @@ TEST_F(App, UntoldRefusesWithoutDialog) {
     for (int cmd : {cmdOutputB, cmdOutputN}) {
         forget();
         EXPECT_EQ(command(cmd), 0);
-        EXPECT_EQ(shell.wanted, cmd == cmdOutputB ? 'b' : 'n');
+        EXPECT_EQ(shell.wanted, cmd == cmdOutputB ? Order::business : Order::nude);
         ASSERT_EQ(rec::boxes.size(), 1u);
         EXPECT_EQ(rec::boxes[0].owner, nullptr);
         EXPECT_EQ(rec::boxes[0].text, "you haven't told me what sort of head it is: press C to tell me");
@@ -168,15 +168,15 @@ TEST_F(App, UntoldRefusesWithoutDialog) {
     rec::answers = {idNo};
     send(msgKeyDown, 'C');
     send(msgKeyUp, 'C', intptr_t(0xC0000001u));
-    EXPECT_EQ(shell.headtype, 'n');
+    EXPECT_EQ(shell.headtype, Order::nude);
     output(cmdOutputB, path("told.obj"));
     EXPECT_TRUE(exists(path("told.obj")));
 }
 
 TEST_F(App, NoMeshDoesNothingButWanted) {
-    shell.headtype = 'b';
+    shell.headtype = Order::business;
     EXPECT_EQ(command(cmdOutputN), 0);
-    EXPECT_EQ(shell.wanted, 'n');
+    EXPECT_EQ(shell.wanted, Order::nude);
     EXPECT_TRUE(rec::boxes.empty());
     EXPECT_TRUE(rec::dialogs.empty());
     EXPECT_TRUE(rec::repaints.empty());
@@ -192,7 +192,7 @@ TEST_F(App, CancelledSaveWritesNothing) {
     // the cancel's result is the default procedure's
     ASSERT_EQ(rec::defaults.size(), 1u);
     EXPECT_EQ(rec::defaults[0].msg, msgCommand);
-    EXPECT_EQ(shell.wanted, 'n');
+    EXPECT_EQ(shell.wanted, Order::nude);
     EXPECT_TRUE(image() == before);
     EXPECT_EQ(std::string(shell.file), lower(path("out-b.obj")));
     EXPECT_TRUE(rec::repaints.empty());
@@ -244,9 +244,9 @@ TEST_F(App, DialogsHoldOffCommands) {
     EXPECT_EQ(rec::dialogs.size(), 1u);
     EXPECT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(rec::destroyed, 0);
-    EXPECT_EQ(shell.wanted, 'n');
-    EXPECT_EQ(shell.mode, 'v');
-    EXPECT_EQ(shell.headtype, 'n');
+    EXPECT_EQ(shell.wanted, Order::nude);
+    EXPECT_EQ(shell.mode, ViewMode::own);
+    EXPECT_EQ(shell.headtype, Order::nude);
     ASSERT_NE(shell.OB, nullptr);
     EXPECT_TRUE(slurp(path("held-off.obj")) == slurp(path("out-n.obj")));
 }

@@ -62,18 +62,18 @@ protected:
 TEST_F(Paint, WireframeAtHandComputedPositions) {
     load();
     rec::client = {0, 0, 210, 60};
-    shell.mode = 'v';
+    shell.mode = ViewMode::own;
     struct {
-        char camera;
+        ViewAxis camera;
         std::array<int, 2> p0, p1, p2;
     } views[] = {
-        {'x', {5, 55}, {105, 5}, {7, 30}},   // p2: u 0.1f * 25 + 5 = 7.5000000x, truncated
-        {'y', {5, 55}, {17, 5}, {42, 53}},   // p1: 17.5; p2: 42.5, and 60 - 6.25000002 = 53.74999998
-        {'z', {5, 55}, {30, 5}, {80, 30}},
+        {ViewAxis::x, {5, 55}, {105, 5}, {7, 30}},   // p2: u 0.1f * 25 + 5 = 7.5000000x, truncated
+        {ViewAxis::y, {5, 55}, {17, 5}, {42, 53}},   // p1: 17.5; p2: 42.5, and 60 - 6.25000002 = 53.74999998
+        {ViewAxis::z, {5, 55}, {30, 5}, {80, 30}},
     };
     for (auto& v : views) {
-        SCOPED_TRACE(v.camera);
-        shell.camera = v.camera;
+        SCOPED_TRACE(axisletter(v.camera));
+        shell.axis = v.camera;
         Calls want;
         outline(want, v.p0, v.p1, v.p2);  // face 1 2 3
         outline(want, v.p1, v.p2, v.p0);  // face 2 3 4; vertex 4 sits with vertex 1
@@ -90,30 +90,30 @@ TEST_F(Paint, WireframeAtHandComputedPositions) {
 // t = 2^-100, so that (t - 0) * (-10 / t) is exactly -10.
 TEST_F(Paint, ScaleFlatHeadsAndClamping) {
     load();
-    shell.mode = 'v';
+    shell.mode = ViewMode::own;
     const float t = std::ldexp(1.0f, -100);
     struct {
         const char* name;
         Rect client;
-        char camera;
+        ViewAxis camera;
         xyz v2, v3;
         std::array<int, 2> p0, p1, p2;
     } rows[] = {
         // u = z 0..4, v = y 0..2: min(50/4, 200/2) = 12.5; p2 x 6.25, y 210 - 17.5
-        {"tall", {0, 0, 60, 210}, 'x', xyz(1, 2, 4), xyz(3, 1, 0.1), {5, 205}, {55, 180}, {6, 192}},
+        {"tall", {0, 0, 60, 210}, ViewAxis::x, xyz(1, 2, 4), xyz(3, 1, 0.1), {5, 205}, {55, 180}, {6, 192}},
         // u = x all 0, uu 1: min(10/1, 50/2) = 10
-        {"flat u", {0, 0, 20, 60}, 'z', xyz(0, 2, 4), xyz(0, 1, 0.1), {5, 55}, {5, 35}, {5, 45}},
+        {"flat u", {0, 0, 20, 60}, ViewAxis::z, xyz(0, 2, 4), xyz(0, 1, 0.1), {5, 55}, {5, 35}, {5, 45}},
         // u = x 0..3, v = z all 0, vv 1: min(200/3, 10/1) = 10
-        {"flat v", {0, 0, 210, 20}, 'y', xyz(1, 2, 0), xyz(3, 1, 0), {5, 15}, {15, 15}, {35, 15}},
+        {"flat v", {0, 0, 210, 20}, ViewAxis::y, xyz(1, 2, 0), xyz(3, 1, 0), {5, 15}, {15, 15}, {35, 15}},
         // u = x 0..t: scale (0 - 10) / t; v = y 0..2: y = 60 - (v * scale + 5)
-        {"no width", {0, 0, 0, 60}, 'z', xyz(0, 2, 4), xyz(t, 1, 0.1), {5, 55}, {5, INT_MAX}, {-5, INT_MAX}},
+        {"no width", {0, 0, 0, 60}, ViewAxis::z, xyz(0, 2, 4), xyz(t, 1, 0.1), {5, 55}, {5, INT_MAX}, {-5, INT_MAX}},
         // v = y 0..t: scale (0 - 10) / t; u = x 0..3: x = u * scale + 5
-        {"no height", {0, 0, 210, 0}, 'z', xyz(1, t, 4), xyz(3, 0, 0.1), {5, -5}, {INT_MIN, 5}, {INT_MIN, -5}},
+        {"no height", {0, 0, 210, 0}, ViewAxis::z, xyz(1, t, 4), xyz(3, 0, 0.1), {5, -5}, {INT_MIN, 5}, {INT_MIN, -5}},
     };
     for (auto& r : rows) {
         SCOPED_TRACE(r.name);
         rec::client = r.client;
-        shell.camera = r.camera;
+        shell.axis = r.camera;
         shell.OB->point[1].a = r.v2;
         shell.OB->point[2].a = r.v3;
         Calls want;
@@ -129,8 +129,8 @@ TEST_F(Paint, ScaleFlatHeadsAndClamping) {
 TEST_F(Paint, FaceWithoutCornersDrawsNothing) {
     load();
     rec::client = {0, 0, 210, 60};
-    shell.mode = 'v';
-    shell.camera = 'z';
+    shell.mode = ViewMode::own;
+    shell.axis = ViewAxis::z;
     shell.OB->fac[0].n = 0;  // face 1 2 3
     Calls want;
     outline(want, {30, 5}, {80, 30}, {5, 55});
@@ -145,10 +145,10 @@ TEST_F(Paint, FaceWithoutCornersDrawsNothing) {
 TEST_F(Paint, ReferencePositionsByMode) {
     load();
     rec::client = {0, 0, 2000, 2000};
-    shell.camera = 'z';
-    shell.mode = 'b';
+    shell.axis = ViewAxis::z;
+    shell.mode = ViewMode::business;
     Calls b = paint();
-    shell.mode = 'n';
+    shell.mode = ViewMode::nude;
     Calls n = paint();
     ASSERT_EQ(b.size(), 16u);
     ASSERT_EQ(n.size(), 16u);
@@ -159,15 +159,15 @@ TEST_F(Paint, ReferencePositionsByMode) {
 }
 
 TEST_F(Paint, OnlyHeadFacesDrawn) {
-    spit(path("paint-model.obj"), modelObj('b', 50, 48).text());
+    spit(path("paint-model.obj"), modelObj(Order::business, 50, 48).text());
     read(path("paint-model.obj"));
     rec::client = {0, 0, 300, 300};
     MeshImage before = image();
     int moves = 0;
-    for (char m : {'v', 'b', 'n'})
-        for (char c : {'x', 'y', 'z'}) {
+    for (ViewMode m : {ViewMode::own, ViewMode::business, ViewMode::nude})
+        for (ViewAxis c : {ViewAxis::x, ViewAxis::y, ViewAxis::z}) {
             shell.mode = m;
-            shell.camera = c;
+            shell.axis = c;
             moves = 0;
             for (auto& d : paint()) moves += d[0] == 'm';
             EXPECT_EQ(moves, int(headfaces().size()));
@@ -179,8 +179,8 @@ TEST_F(Paint, OnlyHeadFacesDrawn) {
 TEST_F(Paint, NonFiniteVertexDrawsNothing) {
     load();
     rec::client = {0, 0, 210, 60};
-    shell.mode = 'v';
-    shell.camera = 'z';
+    shell.mode = ViewMode::own;
+    shell.axis = ViewAxis::z;
     shell.OB->point[1].a.x = INFINITY;  // vertex 2: faces 1 and 2
     Calls c = paint();
     ASSERT_EQ(c.size(), 8u);
@@ -193,7 +193,7 @@ TEST_F(Paint, NonFiniteVertexDrawsNothing) {
 
 TEST_F(Paint, HelpScreen) {
     rec::client = {0, 0, 640, 480};
-    shell.mode = 'h';
+    shell.mode = ViewMode::help;
     Calls c = paint();
     ASSERT_EQ(rec::draws.size(), 1u);
     const rec::Draw& d = rec::draws[0];
@@ -253,7 +253,7 @@ TEST_F(Paint, HelpScreen) {
 // No rectangle, an empty one, or no surface: the help is left out, the
 // title is still set.
 TEST_F(Paint, HelpNeedsRectangleAndSurface) {
-    shell.mode = 'h';
+    shell.mode = ViewMode::help;
     struct {
         Rect r;
         int ok, surface;
@@ -274,10 +274,10 @@ TEST_F(Paint, HelpNeedsRectangleAndSurface) {
 TEST_F(Paint, Titles) {
     char LL[512];
     // nothing loaded: the program name on the help screen, else no title
-    shell.mode = 'h';
+    shell.mode = ViewMode::help;
     EXPECT_EQ(PaintPicture(ShellView(), {0, 0, 0, 0}, 1, nullptr, LL), 1);
     EXPECT_STREQ(LL, "ZEMBRAKO");
-    for (char m : {'v', 'b', 'n'}) {
+    for (ViewMode m : {ViewMode::own, ViewMode::business, ViewMode::nude}) {
         shell.mode = m;
         rec::titles.clear();
         EXPECT_EQ(PaintPicture(ShellView(), {0, 0, 100, 100}, 1, nullptr, LL), 0);
@@ -287,13 +287,14 @@ TEST_F(Paint, Titles) {
     load();
     std::strcpy(shell.file, "c:\\meshes\\head.obj");
     struct {
-        char headtype, mode;
+        Order headtype;
+        ViewMode mode;
         const char* title;
     } rows[] = {
-        {'b', 'n', "ZEMBRAKO: c:\\meshes\\head.obj: head  is Business type: shown with Nude Man's head vertexes"},
-        {'n', 'b', "ZEMBRAKO: c:\\meshes\\head.obj: head  is Nude type: shown with Business Man's head vertexes"},
-        {0, 'v', "ZEMBRAKO: c:\\meshes\\head.obj: head  type unknown: shown with its own head vertexes"},
-        {0, 'h', "ZEMBRAKO: c:\\meshes\\head.obj: head  type unknown: shown with its own head vertexes"},
+        {Order::business, ViewMode::nude, "ZEMBRAKO: c:\\meshes\\head.obj: head  is Business type: shown with Nude Man's head vertexes"},
+        {Order::nude, ViewMode::business, "ZEMBRAKO: c:\\meshes\\head.obj: head  is Nude type: shown with Business Man's head vertexes"},
+        {Order::none, ViewMode::own, "ZEMBRAKO: c:\\meshes\\head.obj: head  type unknown: shown with its own head vertexes"},
+        {Order::none, ViewMode::help, "ZEMBRAKO: c:\\meshes\\head.obj: head  type unknown: shown with its own head vertexes"},
     };
     for (auto& r : rows) {
         shell.headtype = r.headtype;
@@ -302,7 +303,7 @@ TEST_F(Paint, Titles) {
         Calls c = paint();
         EXPECT_EQ(rec::titles.back().text, r.title);
         EXPECT_FALSE(c.empty());
-        EXPECT_EQ(c[0][0], r.mode == 'h' ? 't' : 'm');
+        EXPECT_EQ(c[0][0], r.mode == ViewMode::help ? 't' : 'm');
     }
 }
 
@@ -311,27 +312,27 @@ TEST_F(Paint, Titles) {
 TEST_F(Paint, ViewOfAnotherMesh) {
     load();
     rec::client = {0, 0, 210, 60};
-    shell.camera = 'y';
-    shell.mode = 'v';
+    shell.axis = ViewAxis::y;
+    shell.mode = ViewMode::own;
     Calls drawn = paint();
     ASSERT_FALSE(drawn.empty());
     OwnedMesh m;
     std::string f = path("small-head.obj");
     Failures said;
-    ASSERT_EQ(m.readOBJ(f.c_str(), 0, said), 1);
+    ASSERT_EQ(m.readOBJ(f.c_str(), said), 1);
     std::vector<int> hp(HEADSIZE), ph(m.np);
     for (int k = 0; k < m.np; k++) hp[k] = ph[k] = k;
     ReleaseMesh();
-    shell.mode = 'h';
-    shell.camera = 'z';
-    PaintView V = {&m, hp.data(), ph.data(), -1, 'v', 'y', 'n', "other.obj"};
+    shell.mode = ViewMode::help;
+    shell.axis = ViewAxis::z;
+    PaintView V = {&m, hp.data(), ph.data(), -1, ViewMode::own, ViewAxis::y, Order::nude, "other.obj"};
     rec::draws.clear();
     char LL[512];
     EXPECT_EQ(PaintPicture(V, {0, 0, 210, 60}, 1, plat::BeginDraw(w), LL), 1);
     EXPECT_EQ(calls(), drawn);
     EXPECT_STREQ(LL, "ZEMBRAKO: other.obj: head  is Nude type: shown with its own head vertexes");
     EXPECT_EQ(shell.OB, nullptr);
-    EXPECT_EQ(shell.mode, 'h');
-    EXPECT_EQ(shell.camera, 'z');
+    EXPECT_EQ(shell.mode, ViewMode::help);
+    EXPECT_EQ(shell.axis, ViewAxis::z);
     rec::begins = 0;
 }

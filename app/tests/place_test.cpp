@@ -62,10 +62,10 @@ std::string box(const std::string& text, const std::string& caption, unsigned st
 }
 
 // The head written to file, as the program finds it.
-void written(const std::string& file, char order, bool inplace) {
+void written(const std::string& file, Order order, bool inplace) {
     LoadedHead L;
     ASSERT_EQ(loadhead(L, file.c_str(), true), headFound);
-    EXPECT_EQ(L.type, inplace ? order : 0);
+    EXPECT_EQ(L.type, inplace ? order : Order::none);
     EXPECT_EQ(L.byfaces, order);
     EXPECT_EQ(misplaced(placehead(L.m, L.HP.data(), order)), !inplace);
 }
@@ -81,7 +81,7 @@ TEST_F(App, ReadTellsWhereTheHeadLiesAndAsks) {
                            box(morphQ, m, boxYesNo), box(onlyQ, m, boxYesNo), box(morphB, m, boxOK),
                            box("This head is 100 times the Poser head's size and turned: Y and Z swapped", m, boxOK),
                            box(putbackQ, m, boxYesNo)}));
-    EXPECT_EQ(shell.headtype, 'b');
+    EXPECT_EQ(shell.headtype, Order::business);
     EXPECT_EQ(shell.putback, 1);
 
     // a head in place: no word of it, and nothing to put back
@@ -98,7 +98,7 @@ TEST_F(App, ReadTellsWhereTheHeadLiesAndAsks) {
                            box("This head is 2.54 times the Poser head's size, moved by (1, 0, 0) and mirrored in x", n,
                                boxOK),
                            box(putbackQ, n, boxYesNo)}));
-    EXPECT_EQ(shell.headtype, 'n');
+    EXPECT_EQ(shell.headtype, Order::nude);
     EXPECT_EQ(shell.putback, 0);
 }
 
@@ -114,14 +114,14 @@ TEST_F(App, OutputPutsTheHeadBackAsAnswered) {
         rec::picks.push_back(rec::choose(out));
         command(cmdOutputB);
         EXPECT_TRUE(image() == before);
-        written(out, 'b', answer == idYes);
+        written(out, Order::business, answer == idYes);
     }
 }
 
 TEST_F(App, KeyCTellsWhereAHeadOfTheGivenOrderLies) {
     fixtures();
     read(path("placed-head.obj"), {idNo});  // a morph target whose faces tell nothing
-    EXPECT_EQ(shell.headtype, 0);
+    EXPECT_EQ(shell.headtype, Order::none);
     forget();
     rec::answers = {idYes, idYes};
     send(msgKeyDown, 'C', 1);

@@ -51,7 +51,7 @@ TEST_F(Poser, ShowsEachHeadMorphByItsOrderAndStepsThroughThem) {
     ASSERT_NE(shell.OB, nullptr);
     ASSERT_NE(shell.PZ, nullptr);
     ASSERT_EQ(shell.PZ->morphs.size(), 2u);
-    EXPECT_EQ(shell.headtype, 'n');
+    EXPECT_EQ(shell.headtype, Order::nude);
     EXPECT_EQ(shell.head, -1);
     ASSERT_EQ(rec::dialogs.size(), 1u);
     EXPECT_EQ(rec::dialogs[0].filter, filterlist(filterRead));
@@ -107,7 +107,7 @@ TEST_F(Poser, MarksWhereTheOrdersDifferAndFramesTheMorph) {
     read(samples + "/nude-morphs.cr2");
     ASSERT_NE(shell.PZ, nullptr);
     std::vector<XYZ> D(HEADSIZE);
-    morphdeltas(shell.PZ->f, shell.PZ->morphs[0].channel, 'n', D.data());
+    morphdeltas(shell.PZ->f, shell.PZ->morphs[0].channel, Order::nude, D.data());
     int want = 0;
     for (int i = 0; i < HEADSIZE; i++) want += b2n[i] != i + 1 && (D[i].x != 0 || D[i].y != 0 || D[i].z != 0);
     ASSERT_GT(want, 0);
@@ -188,7 +188,7 @@ TEST_F(Poser, AMorphOfUnknownOrderIsNotGuessed) {
     ASSERT_NE(shell.PZ, nullptr);
     ASSERT_EQ(rec::boxes.size(), 1u);  // the stand-in can't tell a real morph
     EXPECT_NE(rec::boxes[0].text.find("My reference head is a stand-in"), std::string::npos);
-    EXPECT_EQ(shell.headtype, 0);
+    EXPECT_EQ(shell.headtype, Order::none);
     std::string title;
     paint(&title);
     EXPECT_NE(title.find(": order unsure: deltas read as Business numbers"), std::string::npos);
@@ -205,7 +205,7 @@ TEST_F(Poser, AMorphOfUnknownOrderIsNotGuessed) {
     // Told, one by one, with key C.
     rec::answers = {idYes};
     key('C');
-    EXPECT_EQ(shell.headtype, 'b');
+    EXPECT_EQ(shell.headtype, Order::business);
     forget();
     command(258);
     ASSERT_EQ(rec::boxes.size(), 1u);
@@ -230,12 +230,12 @@ TEST_F(Poser, ATellingAgainstAClearVerdictIsConfirmed) {
     struct Case {
         std::vector<int> answers;
         size_t boxes;
-        char order;  // of the morph shown after
+        Order order;  // of the morph shown after
     } cases[] = {
-        {{idCancel}, 1, 'n'},      // Cancel (or Escape) on the question
-        {{idYes, idNo}, 2, 'n'},   // Business, then No (or Enter, or Escape) to the check
-        {{idNo}, 1, 'n'},          // what the deltas say: nothing to check
-        {{idYes, idYes}, 2, 'b'},  // Business, and Yes to the check
+        {{idCancel}, 1, Order::nude},          // Cancel (or Escape) on the question
+        {{idYes, idNo}, 2, Order::nude},       // Business, then No (or Enter, or Escape) to the check
+        {{idNo}, 1, Order::nude},              // what the deltas say: nothing to check
+        {{idYes, idYes}, 2, Order::business},  // Business, and Yes to the check
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answers.size());
@@ -260,7 +260,7 @@ TEST_F(Poser, ATellingAgainstAClearVerdictIsConfirmed) {
     rec::answers = {idNo};
     key('C');
     EXPECT_EQ(rec::boxes.size(), 1u);
-    EXPECT_EQ(shell.PZ->morphs[0].order, 'n');
+    EXPECT_EQ(shell.PZ->morphs[0].order, Order::nude);
 }
 
 // Key L lists the head morphs with their orders; an unsure one among told
@@ -297,7 +297,7 @@ TEST_F(Poser, AFailedReadLeavesTheOpenFile) {
         ASSERT_NE(shell.OB, nullptr);
         PoserFile* pz = shell.PZ;
         mesh* ob = shell.OB;
-        char type = shell.headtype;
+        Order type = shell.headtype;
         std::string title;
         paint(&title);
         forget();
@@ -353,7 +353,7 @@ TEST_F(Poser, HeadMorphsInABinaryMorphFile) {
         read(f);
         ASSERT_NE(shell.PZ, nullptr);
         EXPECT_TRUE(rec::boxes.empty());
-        EXPECT_EQ(shell.headtype, 'b');
+        EXPECT_EQ(shell.headtype, Order::business);
         auto& pictures = f == cr2 ? got : want;
         for (int k : {'V', 'N', 'M', 'B'}) {
             key(k);
@@ -388,7 +388,7 @@ TEST_F(Poser, HeadMorphsInABinaryMorphFile) {
     // over itself.
     read(pmd);
     ASSERT_NE(shell.PZ, nullptr);
-    EXPECT_EQ(shell.headtype, 'b');
+    EXPECT_EQ(shell.headtype, Order::business);
     paint(&title);
     EXPECT_NE(title.find("head morph head Cheek, 1 of 2: made in Business order"), std::string::npos);
     forget();

@@ -18,15 +18,15 @@ struct ExpBox {
 // Fixture files, written once.
 struct Fixtures {
     Fixtures() {
-        spit(path("business-model.obj"), modelObj('b', 50, 48).text());
-        spit(path("nude-model.obj"), modelObj('n', 50, 48).text());
-        spit(path("shifted-model.obj"), modelObj('b', 0, 10, 0.01).text());
+        spit(path("business-model.obj"), modelObj(Order::business, 50, 48).text());
+        spit(path("nude-model.obj"), modelObj(Order::nude, 50, 48).text());
+        spit(path("shifted-model.obj"), modelObj(Order::business, 0, 10, 0.01).text());
         spit(path("business-head.obj"), headonly("head").text());
         spit(path("capital-head.obj"), headonly("Head").text());
-        Obj o = modelObj('b', 0, 98);
+        Obj o = modelObj(Order::business, 0, 98);
         o.groups[0].name = "Head";  // 3600 points and no group "head"
         spit(path("capital-model.obj"), o.text());
-        Obj s = modelObj('b', 0, 98);
+        Obj s = modelObj(Order::business, 0, 98);
         s.groups[0].faces.pop_back();  // the head faces now miss vertex 3502
         spit(path("head3501.obj"), s.text());
         spit(path("nofaces.obj"), "v 1 2 3\r\nv 4 5 6\r\n");
@@ -67,7 +67,8 @@ struct ReadCase {
     std::vector<int> answers;
     std::vector<ExpBox> boxes;
     bool loaded;
-    char headtype, model;
+    Order headtype;
+    char model;
     int head;  // -2: not checked
     bool sample = false;  // file is one of the samples, else a fixture made here
 };
@@ -83,40 +84,42 @@ std::vector<ExpBox> expected(const ReadCase& c, const std::string& shown) {
     return v;
 }
 
+const Order B = Order::business, N = Order::nude, none = Order::none;
+
 const ReadCase cases[] = {
-    {"business model", "business-model.obj", {}, {{true, otherParts, "$", boxOK}, {false, isB, "$", boxOK}}, true, 'b', 1, 0},
-    {"nude model", "nude-model.obj", {}, {{true, otherParts, "$", boxOK}, {false, isN, "$", boxOK}}, true, 'n', 1, 0},
+    {"business model", "business-model.obj", {}, {{true, otherParts, "$", boxOK}, {false, isB, "$", boxOK}}, true, B, 1, 0},
+    {"nude model", "nude-model.obj", {}, {{true, otherParts, "$", boxOK}, {false, isN, "$", boxOK}}, true, N, 1, 0},
     {"shifted head", "shifted-model.obj", {}, {{true, otherParts, "$", boxOK}, {false, neither, "$", warn}, {false, standin, "$", boxOK}},
-     true, 0, 1, 0},
-    {"head alone, a model", "business-head.obj", {idYes}, {{true, onlyQ, "$", boxYesNo}, {false, isB, "$", boxOK}}, true, 'b', 1, 0},
-    {"head alone, a morph target", "business-head.obj", {idNo}, {{true, onlyQ, "$", boxYesNo}}, true, 0, 0, 0},
+     true, none, 1, 0},
+    {"head alone, a model", "business-head.obj", {idYes}, {{true, onlyQ, "$", boxYesNo}, {false, isB, "$", boxOK}}, true, B, 1, 0},
+    {"head alone, a morph target", "business-head.obj", {idNo}, {{true, onlyQ, "$", boxYesNo}}, true, none, 0, 0},
     {"Head, morph target, model", "capital-head.obj", {idYes, idYes},
-     {{false, morphQ, "$", boxYesNo}, {true, onlyQ, "$", boxYesNo}, {false, isB, "$", boxOK}}, true, 'b', 1, -1},
+     {{false, morphQ, "$", boxYesNo}, {true, onlyQ, "$", boxYesNo}, {false, isB, "$", boxOK}}, true, B, 1, -1},
     {"Head, morph target, not a model", "capital-head.obj", {idYes, idNo},
-     {{false, morphQ, "$", boxYesNo}, {true, onlyQ, "$", boxYesNo}}, true, 0, 0, -1},
-    {"Head, not a morph target", "capital-head.obj", {idNo}, {{false, morphQ, "$", boxYesNo}, {false, noHead, "$", warn}}, false, 0, 0, -2},
-    {"Head among other parts", "capital-model.obj", {}, {{false, noHead, "$", warn}}, false, 0, 0, -2},
-    {"head using 3501 points", "head3501.obj", {}, {{false, not3502, "$", warn}}, false, 0, 0, -2},
-    {"no faces", "nofaces.obj", {}, {{true, "$", badMesh, warn}}, false, 0, 0, -2},
+     {{false, morphQ, "$", boxYesNo}, {true, onlyQ, "$", boxYesNo}}, true, none, 0, -1},
+    {"Head, not a morph target", "capital-head.obj", {idNo}, {{false, morphQ, "$", boxYesNo}, {false, noHead, "$", warn}}, false, none, 0, -2},
+    {"Head among other parts", "capital-model.obj", {}, {{false, noHead, "$", warn}}, false, none, 0, -2},
+    {"head using 3501 points", "head3501.obj", {}, {{false, not3502, "$", warn}}, false, none, 0, -2},
+    {"no faces", "nofaces.obj", {}, {{true, "$", badMesh, warn}}, false, none, 0, -2},
     {"bad line", "bad-line.obj", {},
-     {{false, "f 1 2 9", "line 4 is bad: no such vertex", warn}, {true, "$", badMesh, warn}}, false, 0, 0, -2},
+     {{false, "f 1 2 9", "line 4 is bad: no such vertex", warn}, {true, "$", badMesh, warn}}, false, none, 0, -2},
     {"sample business model", "business-model.obj", {}, {{true, otherParts, "$", boxOK}, {false, isB, "$", boxOK}},
-     true, 'b', 1, 0, true},
+     true, B, 1, 0, true},
     {"sample nude model", "nude-model.obj", {}, {{true, otherParts, "$", boxOK}, {false, isN, "$", boxOK}},
-     true, 'n', 1, 0, true},
+     true, N, 1, 0, true},
     {"sample business head", "business-head.obj", {idYes}, {{true, onlyQ, "$", boxYesNo}, {false, isB, "$", boxOK}},
-     true, 'b', 1, 0, true},
+     true, B, 1, 0, true},
     {"sample nude head, a morph target", "nude-head.obj", {idNo},
-     {{true, onlyQ, "$", boxYesNo}, {false, morphN, "$", boxOK}}, true, 'n', 0, 0, true},
+     {{true, onlyQ, "$", boxYesNo}, {false, morphN, "$", boxOK}}, true, N, 0, 0, true},
     {"sample business morph", "business-morph.obj", {idYes, idNo},
-     {{false, morphQ, "$", boxYesNo}, {true, onlyQ, "$", boxYesNo}, {false, morphB, "$", boxOK}}, true, 'b', 0, -1,
+     {{false, morphQ, "$", boxYesNo}, {true, onlyQ, "$", boxYesNo}, {false, morphB, "$", boxOK}}, true, B, 0, -1,
      true},
     {"sculpted morph target", "sculpted-business-morph.obj", {idYes, idNo},
-     {{false, morphQ, "$", boxYesNo}, {true, onlyQ, "$", boxYesNo}, {false, morphB, "$", boxOK}}, true, 'b', 0, -1},
+     {{false, morphQ, "$", boxYesNo}, {true, onlyQ, "$", boxYesNo}, {false, morphB, "$", boxOK}}, true, B, 0, -1},
     {"changed model", "sculpted-nude-model.obj", {}, {{true, otherParts, "$", boxOK}, {false, changedN, "$", boxOK}},
-     true, 'n', 1, 0},
+     true, N, 1, 0},
     {"sample nude morph, a model", "nude-morph.obj", {idYes, idYes},
-     {{false, morphQ, "$", boxYesNo}, {true, onlyQ, "$", boxYesNo}, {false, isN, "$", boxOK}}, true, 'n', 1, -1, true},
+     {{false, morphQ, "$", boxYesNo}, {true, onlyQ, "$", boxYesNo}, {false, isN, "$", boxOK}}, true, N, 1, -1, true},
 };
 
 }  // namespace
@@ -128,8 +131,8 @@ TEST_P(Read, BoxesTitlesAndState) {
     fixtures();
     std::string name = c.sample ? std::string(SAMPLES_DIR) + "/" + c.file : path(c.file);
     std::string shown = lower(name);
-    shell.mode = 'b';
-    shell.headtype = 'n';
+    shell.mode = ViewMode::business;
+    shell.headtype = Order::nude;
     read(name, c.answers);
 
     ASSERT_EQ(rec::dialogs.size(), 1u);
@@ -150,7 +153,7 @@ TEST_P(Read, BoxesTitlesAndState) {
         EXPECT_EQ(rec::boxes[i].style, want[i].style);
     }
 
-    EXPECT_EQ(shell.mode, 'v');
+    EXPECT_EQ(shell.mode, ViewMode::own);
     EXPECT_EQ(shell.headtype, c.headtype);
     EXPECT_EQ(rec::repaints, std::vector<Window>{w});
     if (c.loaded) {
@@ -216,14 +219,14 @@ TEST_F(App, FailedReadThenReadWorks) {
     forget();
     read(path("nude-model.obj"));
     ASSERT_NE(shell.OB, nullptr);
-    EXPECT_EQ(shell.headtype, 'n');
+    EXPECT_EQ(shell.headtype, Order::nude);
     EXPECT_EQ(rec::boxes.size(), 2u);
 }
 
 TEST_F(App, CancelledReadKeepsEverything) {
     fixtures();
     read(path("business-model.obj"));
-    shell.mode = 'n';
+    shell.mode = ViewMode::nude;
     MeshImage before = image();
     mesh* was = shell.OB;
     forget();
@@ -231,8 +234,8 @@ TEST_F(App, CancelledReadKeepsEverything) {
     EXPECT_EQ(command(cmdRead), 0);
     EXPECT_EQ(shell.OB, was);
     EXPECT_TRUE(image() == before);
-    EXPECT_EQ(shell.headtype, 'b');
-    EXPECT_EQ(shell.mode, 'n');
+    EXPECT_EQ(shell.headtype, Order::business);
+    EXPECT_EQ(shell.mode, ViewMode::nude);
     EXPECT_EQ(std::string(shell.file), lower(path("business-model.obj")));
     EXPECT_TRUE(rec::boxes.empty());
     EXPECT_TRUE(rec::titles.empty());
@@ -249,7 +252,7 @@ TEST_F(App, NotObjNameWarnsAndReads) {
     EXPECT_EQ(rec::boxes[0].text, lower(bak));
     EXPECT_EQ(rec::boxes[0].caption, "this is not an .OBJ file");
     EXPECT_EQ(rec::boxes[0].style, warn);
-    EXPECT_EQ(shell.headtype, 'b');
+    EXPECT_EQ(shell.headtype, Order::business);
 }
 
 TEST_F(App, MixedCaseNameOpensAsChosenShowsLowered) {
@@ -288,7 +291,7 @@ TEST_F(App, QuestionsHoldOffCommandsAndKeys) {
     fixtures();
     std::vector<size_t> draws, titles;
     rec::client = {0, 0, 400, 300};
-    shell.mode = 'v';
+    shell.mode = ViewMode::own;
     rec::whileOpen = [&] {
         send(msgPaint);
         draws.push_back(rec::draws.size());
@@ -303,7 +306,7 @@ TEST_F(App, QuestionsHoldOffCommandsAndKeys) {
     EXPECT_EQ(rec::dialogs.size(), 1u);
     EXPECT_EQ(rec::destroyed, 0);
     EXPECT_EQ(shell.KEYS['H'], 0);
-    EXPECT_EQ(shell.mode, 'v');
+    EXPECT_EQ(shell.mode, ViewMode::own);
     ASSERT_NE(shell.OB, nullptr);
     // the read dialog, two questions, the verdict: nothing is drawn and the
     // title stays "reading .OBJ file" until the maps exist
@@ -342,7 +345,7 @@ TEST_F(App, NoMemoryForMeshOrMapStopsCleanly) {
         EXPECT_EQ(shell.OB, nullptr);
         EXPECT_EQ(shell.PH, nullptr);
         EXPECT_EQ(shell.file[0], 0);
-        EXPECT_EQ(shell.headtype, 0);
+        EXPECT_EQ(shell.headtype, Order::none);
     }
 }
 

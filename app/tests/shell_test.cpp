@@ -24,19 +24,19 @@ TEST_F(App, GetFileNameKeepsChoiceShowsLowered) {
 TEST(Shell, OrderedName) {
     struct {
         const char* name;
-        char order;
+        Order order;
         const char* offered;
     } rows[] = {
-        {"/m/model.obj", 'n', "/m/model-nude.obj"},
-        {"/m/model.obj", 'b', "/m/model-business.obj"},
-        {"/m/model-nude.OBJ", 'b', "/m/model-business.OBJ"},
-        {"/m/Model-Business.obj", 'n', "/m/Model-nude.obj"},
-        {"/m/model-nude.obj", 'n', "/m/model-nude.obj"},
-        {"/m.d/model", 'n', "/m.d/model-nude"},
-        {"/m/.obj", 'b', "/m/.obj-business"},
-        {"/m/-nude.obj", 'b', "/m/-nude-business.obj"},
-        {"head.tar.obj", 'n', "head.tar-nude.obj"},
-        {"", 'n', "-nude"},
+        {"/m/model.obj", Order::nude, "/m/model-nude.obj"},
+        {"/m/model.obj", Order::business, "/m/model-business.obj"},
+        {"/m/model-nude.OBJ", Order::business, "/m/model-business.OBJ"},
+        {"/m/Model-Business.obj", Order::nude, "/m/Model-nude.obj"},
+        {"/m/model-nude.obj", Order::nude, "/m/model-nude.obj"},
+        {"/m.d/model", Order::nude, "/m.d/model-nude"},
+        {"/m/.obj", Order::business, "/m/.obj-business"},
+        {"/m/-nude.obj", Order::business, "/m/-nude-business.obj"},
+        {"head.tar.obj", Order::nude, "head.tar-nude.obj"},
+        {"", Order::nude, "-nude"},
     };
     for (auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -47,7 +47,7 @@ TEST(Shell, OrderedName) {
     // when the made name would not fit, the name itself
     std::string full(250, 'a');
     char out[256];
-    OrderedName(full.c_str(), 'b', out, sizeof out);
+    OrderedName(full.c_str(), Order::business, out, sizeof out);
     EXPECT_EQ(std::string(out), full);
 }
 

@@ -19,7 +19,7 @@ struct Piece {
 
 #define PIECE(m) {#m, [] { return std::memcmp(&shell.m, &start.m, sizeof start.m) == 0; }}
 const Piece pieces[] = {
-    PIECE(mode), PIECE(camera), PIECE(headtype), PIECE(wanted), PIECE(file), PIECE(chosen), PIECE(lastfolder),
+    PIECE(mode), PIECE(axis),   PIECE(headtype), PIECE(wanted), PIECE(file), PIECE(chosen), PIECE(lastfolder),
     PIECE(KEYS), PIECE(OB),     PIECE(HP),       PIECE(PH),     PIECE(head), PIECE(model),  PIECE(PZ),
     PIECE(busy),
 };
@@ -30,10 +30,10 @@ const Piece pieces[] = {
 TEST_F(App, ResetStateStartsEveryPieceOver) {
     read(std::string(SAMPLES_DIR) + "/nude-morphs.cr2");
     ASSERT_NE(shell.PZ, nullptr);
-    shell.mode = 'b';
-    shell.camera = 'z';
-    shell.headtype = 'n';
-    shell.wanted = 'n';
+    shell.mode = ViewMode::business;
+    shell.axis = ViewAxis::z;
+    shell.headtype = Order::nude;
+    shell.wanted = Order::nude;
     std::strcpy(shell.lastfolder, "/m/");
     shell.KEYS['X'] = 255;
     shell.model = 1;

@@ -37,7 +37,7 @@ std::vector<std::string> takehead(const char* file, std::vector<xyz>& a, std::ve
     a.clear();
     OwnedMesh m;
     Failures read;
-    int ok = m.readOBJ(file, 0, read);
+    int ok = m.readOBJ(file, read);
     if (said) said->insert(said->end(), read.begin(), read.end());
     if (!ok) return {"the reader could not read it"};
     int g = -1;

@@ -46,19 +46,19 @@ TEST(Faces, TellTheOrderHoweverFarTheVertexesMoved) {
     struct Case {
         const char* sample;
         void (*change)(mesh&);
-        char order;
+        Order order;
     } cases[] = {
-        {"business-morph.obj", unchanged, 'b'}, {"nude-morph.obj", unchanged, 'n'},
-        {"business-morph.obj", sculpted, 'b'},  {"nude-morph.obj", sculpted, 'n'},
-        {"business-model.obj", sculpted, 'b'},  {"nude-model.obj", sculpted, 'n'},
+        {"business-morph.obj", unchanged, Order::business}, {"nude-morph.obj", unchanged, Order::nude},
+        {"business-morph.obj", sculpted, Order::business},  {"nude-morph.obj", sculpted, Order::nude},
+        {"business-model.obj", sculpted, Order::business},  {"nude-model.obj", sculpted, Order::nude},
     };
     for (const Case& c : cases) {
         LoadedHead L;
         changed(L, c.sample, c.change);
         SCOPED_TRACE(c.sample);
         EXPECT_EQ(L.byfaces, c.order);
-        int fit = c.order == 'b' ? L.fit.business : L.fit.nude;
-        int other = c.order == 'b' ? L.fit.nude : L.fit.business;
+        int fit = c.order == Order::business ? L.fit.business : L.fit.nude;
+        int other = c.order == Order::business ? L.fit.nude : L.fit.business;
         EXPECT_EQ(fit, L.fit.edges);
         // the renumbered vertexes' edges: about a tenth of them
         EXPECT_LT(other, L.fit.edges * 0.95);
@@ -74,7 +74,7 @@ TEST(Faces, AHeadNumberedSomeOtherWayFitsNeither) {
     changed(L, "business-morph.obj", [&](mesh& m) {
         for (int c = 0; c < m.nq; c++) m.pts[c].p = m.point + perm[size_t(m.pts[c].p - m.point)];
     });
-    EXPECT_EQ(L.byfaces, 0);
+    EXPECT_EQ(L.byfaces, Order::none);
     EXPECT_LT(L.fit.business, L.fit.edges / 10);
     EXPECT_LT(L.fit.nude, L.fit.edges / 10);
 }
@@ -85,17 +85,17 @@ TEST(Faces, AReferenceWithoutFacesTellsNothing) {
     LoadedHead L, M;
     changed(L, "business-morph.obj", unchanged);
     EXPECT_EQ(L.fit.business, 0);
-    EXPECT_EQ(L.byfaces, 0);
+    EXPECT_EQ(L.byfaces, Order::none);
     usefaces(kept);
     changed(M, "business-morph.obj", unchanged);
-    EXPECT_EQ(M.byfaces, 'b');
+    EXPECT_EQ(M.byfaces, Order::business);
 }
 
 TEST(Faces, HeadFacesAreInBusinessNumbering) {
     LoadedHead b, n;
     ASSERT_EQ(loadhead(b, SAMPLES_DIR "/business-model.obj", false), headFound);
     ASSERT_EQ(loadhead(n, SAMPLES_DIR "/nude-model.obj", false), headFound);
-    FaceList fb = headfaces(b.m, b.PH.data(), b.head, 'b');
-    EXPECT_EQ(fb, headfaces(n.m, n.PH.data(), n.head, 'n'));
+    FaceList fb = headfaces(b.m, b.PH.data(), b.head, Order::business);
+    EXPECT_EQ(fb, headfaces(n.m, n.PH.data(), n.head, Order::nude));
     EXPECT_EQ(fb, reffaces);
 }

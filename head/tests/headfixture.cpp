@@ -89,16 +89,16 @@ std::vector<std::array<int, 3>> headfaces() {
 
 static xyz other(int i) { return xyz(0.5 + 0.01 * i, -0.25 * i, 1.5); }
 
-Obj modelObj(char order, int before, int after, double shift) {
+Obj modelObj(Order order, int before, int after, double shift) {
     Obj o;
     for (int i = 0; i < before; i++) o.v.push_back(other(i));
     for (int h = 0; h < HEADSIZE; h++) {
-        XYZ p = order == 'n' ? nv[h] : bv[h];
+        XYZ p = order == Order::nude ? nv[h] : bv[h];
         o.v.push_back(xyz(p.x + shift, p.y, p.z));
     }
     for (int i = 0; i < after; i++) o.v.push_back(other(before + i));
     // Business vertex b as written in this order
-    auto hv = [&](int b) { return before + (order == 'n' ? b2n[b - 1] : b); };
+    auto hv = [&](int b) { return before + (order == Order::nude ? b2n[b - 1] : b); };
     Obj::Group hg{"head", {}}, body{"body", {}};
     for (auto& f : headfaces()) hg.faces.push_back({hv(f[0]), hv(f[1]), hv(f[2])});
     int others = before + after;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "head/head.h"
+#include "head/order.h"
 #include "mesh/mesh.h"
 
 namespace headfix {
@@ -35,12 +36,12 @@ struct Obj {
 // Head faces over Business vertex numbers: triangles that use all 3502.
 std::vector<std::array<int, 3>> headfaces();
 
-// A model: `before` other points, the head in the given order ('b': head
-// slot h holds bv[h]; 'n': nv[h], faces renumbered through b2n), `after`
+// A model: `before` other points, the head in the given order (Business: head
+// slot h holds bv[h]; Nude: nv[h], faces renumbered through b2n), `after`
 // other points; group "head" with the head faces, group "body" with faces
 // over the other points and one face on Business vertexes 120 and 121.
 // shift moves every head vertex along x.
-Obj modelObj(char order, int before, int after, double shift = 0);
+Obj modelObj(Order order, int before, int after, double shift = 0);
 // The head alone, 3502 points in Business order, in one group named g.
 Obj headonly(const std::string& g);
 

@@ -19,7 +19,7 @@ struct Loaded {
         std::string f = path("identify-" + std::to_string(n++) + ".obj");
         spit(f, text);
         Failures said;
-        EXPECT_EQ(m.readOBJ(f.c_str(), 0, said), 1);
+        EXPECT_EQ(m.readOBJ(f.c_str(), said), 1);
     }
 };
 
@@ -32,7 +32,7 @@ struct Maps {
 }  // namespace
 
 TEST(Identify, FindsOnlyTheExactName) {
-    Obj o = modelObj('b', 0, 98);
+    Obj o = modelObj(Order::business, 0, 98);
     o.groups = {{"Head", {{1, 2, 3}}}, {"heads", {{1, 2, 3}}}, {"head", {{1, 2, 3}}}, {"hea", {{1, 2, 3}}}};
     Loaded L(o.text());
     ASSERT_EQ(L.m.ng, 4);
@@ -42,7 +42,7 @@ TEST(Identify, FindsOnlyTheExactName) {
 }
 
 TEST(Identify, MarksTheGroupsPointsAndSkipsAbsentCorners) {
-    Loaded L(modelObj('b', 50, 48).text());
+    Loaded L(modelObj(Order::business, 50, 48).text());
     mesh& m = L.m;
     int g = findhead(m);
     markhead(m, g);
@@ -59,7 +59,7 @@ TEST(Identify, MarksTheGroupsPointsAndSkipsAbsentCorners) {
 }
 
 TEST(Identify, MapsInPointOrder) {
-    Loaded L(modelObj('b', 50, 48).text());
+    Loaded L(modelObj(Order::business, 50, 48).text());
     markhead(L.m, findhead(L.m));
     Maps M(L.m);
     for (int h = 0; h < HEADSIZE; h++) EXPECT_EQ(M.HP[h], 50 + h);
@@ -68,20 +68,20 @@ TEST(Identify, MapsInPointOrder) {
 
 // A head moved by d along x scores 3502 d^2 against its own order.
 TEST(Identify, ClassifiesByDistance) {
+    const Order B = Order::business, N = Order::nude, none = Order::none;
     struct {
-        char order;
+        Order order;
         double shift;
-        char verdict;
-    } rows[] = {{'b', 0, 'b'}, {'n', 0, 'n'}, {'b', 0.0001, 'b'}, {'n', -0.0001, 'n'},
-                {'b', 0.0002, 0},  {'n', 0.0002, 0},  {'b', 0.01, 0}};
+        Order verdict;
+    } rows[] = {{B, 0, B}, {N, 0, N}, {B, 0.0001, B}, {N, -0.0001, N}, {B, 0.0002, none}, {N, 0.0002, none}, {B, 0.01, none}};
     for (auto& r : rows) {
-        SCOPED_TRACE(std::string(1, r.order) + " " + std::to_string(r.shift));
+        SCOPED_TRACE(std::string(orderword(r.order)) + " " + std::to_string(r.shift));
         Loaded L(modelObj(r.order, 0, 0, r.shift).text());
         markhead(L.m, findhead(L.m));
         Maps M(L.m);
-        const XYZ* own = r.order == 'b' ? bv : nv;
+        const XYZ* own = r.order == B ? bv : nv;
         EXPECT_NEAR(headdist(L.m, M.HP, own), HEADSIZE * r.shift * r.shift, 1e-6);
-        EXPECT_GT(headdist(L.m, M.HP, r.order == 'b' ? nv : bv), 0.0001);
+        EXPECT_GT(headdist(L.m, M.HP, r.order == B ? nv : bv), 0.0001);
         EXPECT_EQ(classify(L.m, M.HP), r.verdict);
     }
 }
@@ -126,7 +126,7 @@ TEST(Identify, ReorderWorkedExample) {
 // Maps are built only over exactly HEADSIZE marks; anything else is a fault
 // of the caller, stopped where it happens.
 TEST(IdentifyDeathTest, BuildmapsNeedsHeadsizeMarks) {
-    Loaded L(modelObj('b', 2, 0).text());
+    Loaded L(modelObj(Order::business, 2, 0).text());
     markhead(L.m, -1);
     Maps* M = nullptr;
     EXPECT_DEATH(M = new Maps(L.m), "HEADSIZE");

@@ -45,9 +45,9 @@ void load(LoadedHead& L, const std::string& file) {
 }
 
 // The head's distance to the reference once every point is mapped back.
-double undone(const LoadedHead& L, const Placement& p, char order) {
+double undone(const LoadedHead& L, const Placement& p, Order order) {
     double w = 0;
-    const XYZ* T = order == 'n' ? nv : bv;
+    const XYZ* T = order == Order::nude ? nv : bv;
     for (int h = 0; h < HEADSIZE; h++) {
         XYZ a = unplace(p, xyzzy(L.m.point[L.HP[size_t(h)]].a));
         w += (a.x - T[h].x) * (a.x - T[h].x) + (a.y - T[h].y) * (a.y - T[h].y) + (a.z - T[h].z) * (a.z - T[h].z);
@@ -87,11 +87,11 @@ TEST(Placement, FoundSaidAndUndoneInEitherOrderSculptedOrNot) {
     const char* const heads[][2] = {{"business-head.obj", "b"}, {"nude-head.obj", "n"},
                                     {"business-morph.obj", "b"}, {"nude-morph.obj", "n"}};
     for (const auto& hd : heads) {
-        char order = hd[1][0];
+        Order order = hd[1][0] == 'n' ? Order::nude : Order::business;
         bool sculpted = std::string(hd[0]).find("morph") != std::string::npos;
         LoadedHead O;
         load(O, std::string(SAMPLES_DIR) + "/" + hd[0]);
-        double own = headdist(O.m, O.HP.data(), order == 'n' ? nv : bv);
+        double own = headdist(O.m, O.HP.data(), order == Order::nude ? nv : bv);
         // unplaced, nothing is said
         Placement p0 = placehead(O.m, O.HP.data(), order);
         EXPECT_FALSE(misplaced(p0)) << hd[0] << ": " << placementwords(p0);
@@ -129,17 +129,17 @@ TEST(Placement, FoundSaidAndUndoneInEitherOrderSculptedOrNot) {
 TEST(Placement, ASculptOrAnotherHeadIsNotAPlacement) {
     struct Case {
         const char* file;
-        char order;
+        Order order;
         double grow;  // the sculpt (the file's difference from the head alone) made this many times as large
     } cases[] = {
-        {SAMPLES_DIR "/business-morph.obj", 'b', 3}, {SAMPLES_DIR "/nude-morph.obj", 'n', 10},
-        {OTHERHEAD_DIR "/other-business-head.obj", 'b', 1}, {OTHERHEAD_DIR "/other-nude-head.obj", 'n', 1},
+        {SAMPLES_DIR "/business-morph.obj", Order::business, 3}, {SAMPLES_DIR "/nude-morph.obj", Order::nude, 10},
+        {OTHERHEAD_DIR "/other-business-head.obj", Order::business, 1}, {OTHERHEAD_DIR "/other-nude-head.obj", Order::nude, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         LoadedHead L;
         load(L, c.file);
-        const XYZ* T = c.order == 'n' ? nv : bv;
+        const XYZ* T = c.order == Order::nude ? nv : bv;
         for (int h = 0; h < HEADSIZE; h++) {
             xyz& a = L.m.point[L.HP[size_t(h)]].a;
             a = xyz(T[h].x + c.grow * (a.x - T[h].x), T[h].y + c.grow * (a.y - T[h].y), T[h].z + c.grow * (a.z - T[h].z));
@@ -159,10 +159,10 @@ TEST(Placement, AFlatHeadIsNotPlaced) {
     LoadedHead L;
     load(L, SAMPLES_DIR "/business-head.obj");
     for (int k = 0; k < L.m.np; k++) L.m.point[k].a.z = 0;
-    Placement p = placehead(L.m, L.HP.data(), 'b');
+    Placement p = placehead(L.m, L.HP.data(), Order::business);
     EXPECT_FALSE(misplaced(p));
     for (int k = 0; k < L.m.np; k++) L.m.point[k].a = xyz(1, 2, 3);
-    EXPECT_FALSE(misplaced(placehead(L.m, L.HP.data(), 'b')));
+    EXPECT_FALSE(misplaced(placehead(L.m, L.HP.data(), Order::business)));
 }
 
 TEST(Placement, EveryQuarterTurnHasItsWords) {
@@ -206,21 +206,21 @@ TEST(Placement, WrittenPutBackInPlace) {
     load(L, SAMPLES_DIR "/business-model.obj");
     ASSERT_GT(L.m.nd, 0);
     apply(L.m, {39.37, {{0, 0, -1}, {0, 1, 0}, {-1, 0, 0}}, {1, 2, 3}});
-    Placement p = placehead(L.m, L.HP.data(), 'b');
+    Placement p = placehead(L.m, L.HP.data(), Order::business);
     ASSERT_TRUE(misplaced(p));
     EXPECT_EQ(placementwords(p), "39.4 times the Poser head's size, moved by (1, 2, 3) and mirrored in x and turned -90 degrees about y");
     std::vector<Point> points(L.m.point, L.m.point + L.m.np);
     std::vector<xyz> normals(L.m.d, L.m.d + L.m.nd);
     std::string out = path("put-back.obj"), plain = path("plain.obj");
-    ASSERT_EQ(writeinorder(L.m, L.HP.data(), L.PH.data(), 'b', 'n', out.c_str(), &p), writeDone);
+    ASSERT_EQ(writeinorder(L.m, L.HP.data(), L.PH.data(), Order::business, Order::nude, out.c_str(), &p), writeDone);
     EXPECT_EQ(std::memcmp(points.data(), L.m.point, points.size() * sizeof(Point)), 0);
     EXPECT_EQ(std::memcmp(normals.data(), L.m.d, normals.size() * sizeof(xyz)), 0);
-    ASSERT_EQ(writeinorder(O.m, O.HP.data(), O.PH.data(), 'b', 'n', plain.c_str()), writeDone);
+    ASSERT_EQ(writeinorder(O.m, O.HP.data(), O.PH.data(), Order::business, Order::nude, plain.c_str()), writeDone);
 
     LoadedHead B, P;
     load(B, out);
     load(P, plain);
-    EXPECT_EQ(B.type, 'n');
+    EXPECT_EQ(B.type, Order::nude);
     ASSERT_EQ(B.m.np, P.m.np);
     ASSERT_EQ(B.m.nd, P.m.nd);
     for (int k = 0; k < B.m.np; k++) {

@@ -36,7 +36,7 @@ struct ReferenceHead : testing::Test {
     void TearDown() override { usebuiltin(); }
 
     // Keeps the head of file, told real in the given order, as the reference.
-    static void keepfrom(const std::string& file, char order) {
+    static void keepfrom(const std::string& file, Order order) {
         LoadedHead L;
         ASSERT_EQ(loadhead(L, file.c_str(), false), headFound);
         std::vector<XYZ> pos;
@@ -53,12 +53,12 @@ struct ReferenceHead : testing::Test {
 TEST_F(ReferenceHead, TellsTheRealHeadAndItsOrder) {
     struct {
         std::string file;
-        char order;
+        Order order;
         bool builtin;
     } rows[] = {
-        {other("other-business-head.obj"), 'b', false}, {other("other-nude-model.obj"), 'n', false},
-        {std::string(SAMPLES_DIR) + "/nude-head.obj", 'n', true},
-        {std::string(SAMPLES_DIR) + "/business-model.obj", 'b', true},
+        {other("other-business-head.obj"), Order::business, false}, {other("other-nude-model.obj"), Order::nude, false},
+        {std::string(SAMPLES_DIR) + "/nude-head.obj", Order::nude, true},
+        {std::string(SAMPLES_DIR) + "/business-model.obj", Order::business, true},
     };
     for (auto& r : rows) {
         SCOPED_TRACE(r.file);
@@ -69,15 +69,15 @@ TEST_F(ReferenceHead, TellsTheRealHeadAndItsOrder) {
         EXPECT_EQ(realhead(L.m, L.HP.data(), pos, why), r.order);
         EXPECT_TRUE(why.empty());
         EXPECT_EQ(isbuiltinhead(L.m, L.HP.data()), r.builtin);
-        EXPECT_EQ(L.type, r.builtin ? r.order : 0);  // the stand-in tells only itself
+        EXPECT_EQ(L.type, r.builtin ? r.order : Order::none);  // the stand-in tells only itself
     }
     std::string shifted = path("shifted.obj");
-    spit(shifted, modelObj('b', 0, 0, 0.01).text());
+    spit(shifted, modelObj(Order::business, 0, 0, 0.01).text());
     LoadedHead S;
     ASSERT_EQ(loadhead(S, shifted.c_str(), false), headFound);
     std::vector<XYZ> pos;
     std::vector<std::string> why;
-    EXPECT_EQ(realhead(S.m, S.HP.data(), pos, why), 0);
+    EXPECT_EQ(realhead(S.m, S.HP.data(), pos, why), Order::none);
     ASSERT_FALSE(why.empty());
     EXPECT_EQ(why.front(), "in Business order: x runs from -0.02856 to 0.04856, not from -0.03856 to 0.03856");
     EXPECT_EQ(why.back().rfind("in Nude order: ", 0), 0u);
@@ -86,7 +86,7 @@ TEST_F(ReferenceHead, TellsTheRealHeadAndItsOrder) {
 // Kept from a head in Nude order: the Business positions with the file's
 // own digits, the faces renumbered to match, read back and used at start.
 TEST_F(ReferenceHead, KeptHeadIsBusinessOrderAndUsedAtStart) {
-    ASSERT_NO_FATAL_FAILURE(keepfrom(other("other-nude-model.obj"), 'n'));
+    ASSERT_NO_FATAL_FAILURE(keepfrom(other("other-nude-model.obj"), Order::nude));
 
     std::string kept = keptheadfile();
 #ifdef _WIN32
@@ -103,10 +103,10 @@ TEST_F(ReferenceHead, KeptHeadIsBusinessOrderAndUsedAtStart) {
     EXPECT_EQ(reference.file, kept);
     LoadedHead B;
     ASSERT_EQ(loadhead(B, other("other-business-model.obj").c_str(), false), headFound);
-    EXPECT_EQ(B.type, 'b');
+    EXPECT_EQ(B.type, Order::business);
     LoadedHead S;
     ASSERT_EQ(loadhead(S, (std::string(SAMPLES_DIR) + "/business-model.obj").c_str(), false), headFound);
-    EXPECT_EQ(S.type, 0);
+    EXPECT_EQ(S.type, Order::none);
 
     EXPECT_EQ(forgethead(), "");
     EXPECT_FALSE(exists(kept));
@@ -117,7 +117,7 @@ TEST_F(ReferenceHead, KeptHeadIsBusinessOrderAndUsedAtStart) {
 // A damaged kept head is not used, and the message names the file and the
 // check that failed; a missing one is silently not used.
 TEST_F(ReferenceHead, DamagedKeptHeadFallsBack) {
-    ASSERT_NO_FATAL_FAILURE(keepfrom(other("other-business-head.obj"), 'b'));
+    ASSERT_NO_FATAL_FAILURE(keepfrom(other("other-business-head.obj"), Order::business));
     std::string kept = keptheadfile(), good = slurp(kept);
     size_t v2 = good.find("\nv ", good.find("\nv ") + 1) + 1;  // vertex 2's line
     std::string moved = good.substr(0, v2) + "v -0.020403 0.706367 0.032112" + good.substr(good.find('\n', v2));

@@ -23,7 +23,7 @@ struct Loaded {
         m.initialize(0);
         std::string file = std::string(SAMPLES_DIR) + "/" + name;
         Failures said;
-        EXPECT_EQ(m.readOBJ(file.c_str(), 0, said), 1) << file;
+        EXPECT_EQ(m.readOBJ(file.c_str(), said), 1) << file;
         EXPECT_TRUE(said.empty()) << file;
         for (int g = 0; g < m.ng && head < 0; g++)
             if (std::strcmp(nameof(m.group[g].name), "head") == 0) head = g;

@@ -21,7 +21,7 @@ std::string file(const std::string& name, const std::string& text) {
 
 // Each way a file can fail to give a head, and what the result carries.
 TEST(Workflow, LoadheadResults) {
-    Obj small = modelObj('b', 0, 0);
+    Obj small = modelObj(Order::business, 0, 0);
     small.v.pop_back();  // the head loses vertex 3502 but keeps a face on it
     small.groups[0].faces.pop_back();
     struct {
@@ -30,15 +30,15 @@ TEST(Workflow, LoadheadResults) {
         bool whole;
         HeadResult want;
         int marked;
-        char type;
+        Order type;
     } rows[] = {
-        {"empty.obj", "", false, badMesh, 0, 0},
-        {"points.obj", "v 0 0 0\n", false, badMesh, 0, 0},
-        {"nohead.obj", headonly("Head").text(), false, noHeadGroup, 0, 0},
-        {"whole.obj", headonly("Head").text(), true, headFound, HEADSIZE, 'b'},
-        {"short.obj", small.text(), false, not3502, HEADSIZE - 1, 0},
-        {"model.obj", modelObj('n', 5, 7).text(), false, headFound, HEADSIZE, 'n'},
-        {"shifted.obj", modelObj('b', 5, 7, 0.01).text(), false, headFound, HEADSIZE, 0},
+        {"empty.obj", "", false, badMesh, 0, Order::none},
+        {"points.obj", "v 0 0 0\n", false, badMesh, 0, Order::none},
+        {"nohead.obj", headonly("Head").text(), false, noHeadGroup, 0, Order::none},
+        {"whole.obj", headonly("Head").text(), true, headFound, HEADSIZE, Order::business},
+        {"short.obj", small.text(), false, not3502, HEADSIZE - 1, Order::none},
+        {"model.obj", modelObj(Order::nude, 5, 7).text(), false, headFound, HEADSIZE, Order::nude},
+        {"shifted.obj", modelObj(Order::business, 5, 7, 0.01).text(), false, headFound, HEADSIZE, Order::none},
     };
     for (auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -59,26 +59,26 @@ TEST(Workflow, LoadheadResults) {
 // the mesh in memory is as it came after each write.
 TEST(Workflow, WriteinorderRoundTripsAndRestores) {
     LoadedHead L;
-    ASSERT_EQ(loadhead(L, file("b.obj", modelObj('b', 3, 4).text()).c_str(), false), headFound);
+    ASSERT_EQ(loadhead(L, file("b.obj", modelObj(Order::business, 3, 4).text()).c_str(), false), headFound);
     std::vector<Point> before(L.m.point, L.m.point + L.m.np);
     std::string b = path("b-out.obj"), n = path("n-out.obj");
-    ASSERT_EQ(writeinorder(L.m, L.HP.data(), L.PH.data(), 'b', 'b', b.c_str()), writeDone);
-    ASSERT_EQ(writeinorder(L.m, L.HP.data(), L.PH.data(), 'b', 'n', n.c_str()), writeDone);
+    ASSERT_EQ(writeinorder(L.m, L.HP.data(), L.PH.data(), Order::business, Order::business, b.c_str()), writeDone);
+    ASSERT_EQ(writeinorder(L.m, L.HP.data(), L.PH.data(), Order::business, Order::nude, n.c_str()), writeDone);
     EXPECT_EQ(std::memcmp(before.data(), L.m.point, before.size() * sizeof(Point)), 0);
     EXPECT_NE(slurp(b), slurp(n));
 
     LoadedHead N;
     ASSERT_EQ(loadhead(N, n.c_str(), false), headFound);
-    EXPECT_EQ(N.type, 'n');
+    EXPECT_EQ(N.type, Order::nude);
     std::string back = path("back.obj");
-    ASSERT_EQ(writeinorder(N.m, N.HP.data(), N.PH.data(), 'n', 'b', back.c_str()), writeDone);
+    ASSERT_EQ(writeinorder(N.m, N.HP.data(), N.PH.data(), Order::nude, Order::business, back.c_str()), writeDone);
     EXPECT_EQ(slurp(back), slurp(b));
 }
 
 // No memory for the snapshot: nothing written, the allocator's shortfall told.
 TEST(Workflow, WriteinorderWithoutMemory) {
     LoadedHead L;
-    ASSERT_EQ(loadhead(L, file("m.obj", modelObj('b', 0, 0).text()).c_str(), false), headFound);
+    ASSERT_EQ(loadhead(L, file("m.obj", modelObj(Order::business, 0, 0).text()).c_str(), false), headFound);
     auto* old = MemRealloc;
     MemRealloc = [](void*, size_t) -> void* { return nullptr; };
     std::string out = path("never.obj");
@@ -86,7 +86,7 @@ TEST(Workflow, WriteinorderWithoutMemory) {
     WriteResult r;
     {
         Shortfalls growth(said);
-        r = writeinorder(L.m, L.HP.data(), L.PH.data(), 'b', 'n', out.c_str());
+        r = writeinorder(L.m, L.HP.data(), L.PH.data(), Order::business, Order::nude, out.c_str());
     }
     MemRealloc = old;
     EXPECT_EQ(r, writeNoMemory);

@@ -49,7 +49,7 @@ inline void tell(const Failures& said) {
 // Reads file into m, what went wrong into told.
 inline int readobj(mesh& m, const std::string& file) {
     Failures said;
-    int r = m.readOBJ(file.c_str(), 0, said);
+    int r = m.readOBJ(file.c_str(), said);
     tell(said);
     return r;
 }

@@ -70,7 +70,7 @@ void smallmesh(mesh& m) {
 TEST_F(StoreTest, EmptyAndReleased) {
     OwnedMesh m;
     EXPECT_EQ(m.np + m.np_ + m.nq + m.nq_ + m.nf + m.nf_ + m.ng + m.ng_ + m.nmat + m.nmat_ + m.nd + m.nd_ +
-                  m.nt + m.nt_ + m.po + m.currentgroup + m.currentmat,
+                  m.nt + m.nt_ + m.currentgroup + m.currentmat,
               0);
     EXPECT_EQ(m.point, nullptr);
     EXPECT_EQ(m.mtllib, nullptr);
@@ -202,7 +202,6 @@ TEST_F(StoreTest, FirstFaceMakesDefaults) {
     EXPECT_EQ(f->mat, 0);
     EXPECT_EQ(f->n, 3);
     EXPECT_EQ(f->s, 1);
-    EXPECT_EQ(f->c, 2);
     for (int i = 0; i < 3; i++) {
         EXPECT_EQ(f->q[i].p, nullptr);
         EXPECT_EQ(f->q[i].d, nullptr);

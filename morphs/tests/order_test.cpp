@@ -26,7 +26,7 @@ namespace {
 // A character file whose actor head:1 has one head morph per field, each
 // field in Business numbering written with the vertex numbers of order, its
 // values with the given decimals (0: as many as a float needs).
-std::string characterfile(const std::vector<std::vector<XYZ>>& fields, char order, int decimals = 0) {
+std::string characterfile(const std::vector<std::vector<XYZ>>& fields, Order order, int decimals = 0) {
     std::string s = "{\nactor head:1\n\t{\n\tchannels\n\t\t{\n";
     char line[160];
     for (size_t m = 0; m < fields.size(); m++) {
@@ -34,7 +34,7 @@ std::string characterfile(const std::vector<std::vector<XYZ>>& fields, char orde
         int n = 0;
         // note: listed in the file's own vertex order, as Poser writes them
         for (int v = 0; v < HEADSIZE; v++) {
-            int b = order == 'n' ? n2b[v] - 1 : v;
+            int b = order == Order::nude ? n2b[v] - 1 : v;
             const XYZ& x = fields[m][size_t(b)];
             if (x.x == 0 && x.y == 0 && x.z == 0) continue;
             if (decimals)
@@ -255,14 +255,14 @@ TEST(MorphOrder, GeneratedMorphsAreNeverGivenTheWrongOrder) {
         for (int i = 0; i < k.count; i++) fields.push_back(k.make(g));
         for (int decimals : {6, 4, 3}) {
             Tally t;
-            for (char made : {'b', 'n'}) {
-                if (getenv("ORDER_DUMP")) fprintf(stderr, "C %s %d %c\n", k.name, decimals, made);
+            for (Order made : {Order::business, Order::nude}) {
+                if (getenv("ORDER_DUMP")) fprintf(stderr, "C %s %d %c\n", k.name, decimals, char(made));
                 std::vector<MorphOrder> told = tell(characterfile(fields, made, decimals));
                 ASSERT_EQ(told.size(), fields.size());
                 for (const MorphOrder& m : told) {
-                    EXPECT_TRUE(m.order != (made == 'b' ? 'n' : 'b'))
-                        << k.name << " made in " << made << " with " << decimals << " decimals: morph " << m.channel;
-                    (m.order == made ? t.right : m.order == 'e' ? t.either : m.order == 'u' ? t.unsure : t.wrong)++;
+                    EXPECT_TRUE(m.order != (made == Order::business ? Order::nude : Order::business))
+                        << k.name << " made in " << orderword(made) << " with " << decimals << " decimals: morph " << m.channel;
+                    (m.order == made ? t.right : m.order == Order::either ? t.either : m.order == Order::unsure ? t.unsure : t.wrong)++;
                 }
             }
             std::printf("%-12s %3d %6d %6d %6d %6d\n", k.name, decimals, t.right, t.wrong, t.either, t.unsure);
@@ -285,8 +285,8 @@ TEST(MorphOrder, GeneratedMorphsAreNeverGivenTheWrongOrder) {
 // How far a morph made in order made leans to the other: its clarity when
 // the other reading is the smoother one, else less than nothing, and closer
 // to nothing the more the places and the sums favour the other.
-double wrongmargin(const MorphOrder& m, char made) {
-    int right = made == 'b' ? 0 : 1, wrong = 1 - right;
+double wrongmargin(const MorphOrder& m, Order made) {
+    int right = made == Order::business ? 0 : 1, wrong = 1 - right;
     double r = m.rough[right], w = m.rough[wrong];
     double sums = r + w > 0 ? (r - w) / (r + w) : 0;
     int k = m.places[0] + m.places[1];
@@ -309,7 +309,7 @@ TEST(MorphOrder, ASearchForAWrongVerdictFindsNone) {
     int tries = 0;
     double closest = -1e9;
     for (int s = 0; s < starts; s++) {
-        char made = s % 2 ? 'n' : 'b';
+        Order made = s % 2 ? Order::nude : Order::business;
         int kind = s % 4;
         std::vector<XYZ> D = kind == 0 ? g.bumps() : kind == 1 ? g.pulled() : kind == 2 ? g.crease() : g.cone();
         std::vector<int> edit;
@@ -345,7 +345,7 @@ TEST(MorphOrder, ASearchForAWrongVerdictFindsNone) {
                 }
             }
             MorphOrder m = tell(characterfile({E}, made, 6))[0];
-            ASSERT_NE(m.order, made == 'b' ? 'n' : 'b')
+            ASSERT_NE(m.order, made == Order::business ? Order::nude : Order::business)
                 << "start " << s << " step " << step << ": clarity " << m.clarity << ", places " << m.places[0]
                 << " and " << m.places[1];
             double margin = wrongmargin(m, made);
@@ -368,7 +368,7 @@ TEST(MorphOrder, ASmoothMorphNumberedSomeOtherWayIsUnsure) {
         for (int v = 0; v < HEADSIZE; v++) S[size_t(perm[size_t(v)])] = D[size_t(v)];
         fields.push_back(S);
     }
-    for (const MorphOrder& m : tell(characterfile(fields, 'b'))) EXPECT_EQ(m.order, 'u') << m.channel;
+    for (const MorphOrder& m : tell(characterfile(fields, Order::business))) EXPECT_EQ(m.order, Order::unsure) << m.channel;
 }
 
 TEST(MorphOrder, OnlyHeadMorphsAreToldAndNamedAsTheFileNamesThem) {
@@ -383,14 +383,14 @@ TEST(MorphOrder, OnlyHeadMorphsAreToldAndNamedAsTheFileNamesThem) {
     EXPECT_EQ(morphname(f, m[0].channel), "head:2 Smile");
     EXPECT_EQ(morphname(f, m[1].channel), "head:2");
     // one vertex moved next to its renumbered partner: a spike either way
-    EXPECT_EQ(m[0].order, 'u');
-    EXPECT_EQ(m[1].order, 'e');  // no deltas at all
+    EXPECT_EQ(m[0].order, Order::unsure);
+    EXPECT_EQ(m[1].order, Order::either);  // no deltas at all
 
     XYZ D[HEADSIZE];
-    morphdeltas(f, m[0].channel, 'b', D);
+    morphdeltas(f, m[0].channel, Order::business, D);
     EXPECT_EQ(D[119].y, 0.001);
     EXPECT_EQ(D[120].y, 0.0);
-    morphdeltas(f, m[0].channel, 'n', D);  // Nude vertex 120 is Business 121
+    morphdeltas(f, m[0].channel, Order::nude, D);  // Nude vertex 120 is Business 121
     EXPECT_EQ(D[119].y, 0.0);
     EXPECT_EQ(D[120].y, 0.001);
 }

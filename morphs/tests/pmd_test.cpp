@@ -117,7 +117,7 @@ TEST_F(Pmd, HeadMorphsInABinaryFileAreWhatInlineOnesAre) {
         for (size_t i = 0; i < told.size(); i++) {
             EXPECT_EQ(morphname(f, told[i].channel), morphname(inl, want[i].channel));
             EXPECT_EQ(told[i].order, want[i].order);
-            for (char o : {'b', 'n'}) {
+            for (Order o : {Order::business, Order::nude}) {
                 morphdeltas(f, told[i].channel, o, a);
                 morphdeltas(inl, want[i].channel, o, b);
                 for (int v = 0; v < HEADSIZE; v++) {
@@ -205,7 +205,7 @@ TEST_F(Pmd, ABinaryFileAloneIsToldAndConverted) {
     ASSERT_EQ(told.size(), 2u);
     for (size_t i = 0; i < 2; i++) EXPECT_EQ(told[i].order, want[i].order);
     std::string out;
-    ASSERT_EQ(renumberbinary(f, tablesto(f, told, 'n'), out, said), 1);
+    ASSERT_EQ(renumberbinary(f, tablesto(f, told, Order::nude), out, said), 1);
     EXPECT_EQ(out, n);
 }
 
@@ -220,10 +220,10 @@ TEST_F(Pmd, ABinaryFileNamedButNotClaimed) {
     std::vector<MorphOrder> told = tellmorphs(f);
     ASSERT_EQ(told.size(), 2u);
     EXPECT_EQ(morphname(f, told[1].channel), "head BrowUp");
-    EXPECT_EQ(told[1].order, 'b');
+    EXPECT_EQ(told[1].order, Order::business);
     std::string pmdout, ref, text, pmd;
     pmdfor(f, (dir / "q/Out.pz2").string().c_str(), pmdout, ref);
-    std::vector<const int16_t*> tables = tablesto(f, told, 'n');
+    std::vector<const int16_t*> tables = tablesto(f, told, Order::nude);
     MorphCounts c;
     ASSERT_EQ(renumbermorphs(f, tables, text, c, said, &ref), 1);
     ASSERT_EQ(renumberbinary(f, tables, pmd, said), 1);

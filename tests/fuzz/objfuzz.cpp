@@ -76,10 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rec::unscripted.clear();
 
     OwnedMesh a;
-    if (!a.readOBJ(in.c_str(), 0, said)) return 0;
+    if (!a.readOBJ(in.c_str(), said)) return 0;
     check(a.writeOBJ(one.c_str(), 0) == 1, "the mesh read could not be written");
     OwnedMesh b;
-    check(b.readOBJ(one.c_str(), 0, said) == 1, "what the writer wrote does not read back");
+    check(b.readOBJ(one.c_str(), said) == 1, "what the writer wrote does not read back");
     check(a.np == b.np && a.nt == b.nt && a.nd == b.nd, "the vertex, texture or normal count changed");
     check(a.nf == b.nf && corners(a) == corners(b), "the face or corner count changed");
     check(b.writeOBJ(two.c_str(), 0) == 1, "the mesh read back could not be written");

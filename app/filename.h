@@ -1,10 +1,8 @@
-// Shell helpers: file-name dialogs, the ".obj" check, lower-casing and
-// memory with a warning.
+// File names in the window: the dialogs that ask for them, the names
+// offered, the ".obj" check and lower-casing.
 #pragma once
 
-#include <cstddef>
-
-#include "mesh/failure.h"
+#include "head/order.h"
 #include "platform/platform.h"
 
 // The dialogs' filter lists, each label in words with the endings it
@@ -31,12 +29,12 @@ const int PATHCAP = 4096;
 // file name is too long for me", when the path chosen does not fit in name.
 int GetFileName(plat::Window wn, char* name, char* shown, const char* t, const char* f, int write);
 
-// The name to offer for writing name with the head in order ('b' or 'n'):
+// The name to offer for writing name with the head in order (Business or Nude):
 // the same folder and extension, the bare name ending in "-business" or
 // "-nude" (in place of either that it ends in already), so that accepting
 // it does not replace the file read. name itself when that would not fit
 // in cap bytes.
-void OrderedName(const char* name, char order, char* out, int cap);
+void OrderedName(const char* name, Order order, char* out, int cap);
 
 // The folder part of name, separator included, into folder (cap bytes):
 // empty for a bare name, or when it does not fit.
@@ -51,13 +49,3 @@ void CheckOBJName(plat::Window wn, const char* file);
 
 // Lower-cases the ASCII capitals of s in place; other bytes stay.
 void LC(char* s);
-
-// n bytes from the heap, or null after the box "I can't get enough memory"
-// (no box for n == 0). Release with Farfree.
-void* Farmalloc(size_t n);
-// Releases a block from Farmalloc; null does nothing.
-void Farfree(void* p);
-
-// Tells each failure in a warning box of its own, in order. named, when
-// given, names the file of a bad line as one that can't be read.
-void ShowFailures(const Failures& said, const char* named = nullptr);

@@ -1,0 +1,31 @@
+// The two vertex orders of the Poser male head, with the verdicts that say
+// neither or can't tell, and their words: every text that names an order
+// takes it from here.
+#pragma once
+
+// note: the letters are what a debugger shows
+enum class Order : char {
+    none = 0,        // no order: untold, or a head in neither order
+    business = 'b',  // the Business Man's numbering
+    nude = 'n',      // the Nude Man's numbering
+    either = 'e',    // a head morph that renumbering leaves as it is
+    unsure = 'u',    // a head morph whose deltas can't tell
+};
+
+// Business or Nude: an order a head can be written in.
+inline bool isorder(Order o) { return o == Order::business || o == Order::nude; }
+// The other of Business and Nude.
+inline Order otherorder(Order o) { return o == Order::business ? Order::nude : Order::business; }
+// o when it is Business or Nude, else none.
+inline Order orderonly(Order o) { return isorder(o) ? o : Order::none; }
+
+// The command line's word, and the word in lists: "business", "nude",
+// "either", "unsure", or "neither" for none.
+const char* orderword(Order o);
+// The name in a sentence: "Business", "Nude" (the others as orderword).
+const char* ordername(Order o);
+// The Poser figure whose head has the order: "Business Man", "Nude Man" (the
+// others as orderword).
+const char* manname(Order o);
+// The order named by word exactly ("business" or "nude"); none for any other.
+Order orderofword(const char* word);
