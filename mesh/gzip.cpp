@@ -11,6 +11,8 @@
 #include <new>
 #include <string>
 
+#include "mesh/mesh.h"
+
 bool isgzip(const std::string& data) {
     return data.size() >= 2 && static_cast<unsigned char>(data[0]) == 0x1f &&
            static_cast<unsigned char>(data[1]) == 0x8b;
@@ -121,6 +123,8 @@ static bool gunzipwhole(const std::string& in, std::string& out, GzipHeader& h, 
     if (!d) return false;
     bool ok = false;
     try {
+        out.reserve(isize);
+        Prefault(out.data(), isize);
         out.resize(isize);
         size_t used = 0, made = 0;
         for (;;) {

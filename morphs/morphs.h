@@ -16,15 +16,16 @@
 
 // A "d" line of a deltas block: "d VERTEX DX DY DZ", the vertex counted
 // from 0. Kept small (a large character has a million of them): the line it
-// is on is counted again only for a message.
+// is on is counted again only for a message. Plain data, made without
+// cost in bulk.
 struct Delta {
-    size_t at = 0;           // the statement's "d"
-    uint32_t numoff = 0;     // the vertex number's text starts at at + numoff,
-    uint32_t numlen = 0;     // is numlen long,
-    uint32_t endoff = 0;     // and the last number ends endoff after it
-    int32_t v = 0;           // the vertex number, saturated to 32 bits (see vertexof)
-    int32_t channel = -1;    // index in Morphs::channels
-    int32_t rec = -1;        // a binary morph file's record (in Morphs::pmd.deltas), with no text; -1 for a d line
+    size_t at;          // the statement's "d"
+    uint32_t numoff;    // the vertex number's text starts at at + numoff,
+    uint32_t numlen;    // is numlen long,
+    uint32_t endoff;    // and the last number ends endoff after it
+    int32_t v;          // the vertex number, saturated to 32 bits
+    int32_t channel;    // index in Morphs::channels
+    int32_t rec;        // a binary morph file's record (in Morphs::pmd.deltas), with no text; -1 for a d line
 
     size_t num() const { return at + numoff; }
     size_t numend() const { return at + numoff + numlen; }

@@ -141,7 +141,7 @@ struct Parser {
     bool makedelta(Delta& d, size_t at, sv num, sv last, long long v) const {
         size_t n0 = size_t(num.data() - text.data()), e = size_t(last.data() - text.data()) + last.size();
         if (n0 - at > UINT32_MAX || num.size() > UINT32_MAX || e - n0 - num.size() > UINT32_MAX) return false;
-        d.at = at;
+        d.at = at, d.channel = -1, d.rec = -1;
         d.numoff = uint32_t(n0 - at), d.numlen = uint32_t(num.size()), d.endoff = uint32_t(e - n0 - num.size());
         d.v = int32_t(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
         return true;
@@ -181,7 +181,7 @@ struct Parser {
         Frame* top = stack.empty() ? nullptr : &stack.back();
         if (top && top->kind == kDeltas) {
             long long v;
-            Delta d;
+            Delta d{};
             if (nwords != 5 || word[0] != "d" || !integer(word[1], v) || !decimal(word[2]) ||
                 !decimal(word[3]) || !decimal(word[4]) || !makedelta(d, wordat[0], word[1], word[4], v))
                 return fail(wordat[0], lineno, "not a d line of four numbers");
@@ -372,7 +372,7 @@ struct Parser {
             size_t at = 0;
             sv num, last;
             long long v = 0;
-            Delta d;
+            Delta d{};
             bool plain = p != 0 && plainline(t, p, e, at, num, last, v) && makedelta(d, at, num, last, v);
             if (B.runs.empty() || B.runs.back().plain != plain) B.runs.push_back(Run{p, p, ln, 0, B.slot + dw, plain});
             B.runs.back().lines++;
@@ -425,6 +425,8 @@ struct Parser {
         size_t slots = 1;
         for (Block& b : B) b.slot = slots, slots += b.dwords;
         if (slots > n / 10 + 1) return -1;
+        f.deltas.reserve(slots);
+        Prefault(f.deltas.data(), slots * sizeof(Delta));
         f.deltas.resize(slots);
         sized = true;
         parallel(workers, int(count), [&](int, int k) { scan(B[size_t(k)]); });
