@@ -3,10 +3,15 @@
 #include "mesh/gzip.h"
 
 #include <zlib.h>
+#ifdef ZEMBRAKO_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 #include <algorithm>
 #include <new>
 #include <string>
+
+#include "mesh/mesh.h"
 
 bool isgzip(const std::string& data) {
     return data.size() >= 2 && static_cast<unsigned char>(data[0]) == 0x1f &&
@@ -104,8 +109,54 @@ Gunzip gunzip(const std::string& in, const std::function<bool(const char*, size_
     return r;
 }
 
+#ifdef ZEMBRAKO_LIBDEFLATE
+// The whole stream at once into out, sized by the last member's ISIZE: true
+// when every member unpacked and nothing but zero bytes follows. Anything
+// else (several members of other sizes, damage, a text past limit, no
+// memory) is left to zlib, which says what went wrong as it always has.
+static bool gunzipwhole(const std::string& in, std::string& out, GzipHeader& h, size_t limit) {
+    if (in.size() < 18) return false;
+    const unsigned char* t = reinterpret_cast<const unsigned char*>(in.data()) + in.size() - 4;
+    size_t isize = t[0] | t[1] << 8 | t[2] << 16 | size_t(t[3]) << 24;
+    if (isize > limit) return false;
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    if (!d) return false;
+    bool ok = false;
+    try {
+        out.reserve(isize);
+        Prefault(out.data(), isize);
+        out.resize(isize);
+        size_t used = 0, made = 0;
+        for (;;) {
+            size_t inn = 0, outn = 0;
+            // note: libdeflate passes over a header's own CRC; zlib checks it
+            if (in.size() - used < 10 || (in[used + 3] & 2)) break;
+            if (libdeflate_gzip_decompress_ex(d, in.data() + used, in.size() - used, out.data() + made,
+                                              out.size() - made, &inn, &outn) != LIBDEFLATE_SUCCESS)
+                break;
+            used += inn, made += outn;
+            if (in.find_first_not_of('\0', used) == std::string::npos) {
+                ok = made == out.size();
+                break;
+            }
+            if (made == out.size()) break;  // another member: its size is not known
+        }
+    } catch (const std::bad_alloc&) {
+    }
+    libdeflate_free_decompressor(d);
+    if (ok) header(in, h);
+    else out.clear();
+    return ok;
+}
+#endif
+
 Gunzip gunzip(const std::string& in, std::string& out, GzipHeader& h, size_t limit) {
     out.clear();
+#ifdef ZEMBRAKO_LIBDEFLATE
+    if (gunzipwhole(in, out, h, limit)) return gzOK;
+    // note: the memory of a failed try goes back before zlib starts
+    std::string().swap(out);
+#endif
     return gunzip(
         in,
         [&out](const char* p, size_t n) {

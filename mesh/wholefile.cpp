@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "mesh/mesh.h"
 #include "platform/files/files.h"
 
 namespace fs = std::filesystem;
@@ -209,9 +210,19 @@ ReadResult readwhole(const char* name, std::string& data) {
     } closer{f};
     std::error_code ec;
     auto size = fs::file_size(plat::PathOf(name), ec);
-    if (!ec) data.reserve(data.size() + size_t(size));
-    char buf[1 << 16];
     size_t n;
+    if (!ec && size > 0) {
+        // note: straight into the string, not through a buffer: a large file
+        // is copied once
+        size_t had = data.size();
+        data.reserve(had + size_t(size));
+        Prefault(data.data() + had, size_t(size));
+        data.resize(had + size_t(size));
+        n = fread(data.data() + had, 1, size_t(size), f);
+        data.resize(had + n);
+        if (n < size_t(size)) return ferror(f) ? readFailed : readDone;
+    }
+    char buf[1 << 16];
     while ((n = fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
     return ferror(f) ? readFailed : readDone;
 }

@@ -16,14 +16,21 @@
 #include "morphs/pmd.h"
 
 // A "d" line of a deltas block: "d VERTEX DX DY DZ", the vertex counted
-// from 0.
+// from 0. Kept small (a large character has a million of them): the line it
+// is on is counted again only for a message. Plain data, made without
+// cost in bulk.
 struct Delta {
-    size_t at, end;      // the statement, from its "d" to the end of its last number
-    size_t num, numend;  // the vertex number's text
-    long long v;         // the vertex number (saturated far outside any range)
-    long long line;      // counted from 1
-    int32_t channel;     // index in Morphs::channels
-    int32_t rec = -1;    // a binary morph file's record (in Morphs::pmd.deltas), with no text; -1 for a d line
+    size_t at;          // the statement's "d"
+    uint32_t numoff;    // the vertex number's text starts at at + numoff,
+    uint32_t numlen;    // is numlen long,
+    uint32_t endoff;    // and the last number ends endoff after it
+    int32_t v;          // the vertex number, saturated to 32 bits
+    int32_t channel;    // index in Morphs::channels
+    int32_t rec;        // a binary morph file's record (in Morphs::pmd.deltas), with no text; -1 for a d line
+
+    size_t num() const { return at + numoff; }
+    size_t numend() const { return at + numoff + numlen; }
+    size_t end() const { return numend() + endoff; }
 };
 
 // A channel: a block directly inside a "channels" block ("targetGeom Smile",
@@ -94,6 +101,9 @@ bool isposerfile(const char* file);
 // "indexes" equal to a channel's count of d lines. The first fault is added
 // to said as a bad line of file, and 0 returned.
 int parsemorphs(Morphs& f, Failures& said, const char* file = "");
+// The same in blocks of about block bytes on every core (parsemorphs' own
+// size, 0, or smaller ones to try the joins); the same result and fault.
+int parsemorphs(Morphs& f, size_t block, Failures& said, const char* file = "");
 
 // What renumbermorphs did.
 struct MorphCounts {

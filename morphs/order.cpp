@@ -1,13 +1,16 @@
 // Telling a head morph's order by how smooth its deltas are in each reading.
 #include "morphs/order.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <memory>
+#include <thread>
 
 #include "head/faces.h"
 #include "head/head.h"
 #include "head/reference.h"
+#include "mesh/objblocks.h"
 
 bool headmorph(const Channel& c) { return c.head && c.numbdeltas == HEADSIZE; }
 
@@ -132,6 +135,30 @@ Region region() {
     return R;
 }
 
+// A decimal number at p as from_chars reads it into a double: one of at
+// most 15 digits and no exponent by one division of exact doubles, which
+// rounds as from_chars does; any other by from_chars. x is left as it was
+// where from_chars leaves it.
+const char* decimalat(const char* p, const char* e, double& x) {
+    static const double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* q = p;
+    bool neg = q < e && *q == '-';
+    q += neg;
+    uint64_t m = 0;
+    int count = 0, fraction = 0;
+    for (; q < e && unsigned(*q - '0') < 10 && count < 16; q++, count++) m = m * 10 + unsigned(*q - '0');
+    if (q < e && *q == '.') {
+        const char* f = ++q;
+        for (; q < e && unsigned(*q - '0') < 10 && count < 16; q++, count++) m = m * 10 + unsigned(*q - '0');
+        fraction = int(q - f);
+    }
+    if (count == 0 || count > 15 || (q < e && (unsigned(*q - '0') < 10 || *q == 'e' || *q == 'E')))
+        return std::from_chars(p, e, x).ptr;
+    double d = double(m) / pow10[fraction];
+    x = neg ? -d : d;
+    return q;
+}
+
 // The three values of a d line, after its vertex number. parsemorphs has
 // checked that they are decimal numbers.
 XYZ values(const Morphs& f, const Delta& d) {
@@ -140,11 +167,11 @@ XYZ values(const Morphs& f, const Delta& d) {
         return XYZ{r.x, r.y, r.z};
     }
     double c[3] = {0, 0, 0};
-    const char* p = f.text.data() + d.numend;
-    const char* e = f.text.data() + d.end;
+    const char* p = f.text.data() + d.numend();
+    const char* e = f.text.data() + d.end();
     for (double& x : c) {
         while (p < e && (*p == ' ' || *p == '\t' || *p == '+' || static_cast<unsigned char>(*p) < 32)) p++;
-        p = std::from_chars(p, e, x).ptr;
+        p = decimalat(p, e, x);
         // note: from_chars gives out-of-range results as errors and leaves x;
         // such a value is no smooth field in either reading
     }
@@ -246,11 +273,23 @@ void decide(std::vector<Place>& P, MorphOrder& m) {
     m.order = m.clarity >= 4 ? (lead ? Order::nude : Order::business) : Order::unsure;
 }
 
-// The channels' d lines, grouped by channel in file order.
+// The channels' d lines, grouped by channel in file order: channel c's are
+// f.deltas[order[i]] for i in [first[c], first[c + 1]); order is left empty
+// where they already are (every channel's d lines in one run).
 void bychannel(const Morphs& f, std::vector<int32_t>& first, std::vector<int32_t>& order) {
     first.assign(f.channels.size() + 1, 0);
-    for (const Delta& d : f.deltas) first[size_t(d.channel) + 1]++;
+    bool runs = true;
+    for (size_t i = 0; i < f.deltas.size(); i++) {
+        const Delta& d = f.deltas[i];
+        // note: a channel met again after another's d lines, or before one
+        // met earlier, breaks the runs
+        if (i && d.channel != f.deltas[i - 1].channel && (d.channel < f.deltas[i - 1].channel || first[size_t(d.channel) + 1]))
+            runs = false;
+        first[size_t(d.channel) + 1]++;
+    }
     for (size_t c = 0; c < f.channels.size(); c++) first[c + 1] += first[c];
+    order.clear();
+    if (runs) return;
     order.assign(f.deltas.size(), 0);
     std::vector<int32_t> at(first.begin(), first.end() - 1);
     for (size_t i = 0; i < f.deltas.size(); i++) order[size_t(at[size_t(f.deltas[i].channel)]++)] = int32_t(i);
@@ -261,31 +300,37 @@ inline int business(long long v, Order o) { return o == Order::nude ? n2b[v] - 1
 
 }  // namespace
 
-std::vector<MorphOrder> tellmorphs(const Morphs& f) {
-    std::vector<MorphOrder> out;
-    std::vector<int32_t> first, order;
-    bychannel(f, first, order);
-    Region R = region();
+namespace {
+
+// One thread's telling: the deltas of a morph in either reading and the
+// sums over places, reused from morph to morph.
+struct Teller {
     std::vector<XYZ> D[2] = {std::vector<XYZ>(HEADSIZE), std::vector<XYZ>(HEADSIZE)};
-    std::vector<double> each[2] = {std::vector<double>(size_t(R.places)), std::vector<double>(size_t(R.places))};
-    std::vector<int> spots[2] = {std::vector<int>(size_t(R.places)), std::vector<int>(size_t(R.places))};
+    std::vector<double> each[2];
+    std::vector<int> spots[2];
     std::vector<Place> P;
     std::vector<int32_t> written;
-    P.reserve(size_t(R.places));
-    for (size_t c = 0; c < f.channels.size(); c++) {
-        if (!headmorph(f.channels[c])) continue;
+
+    explicit Teller(const Region& R) {
+        for (int k = 0; k < 2; k++) each[k].assign(size_t(R.places), 0), spots[k].assign(size_t(R.places), 0);
+        P.reserve(size_t(R.places));
+    }
+
+    // The verdict on channel c, whose d lines are f.deltas[order[i]] for i
+    // in [b, e).
+    MorphOrder tell(const Morphs& f, const Region& R, const int32_t* order, int32_t b, int32_t e, int32_t c) {
         // note: only what the last morph wrote is cleared, not the whole head
         for (int32_t v : written) D[0][size_t(v)] = D[1][size_t(v)] = XYZ{0, 0, 0};
         written.clear();
-        for (int32_t i = first[c]; i < first[c + 1]; i++) {
-            const Delta& d = f.deltas[size_t(order[size_t(i)])];
+        for (int32_t i = b; i < e; i++) {
+            const Delta& d = f.deltas[size_t(order ? order[i] : i)];
             if (!R.read[size_t(d.v)] && !R.read[size_t(business(d.v, Order::nude))]) continue;
             XYZ x = values(f, d);
             D[0][size_t(d.v)] = x;
             D[1][size_t(business(d.v, Order::nude))] = x;
             written.push_back(int32_t(d.v)), written.push_back(business(d.v, Order::nude));
         }
-        MorphOrder m{int32_t(c), Order::either, {roughness(R, D[0].data(), each[0].data(), spots[0].data()),
+        MorphOrder m{c, Order::either, {roughness(R, D[0].data(), each[0].data(), spots[0].data()),
                                        roughness(R, D[1].data(), each[1].data(), spots[1].data())},
                      0, {0, 0}};
         bool same = true;
@@ -301,8 +346,35 @@ std::vector<MorphOrder> tellmorphs(const Morphs& f) {
             m.order = Order::unsure;
             decide(P, m);
         }
-        out.push_back(m);
+        return m;
     }
+};
+
+}  // namespace
+
+std::vector<MorphOrder> tellmorphs(const Morphs& f) {
+    std::vector<int32_t> first, order;
+    bychannel(f, first, order);
+    std::vector<int32_t> heads;
+    for (size_t c = 0; c < f.channels.size(); c++)
+        if (headmorph(f.channels[c])) heads.push_back(int32_t(c));
+    std::vector<MorphOrder> out(heads.size());
+    if (heads.empty()) return out;
+    const Region R = region();
+    // note: morphs are told apart from each other, a few at a time on every
+    // core; each thread keeps its own buffers
+    const int each = 8;
+    int blocks = int((heads.size() + each - 1) / each);
+    int workers = std::min(int(std::max(1u, std::thread::hardware_concurrency())), blocks);
+    std::vector<std::unique_ptr<Teller>> T(static_cast<size_t>(workers));
+    parallel(workers, blocks, [&](int w, int b) {
+        if (!T[size_t(w)]) T[size_t(w)] = std::make_unique<Teller>(R);
+        for (size_t i = size_t(b) * each; i < heads.size() && i < size_t(b + 1) * each; i++) {
+            size_t c = size_t(heads[i]);
+            out[i] = T[size_t(w)]->tell(f, R, order.empty() ? nullptr : order.data(), first[c], first[c + 1],
+                                        int32_t(c));
+        }
+    });
     return out;
 }
 
@@ -339,4 +411,3 @@ std::string morphname(const Morphs& f, int32_t c) {
     if (k.namelen) s += (s.empty() ? "" : " ") + f.text.substr(k.nameat, k.namelen);
     return s;
 }
-

@@ -2,12 +2,15 @@
 // open and close blocks, and the channels and d lines inside them, checked
 // as they are met.
 #include <algorithm>
+#include <cassert>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "mesh/failure.h"
+#include "mesh/objblocks.h"
 #include "morphs/morphs.h"
 
 namespace {
@@ -15,9 +18,8 @@ namespace {
 using sv = std::string_view;
 
 // note: Poser splits its files into words at any white space, and a brace is
-// a word of its own; braces inside longer words are not braces. Within a
-// line: space, tab and every control byte but the line ends.
-inline bool inlinesep(unsigned char c) { return c <= 32 && c != '\n' && c != '\r'; }
+// a word of its own; braces inside longer words are not braces.
+inline bool blank(unsigned char c) { return c <= 32 && c != '\n' && c != '\r'; }
 
 // Far beyond any vertex count: longer numbers stop growing here.
 const long long huge = 1000000000000000LL;
@@ -70,6 +72,34 @@ bool headname(sv w) {
     return true;
 }
 
+// Whether the line [p, e) of t is a d line and nothing else: "d", a whole
+// number and three decimals. Its words into num and last, its "d" at at.
+bool plainline(const char* t, size_t p, size_t e, size_t& at, sv& num, sv& last, long long& v) {
+    while (p < e && blank(static_cast<unsigned char>(t[p]))) p++;
+    if (p + 1 >= e || t[p] != 'd' || !blank(static_cast<unsigned char>(t[p + 1]))) return false;
+    at = p++;
+    sv w[4];
+    for (sv& x : w) {
+        while (p < e && blank(static_cast<unsigned char>(t[p]))) p++;
+        if (p == e) return false;
+        size_t s = p;
+        while (p < e && !blank(static_cast<unsigned char>(t[p]))) p++;
+        x = sv(t + s, p - s);
+    }
+    while (p < e && blank(static_cast<unsigned char>(t[p]))) p++;
+    num = w[0], last = w[3];
+    return p == e && integer(w[0], v) && decimal(w[1]) && decimal(w[2]) && decimal(w[3]);
+}
+
+// The words "d" in [p, e): each d statement's first, so no more d lines
+// than these can come of it. p is a line's start.
+size_t dwords(const char* t, size_t p, size_t e) {
+    size_t n = 0;
+    for (const char* q = t + p; (q = static_cast<const char*>(memchr(q, 'd', size_t(t + e - q)))); q++)
+        n += (q == t + p || static_cast<unsigned char>(q[-1]) <= 32) && static_cast<unsigned char>(q[1]) <= 32;
+    return n;
+}
+
 enum Kind : uint8_t { kOther, kActor, kChannels, kChannel, kDeltas };
 
 struct Frame {
@@ -90,6 +120,11 @@ struct Parser {
     long long lineno = 0;
     Failures* said = nullptr;  // where the fault goes
     const char* file = "";     // the name it gives
+    // The d lines found so far: f.deltas[0, w). Parsed in blocks, f.deltas
+    // is sized beforehand and holds the blocks' d lines further on, each
+    // where no earlier one can reach it.
+    size_t w = 0;
+    bool sized = false;
 
     // The statement being gathered: its words (the first five kept) and
     // where it is; then the last one finished, which names the next block.
@@ -101,7 +136,32 @@ struct Parser {
     long long nameline = 0;
     bool named = false;
 
-    Parser(Morphs& f_) : f(f_), text(f_.text) {}
+    Parser(Morphs& f_, Failures& said_, const char* file_) : f(f_), text(f_.text), said(&said_), file(file_) {}
+
+    // Delta d of the statement at `at` with the vertex number num (valued v)
+    // and last number last; false for one too long for its offsets (4 GiB).
+    bool makedelta(Delta& d, size_t at, sv num, sv last, long long v) const {
+        size_t n0 = size_t(num.data() - text.data()), e = size_t(last.data() - text.data()) + last.size();
+        if (n0 - at > UINT32_MAX || num.size() > UINT32_MAX || e - n0 - num.size() > UINT32_MAX) return false;
+        d.at = at, d.channel = -1, d.rec = -1;
+        d.numoff = uint32_t(n0 - at), d.numlen = uint32_t(num.size()), d.endoff = uint32_t(e - n0 - num.size());
+        d.v = int32_t(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+        return true;
+    }
+
+    // The vertex number of d as written, where 32 bits cut it.
+    long long vertexof(const Delta& d) const {
+        long long v = d.v;
+        if (v == INT32_MAX || v == INT32_MIN) integer(sv(text.data() + d.num(), d.numlen), v);
+        return v;
+    }
+
+    // The lines that start in (a, b].
+    long long linestarts(size_t a, size_t b) const {
+        long long n = 0;
+        for (size_t q = a; q < b; q++) n += text[q] == '\n' || (text[q] == '\r' && text[q + 1] != '\n');
+        return n;
+    }
 
     // Tells the fault on the line around text position at.
     bool fail(size_t at, long long line, const char* why) {
@@ -117,11 +177,14 @@ struct Parser {
         Frame* top = stack.empty() ? nullptr : &stack.back();
         if (top && top->kind == kDeltas) {
             long long v;
+            Delta d{};
             if (nwords != 5 || word[0] != "d" || !integer(word[1], v) || !decimal(word[2]) ||
-                !decimal(word[3]) || !decimal(word[4]))
+                !decimal(word[3]) || !decimal(word[4]) || !makedelta(d, wordat[0], word[1], word[4], v))
                 return fail(wordat[0], lineno, "not a d line of four numbers");
-            f.deltas.push_back(Delta{wordat[0], wordat[4] + word[4].size(), wordat[1],
-                                     wordat[1] + word[1].size(), v, lineno, top->channel});
+            d.channel = top->channel;
+            if (sized) f.deltas[w] = d;
+            else f.deltas.push_back(d);
+            w++;
             f.channels[size_t(top->channel)].ndeltas++;
         } else if (top && top->kind == kChannel && nwords == 2) {
             Channel& c = f.channels[size_t(top->channel)];
@@ -154,7 +217,7 @@ struct Parser {
             f.channels.push_back(Channel{named ? nameline : lineno, nameat, nameat ? name[1].size() : 0,
                                          fr.actorat, fr.actorlen, fr.head, -1, -1, 0, 0});
             indexesat.push_back(0);
-            firstdelta.push_back(f.deltas.size());
+            firstdelta.push_back(w);
         } else if (named && parent == kChannel && name[0] == "deltas") {
             fr.kind = kDeltas;
             fr.channel = top->channel;
@@ -173,27 +236,29 @@ struct Parser {
 
     // A channel is whole: its vertex numbers in range, its indexes equal to
     // its count of d lines. The fault on the earlier line is shown.
-    bool closechannel(int32_t k) {
+    bool closechannel(const Frame& fr) {
+        int32_t k = fr.channel;
         Channel& c = f.channels[size_t(k)];
         const Delta* out = nullptr;
-        for (size_t i = firstdelta[size_t(k)]; i < f.deltas.size() && !out; i++) {
+        for (size_t i = firstdelta[size_t(k)]; i < w && !out; i++) {
             const Delta& d = f.deltas[i];
-            if (d.channel == k && (d.v < 0 || (c.numbdeltas >= 0 && d.v >= c.numbdeltas))) out = &d;
+            if (d.channel == k && (d.v < 0 || (c.numbdeltas >= 0 && vertexof(d) >= c.numbdeltas))) out = &d;
         }
+        long long outline = out ? fr.line + linestarts(fr.brace, out->at) : 0;
         // note: a binary channel keeps its "indexes" but not its d lines; one
         // that has d lines after all is read as they say
         c.binary = c.binary && !c.ndeltas;
         bool miscount = c.indexes >= 0 && c.indexes != c.ndeltas && !c.binary;
         char why[128];
-        if (out && !(miscount && c.indexesline < out->line)) {
+        if (out && !(miscount && c.indexesline < outline)) {
             // note: the number as written, which may be longer than any count
-            int n = int(std::min<size_t>(out->numend - out->num, 40));
-            const char* v = text.data() + out->num;
+            int n = int(std::min<size_t>(out->numlen, 40));
+            const char* v = text.data() + out->num();
             if (out->v < 0) snprintf(why, sizeof why, "vertex %.*s is below 0", n, v);
             else
                 snprintf(why, sizeof why, "vertex %.*s is outside 0..%lld (numbDeltas %lld)", n, v,
                          c.numbdeltas - 1, c.numbdeltas);
-            return fail(out->at, out->line, why);
+            return fail(out->at, outline, why);
         }
         if (miscount) {
             snprintf(why, sizeof why, "indexes %lld, but %d d lines follow", c.indexes, int(c.ndeltas));
@@ -207,7 +272,7 @@ struct Parser {
         Frame fr = stack.back();
         stack.pop_back();
         named = false;
-        return fr.kind != kChannel || closechannel(fr.channel);
+        return fr.kind != kChannel || closechannel(fr);
     }
 
     // One line, [b, e), without its line end.
@@ -215,32 +280,35 @@ struct Parser {
         size_t p = b;
         if (b == 0 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) p = 3;  // a byte order mark
         for (;;) {
-            while (p < e && inlinesep(static_cast<unsigned char>(text[p]))) p++;
+            while (p < e && blank(static_cast<unsigned char>(text[p]))) p++;
             if (p == e) break;
             size_t s = p;
-            while (p < e && !inlinesep(static_cast<unsigned char>(text[p]))) p++;
-            sv w(text.data() + s, p - s);
-            if (w == "{" || w == "}") {
+            while (p < e && !blank(static_cast<unsigned char>(text[p]))) p++;
+            sv wd(text.data() + s, p - s);
+            if (wd == "{" || wd == "}") {
                 if (!statement()) return false;
-                if (w == "{") open(s);
+                if (wd == "{") open(s);
                 else if (!close(s)) return false;
                 continue;
             }
-            if (nwords < keep) word[nwords] = w, wordat[nwords] = s;
+            if (nwords < keep) word[nwords] = wd, wordat[nwords] = s;
             nwords = nwords < keep ? nwords + 1 : keep + 1;
         }
         if (nwords >= 2 && (word[0] == "morphBinaryFile" || word[0] == "injectPMDFileMorphs") && !f.pmdrefend &&
             (stack.empty() || stack.back().kind == kOther)) {
             // note: the rest of the line, as a path may hold spaces
             size_t end = e;
-            while (inlinesep(static_cast<unsigned char>(text[end - 1]))) end--;
+            while (blank(static_cast<unsigned char>(text[end - 1]))) end--;
             f.pmdrefat = wordat[1], f.pmdrefend = end;
         }
         return statement();
     }
 
-    bool run() {
-        size_t n = text.size(), b = 0;
+    // The lines that start in [b, end), b being a line's start and first
+    // its number.
+    bool lines(size_t b, size_t end, long long first) {
+        size_t n = text.size();
+        lineno = first - 1;
         for (;;) {
             size_t e = b;
             while (e < n && text[e] != '\n' && text[e] != '\r') e++;
@@ -248,10 +316,128 @@ struct Parser {
             if (!line(b, e)) return false;
             if (e >= n) break;
             b = e + 1 + (text[e] == '\r' && e + 1 < n && text[e + 1] == '\n');
-            if (b >= n) break;
+            if (b >= end) break;
         }
+        return true;
+    }
+
+    bool finish() {
         if (!stack.empty()) return fail(stack.back().brace, stack.back().line, "the file ends before this { is closed");
         return true;
+    }
+
+    bool run() { return lines(0, text.size(), 1) && finish(); }
+
+    // Lines of a block in a row: d lines alone (plain; their records at
+    // f.deltas[slot...]) or others, the text [b, e).
+    struct Run {
+        size_t b, e;
+        long long line, lines;  // the first line's number in the block, and how many
+        size_t slot;
+        bool plain;
+    };
+    struct Block {
+        size_t from = 0, to = 0;  // from a line's start to the next block's
+        size_t dwords = 0, slot = 0;
+        bool cr = false;
+        long long lines = 0;
+        std::vector<Run> runs;
+    };
+
+    // The first line start at or after x.
+    size_t linestart(size_t x) const {
+        size_t n = text.size();
+        if (x == 0 || x >= n) return std::min(x, n);
+        if (text[x - 1] == '\n' || (text[x - 1] == '\r' && text[x] != '\n')) return x;
+        const char* q = lineend(text.data() + x, text.data() + n, true);
+        if (!q) return n;
+        size_t i = size_t(q - text.data());
+        return std::min(n, i + 1 + (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n'));
+    }
+
+    // A block's lines: its d lines alone parsed into their slots, and the
+    // runs of lines. Runs on any thread: it writes only B and B's slots.
+    void scan(Block& B) {
+        const char* t = text.data();
+        size_t n = text.size(), p = B.from, dw = 0;
+        long long ln = 0;
+        while (p < B.to) {
+            const char* q = lineend(t + p, t + n, B.cr);
+            size_t e = q ? size_t(q - t) : n;
+            ln++;
+            size_t at = 0;
+            sv num, last;
+            long long v = 0;
+            Delta d{};
+            bool plain = p != 0 && plainline(t, p, e, at, num, last, v) && makedelta(d, at, num, last, v);
+            if (B.runs.empty() || B.runs.back().plain != plain) B.runs.push_back(Run{p, p, ln, 0, B.slot + dw, plain});
+            B.runs.back().lines++;
+            if (plain) f.deltas[B.slot + dw++] = d;
+            else dw += dwords(t, p, e);
+            p = e >= n ? n : e + 1 + (t[e] == '\r' && e + 1 < n && t[e + 1] == '\n');
+            B.runs.back().e = p;
+        }
+        B.lines = ln;
+    }
+
+    // A run of d lines alone inside a deltas block: their records moved
+    // down after the d lines found so far, as statement() would add them.
+    void deltas(const Run& r, long long base) {
+        Frame& top = stack.back();
+        for (long long i = 0; i < r.lines; i++) {
+            assert(w <= r.slot + size_t(i));
+            Delta d = f.deltas[r.slot + size_t(i)];
+            d.channel = top.channel;
+            f.deltas[w++] = d;
+        }
+        f.channels[size_t(top.channel)].ndeltas += int32_t(r.lines);
+        const Delta& d = f.deltas[w - 1];
+        name[0] = sv(text.data() + d.at, 1);
+        name[1] = sv(text.data() + d.num(), d.numlen);
+        nameline = lineno = base + r.line + r.lines - 1;
+        named = true;
+    }
+
+    // The text in blocks of about size bytes: the lines that are d lines
+    // alone found and parsed on every core, then the blocks' runs taken in
+    // file order, every other line as run() takes it, so that the first
+    // fault shown is the first in the file. Returns -1, having done
+    // nothing, when the blocks would take more records than the text can
+    // hold d lines (see parsemorphs).
+    int blocks(size_t size) {
+        size_t n = text.size();
+        size_t count = std::max<size_t>(1, (n + size - 1) / size);
+        std::vector<Block> B(count);
+        for (size_t k = 0; k < count; k++) B[k].from = linestart(k * size);
+        for (size_t k = 0; k < count; k++) B[k].to = k + 1 < count ? B[k + 1].from : n;
+        int workers = int(std::max(1u, std::thread::hardware_concurrency()));
+        parallel(workers, int(count), [&](int, int k) {
+            Block& b = B[size_t(k)];
+            b.dwords = dwords(text.data(), b.from, b.to);
+            b.cr = memchr(text.data() + b.from, '\r', b.to - b.from) != nullptr;
+        });
+        // note: the first line may begin with a byte order mark, before a d
+        // that the count misses; a slot more keeps the blocks clear of it
+        size_t slots = 1;
+        for (Block& b : B) b.slot = slots, slots += b.dwords;
+        if (slots > n / 10 + 1) return -1;
+        f.deltas.reserve(slots);
+        Prefault(f.deltas.data(), slots * sizeof(Delta));
+        f.deltas.resize(slots);
+        sized = true;
+        parallel(workers, int(count), [&](int, int k) { scan(B[size_t(k)]); });
+        long long base = 0;
+        for (Block& b : B) {
+            for (const Run& r : b.runs) {
+                if (r.plain && !stack.empty() && stack.back().kind == kDeltas) deltas(r, base);
+                else if (!lines(r.b, r.e, base + r.line)) return 0;
+            }
+            std::vector<Run>().swap(b.runs);
+            base += b.lines;
+        }
+        if (!finish()) return 0;
+        f.deltas.resize(w);
+        return 1;
     }
 };
 
@@ -261,7 +447,7 @@ size_t dlines(const std::string& text) {
     size_t n = 0;
     for (size_t i = 0, e = text.size(); i < e;) {
         while (i < e && (text[i] == ' ' || text[i] == '\t')) i++;
-        if (i + 1 < e && text[i] == 'd' && inlinesep(static_cast<unsigned char>(text[i + 1]))) n++;
+        if (i + 1 < e && text[i] == 'd' && blank(static_cast<unsigned char>(text[i + 1]))) n++;
         const void* eol = memchr(text.data() + i, '\n', e - i);
         // note: a file with CR line ends is one line here and reserves nothing
         i = eol ? size_t(static_cast<const char*>(eol) - text.data()) + 1 : e;
@@ -271,17 +457,26 @@ size_t dlines(const std::string& text) {
 
 }  // namespace
 
-int parsemorphs(Morphs& f, Failures& said, const char* file) {
-    f.channels.clear();
-    f.deltas.clear();
-    f.actors = 0;
-    f.pmdrefat = f.pmdrefend = 0;
+int parsemorphs(Morphs& f, Failures& said, const char* file) { return parsemorphs(f, 0, said, file); }
+
+int parsemorphs(Morphs& f, size_t block, Failures& said, const char* file) {
+    auto clear = [&f] {
+        f.channels.clear();
+        f.deltas.clear();
+        f.actors = 0;
+        f.pmdrefat = f.pmdrefend = 0;
+    };
+    clear();
+    {
+        Parser p(f, said, file);
+        int r = p.blocks(block ? block : size_t(1) << 20);
+        if (r >= 0) return r;
+    }
+    clear();
     // note: a d line takes ten bytes at least ("d 0 0 0 0" and a separator),
     // so that lines which only start like one reserve no more than the text
     // can hold: a small compressed file of them would ask for a huge block
     f.deltas.reserve(std::min(dlines(f.text), f.text.size() / 10 + 1));
-    Parser p(f);
-    p.said = &said;
-    p.file = file;
+    Parser p(f, said, file);
     return p.run() ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 // Reading a morph file whole: plain text, or a gzip stream of it.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -94,7 +95,8 @@ void targetchannels(Morphs& f, const std::vector<char>& taken) {
 void binarydeltas(Morphs& f, int32_t c) {
     const PmdTarget& x = f.pmd.targets[size_t(f.channels[size_t(c)].target)];
     for (uint32_t i = 0; i < x.count; i++)
-        f.deltas.push_back(Delta{0, 0, 0, 0, f.pmd.deltas[x.first + i].v, 0, c, int32_t(x.first + i)});
+        f.deltas.push_back(Delta{0, 0, 0, 0, int32_t(std::min<uint32_t>(f.pmd.deltas[x.first + i].v, INT32_MAX)), c,
+                                 int32_t(x.first + i)});
 }
 
 bool pmdfail(Morphs& f, Failures& said, const char* file, const std::string& why) {

@@ -79,23 +79,23 @@ int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, s
             if (src[i] < 0) continue;
             const Delta& s = d[size_t(src[i])];
             copy(at, d[i].at);
-            out.append(f.text, s.at, s.num - s.at);
+            out.append(f.text, s.at, s.num() - s.at);
             int v = newv(s);
             if (v == s.v) {
-                out.append(f.text, s.num, s.numend - s.num);  // as written
+                out.append(f.text, s.num(), s.numlen);  // as written
             } else {
                 // note: in the number's form, a "+" and as many leading
                 // zeros, so that converting back gives its text again
-                size_t p = s.num;
+                size_t p = s.num();
                 if (f.text[p] == '+') out += '+';
                 if (f.text[p] == '+' || f.text[p] == '-') p++;
                 char buf[24];
                 size_t was = size_t(std::to_chars(buf, buf + sizeof buf, s.v).ptr - buf);
-                out.append(s.numend - p - was, '0');
+                out.append(s.numend() - p - was, '0');
                 out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
             }
-            out.append(f.text, s.numend, s.end - s.numend);
-            at = d[i].end;
+            out.append(f.text, s.numend(), s.endoff);
+            at = d[i].end();
         }
         copy(at, f.text.size());
         counts.same = out == f.text;

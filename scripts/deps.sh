@@ -3,7 +3,9 @@
 #   scripts/deps.sh run     what building and running the program needs (./run.sh)
 #   scripts/deps.sh test    that and what the tests need (./test.sh); the default
 set -euo pipefail
-run=(build-essential cmake libfltk1.3-dev zlib1g-dev)
+# libdeflate-dev: compressed Poser files unpack whole at several times zlib's
+# speed (zlib stays for streams and for writing)
+run=(build-essential cmake libfltk1.3-dev zlib1g-dev libdeflate-dev)
 test=(pkg-config libgtest-dev googletest libbenchmark-dev libtinyobjloader-dev
       xvfb xdotool imagemagick openbox x11-utils fontconfig
       g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 wixl

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "head/head.h"
 #include "morphs/gzip.h"
@@ -176,6 +177,10 @@ TEST_F(Morph, BrokenFilesNameTheLine) {
          "line 2 is bad: indexes 2, but 1 d lines follow"},
         {"{ channels { a {\nnumbDeltas 3\ndeltas { d 3 0 0 0 } }\nindexes 2\n } }",
          "line 3 is bad: vertex 3 is outside 0..2 (numbDeltas 3)"},
+        {"{ channels { a {\nnumbDeltas 3\ndeltas {\nd 1 0 0 0\nd 2 0 0 0\nd 7 0 0 0\nd 1 0 0 0\n} } } }\n",
+         "line 6 is bad: vertex 7 is outside 0..2 (numbDeltas 3)"},
+        {"{ channels { a {\nnumbDeltas 9999999999\ndeltas {\n\nd 1 0 0 0\nd -4294967296 0 0 0\n} } } }\n",
+         "line 6 is bad: vertex -4294967296 is below 0"},
     };
     for (const auto& c : alone) {
         SCOPED_TRACE(c[0]);
@@ -203,6 +208,54 @@ TEST_F(Morph, EveryCutOfTheFileReadsOrSaysWhy) {
             ASSERT_EQ(out.size(), f.text.size());
         }
     }
+}
+
+// What parsemorphs found, as text: every channel's and d line's fields, the
+// fault told, and the verdict.
+std::string parsed(const std::string& text, size_t block) {
+    Morphs f;
+    f.text = text;
+    Failures said;
+    int ok = parsemorphs(f, block, said);
+    std::ostringstream s;
+    s << ok << " actors " << f.actors << " pmdref " << f.pmdrefat << "-" << f.pmdrefend << "\n";
+    for (const Failure& b : said) s << "fault " << failurecaption(b) << " | " << failuretext(b) << "\n";
+    if (!ok) return s.str();
+    for (const Channel& c : f.channels)
+        s << "channel " << c.line << " " << c.nameat << "+" << c.namelen << " " << c.actorat << "+" << c.actorlen << " "
+          << c.head << " " << c.numbdeltas << " " << c.indexes << "@" << c.indexesline << " " << c.ndeltas << " "
+          << c.binary << " " << c.uuidat << "+" << c.uuidlen << "\n";
+    for (const Delta& d : f.deltas)
+        s << "d " << d.at << " " << d.num() << " " << d.numend() << " " << d.end() << " " << d.v << " " << d.channel
+          << " " << d.rec << "\n";
+    return s.str();
+}
+
+// Parsed in blocks of any size, down to a line or less each, a file gives
+// what it gives in one block: the same records, and the same first fault
+// in file order, whatever line ends it has.
+TEST_F(Morph, BlocksOfAnySizeParseAlike) {
+    std::vector<std::string> texts = {slurp(data / "business.cr2"), slurp(data / "forms-nude.cr2")};
+    for (const auto& e : fs::directory_iterator(data / "broken")) texts.push_back(slurp(e.path()));
+    const char* made[] = {
+        // a byte order mark before a d line, d lines outside deltas blocks,
+        // two d lines on one line, a vertex past 32 bits, blank lines
+        "\xEF\xBB\xBF" "d 1 0 0 0\n{ actor head:1 { channels { m {\nnumbDeltas 3502\nindexes 4\ndeltas {\n"
+        "d 1 0 0 0 { } d 2 0 0 0\n\n d 3 +1.5 -2e3 .5 \nd 0004 1 1 1\n} }\nother { d 1 2 3 4\nd 5 6 7 8 } } } }\n",
+        "{ channels { a {\nnumbDeltas 9999999999\ndeltas {\nd 1 0 0 0\nd 4294967296 0 0 0\n} } } }\n",
+        "{ channels { a {\nnumbDeltas 3\ndeltas {\nd 1 0 0 0\nd 2 0 0 0\nd 7 0 0 0\nd 1 0 0 0\n} } } }\n",
+        "{ channels { a {\ndeltas {\nd 1 0 0 0\nd 2 0 0\nd 3 0 0 0\n",
+    };
+    texts.insert(texts.end(), std::begin(made), std::end(made));
+    for (const std::string& t : texts)
+        for (const char* eol : {"\n", "\r\n", "\r"}) {
+            std::string text = witheol(t, eol);
+            std::string whole = parsed(text, 0);
+            for (size_t block : {1, 2, 5, 16, 61, 400}) {
+                SCOPED_TRACE(text.substr(0, 60) + "... in blocks of " + std::to_string(block));
+                ASSERT_EQ(parsed(text, block), whole);
+            }
+        }
 }
 
 // Lines that only start like d lines reserve no more records than the text
