@@ -127,14 +127,14 @@ struct mesh {
     // the file was read to its end, 0 when not; what went wrong (memory that
     // could not be had among it) is added to said, in the order it happened.
     int readOBJ(const char* file, Failures& said);
-    // Writes the mesh as an OBJ file, as special says (objText, or objGzip
+    // Writes the mesh as an OBJ file, as packing says (objText, or objGzip
     // for compressed geometry: see objpacking). Returns 0, showing nothing,
     // when the file cannot be written whole; an existing file of that name
     // is then left untouched.
-    int writeOBJ(const char* fn, int special);
-    // Writes the mesh to an open stream as special says; returns 0 when the
+    int writeOBJ(const char* fn, int packing);
+    // Writes the mesh to an open stream as packing says; returns 0 when the
     // stream failed (or no compressor could be had).
-    int write_OBJ(FILE* H, int special);
+    int write_OBJ(FILE* H, int packing);
 };
 
 // How an OBJ file is written: its text, or a gzip stream of the same text

@@ -66,9 +66,9 @@ struct Out {
 
 }  // namespace
 
-int mesh::write_OBJ(FILE* H, int special) {
+int mesh::write_OBJ(FILE* H, int packing) {
     std::unique_ptr<GzipWriter> gz;
-    if (special == objGzip) {
+    if (packing == objGzip) {
         gz.reset(new (std::nothrow) GzipWriter(H));
         if (!gz || !gz->ok) return 0;
     }
@@ -172,9 +172,9 @@ int mesh::write_OBJ(FILE* H, int special) {
     return o.ok && !ferror(H) ? 1 : 0;
 }
 
-int mesh::writeOBJ(const char* fn, int special) {
+int mesh::writeOBJ(const char* fn, int packing) {
     wholefile w;
-    if (!w.begin(fn) || !write_OBJ(w.f, special)) return 0;
+    if (!w.begin(fn) || !write_OBJ(w.f, packing)) return 0;
     return w.commit();
 }
 
