@@ -5,7 +5,7 @@
 #include "app/state.h"
 #include "morphs/order.h"
 
-// note: the shown morph's line was cut to this many bytes, and titles still are
+// The most bytes of the shown morph's line (its name and place) in the title.
 static const size_t morphlinecap = 255;
 
 PaintView ShellView() {

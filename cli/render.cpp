@@ -7,8 +7,8 @@
 #include "mesh/wholefile.h"
 #include "picture/picture.h"
 
-// note: the name as the window shows it, lower-cased, and cut as this
-// command always cut it
+// The most bytes of the input's name in the picture's title, which shows
+// it lower-cased as the window does.
 static const size_t shownnamecap = 255;
 
 int render(const Options& o) {
