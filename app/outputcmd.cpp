@@ -2,6 +2,7 @@
 // then put the mesh back exactly as it was; for a Poser file, the whole file
 // with every head morph in that order.
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -47,7 +48,7 @@ static int AskOutputName(Window wn, const char* title, const char* filter) {
 // told again, and those whose order the user gave now in the order written.
 // Should it not read, the morphs shown stay those of the file read.
 static void Written() {
-    PoserFile* P = new (std::nothrow) PoserFile;
+    std::unique_ptr<PoserFile> P(new (std::nothrow) PoserFile);
     if (!P) return;
     bool ok = false;
     Failures said;
@@ -57,17 +58,13 @@ static void Written() {
         ok = false;
     }
     ShowFailures(said);
-    if (!ok) {
-        delete P;
-        return;
-    }
+    if (!ok) return;
     P->shown = shell.PZ->shown;
     P->given = shell.PZ->given;
     for (size_t k = 0; k < P->morphs.size(); k++)
         if (P->given[k]) P->morphs[k].order = shell.wanted;
-    delete shell.PZ;
-    shell.PZ = P;
-    shell.headtype = P->shownorder();
+    shell.PZ = std::move(P);
+    shell.headtype = shell.PZ->shownorder();
 }
 
 // What writing a Poser file did: "2 head morphs renumbered to Business
