@@ -17,6 +17,7 @@
 #include "mesh/wholefile.h"
 #include "morphs/morphs.h"
 #include "morphs/order.h"
+#include "morphs/write.h"
 #include "platform/files/files.h"
 
 using namespace plat;
@@ -113,7 +114,7 @@ static int OutputPoser(Window wn) {
     if (int got = AskOutputName(wn, "file to write Poser file to?", filterPoser); got <= 0) return got < 0 ? 1 : 0;
     // The binary morph file goes beside the output, under its name; never
     // over the file read or its own binary morph file.
-    std::string pmdout, ref, pmd;
+    std::string pmdout, ref;
     bool pair = !f.pmdfile.empty() && !f.pmdonly;
     std::string over;
     if (pair) {
@@ -128,31 +129,17 @@ static int OutputPoser(Window wn) {
         RequestRepaint(wn);
         return 1;
     }
-    std::string text;
     MorphCounts counts;
-    bool ok;
     Failures said;
     SetTitle(wn, "writing Poser file");
     WaitCursor(wn, 1);
-    try {
-        ok = renumbermorphs(f, tables, text, counts, said, pair ? &ref : nullptr) &&
-             (f.pmdfile.empty() || renumberbinary(f, tables, pmd, said));
-        if (f.pmdonly) text.swap(pmd);
-        ok = ok && (f.pmdonly || packmorphsfor(f, counts, shell.chosen, text, said));
-    } catch (const std::bad_alloc&) {
-        said.push_back(nomemory("morphs"));
-        ok = false;
-    }
-    ShowFailures(said);
-    int written = !ok     ? 0
-                  : pair ? writewholepair(pmdout.c_str(), pmd, shell.chosen, text)
-                         : writewhole(shell.chosen, text.data(), text.size());
+    MorphsWritten written = writemorphs(shell.PZ->f, tables, shell.chosen, pmdout, ref, counts, said);
     WaitCursor(wn, 0);
-    if (ok && written != 1) {
-        // note: the file that failed is named; the other was not left either
-        CantWrite(wn, pair && written == 0 ? pmdout.c_str() : shell.file);
-    }
-    if (written == 1) {
+    ShowFailures(said);
+    // note: the file that failed is named; the other was not left either
+    if (written == morphsPmdFailed) CantWrite(wn, pmdout.c_str());
+    if (written == morphsFailed) CantWrite(wn, shell.file);
+    if (written == morphsWritten) {
         Written();
         SayWritten(wn, counts,
                    pair ? ". I wrote its binary morph file beside it, as " + pmdout + ", and named it in the file as " + ref
