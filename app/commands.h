@@ -23,7 +23,7 @@ void NextMorph(plat::Window wn);
 // The four key messages: records the key's state and acts when it was
 // already down. Returns the message's result.
 intptr_t KeyRule(plat::Window wn, unsigned msg, uintptr_t S, intptr_t L);
-// Releases the current mesh, PH and Poser file, if any.
+// Lets go of the loaded file (its mesh, maps and Poser file), if any.
 void ReleaseMesh();
 // For a head the reference in use does not recognise: when it is the Poser 4
 // man's own (every published fact holds, in either order) and not the

@@ -2,6 +2,7 @@
 // then put the mesh back exactly as it was; for a Poser file, the whole file
 // with every head morph in that order.
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "mesh/wholefile.h"
 #include "morphs/morphs.h"
 #include "morphs/order.h"
+#include "morphs/write.h"
 #include "platform/files/files.h"
 
 using namespace plat;
@@ -47,7 +49,7 @@ static int AskOutputName(Window wn, const char* title, const char* filter) {
 // told again, and those whose order the user gave now in the order written.
 // Should it not read, the morphs shown stay those of the file read.
 static void Written() {
-    PoserFile* P = new (std::nothrow) PoserFile;
+    std::unique_ptr<PoserFile> P(new (std::nothrow) PoserFile);
     if (!P) return;
     bool ok = false;
     Failures said;
@@ -57,17 +59,13 @@ static void Written() {
         ok = false;
     }
     ShowFailures(said);
-    if (!ok) {
-        delete P;
-        return;
-    }
+    if (!ok) return;
     P->shown = shell.PZ->shown;
     P->given = shell.PZ->given;
     for (size_t k = 0; k < P->morphs.size(); k++)
         if (P->given[k]) P->morphs[k].order = shell.wanted;
-    delete shell.PZ;
-    shell.PZ = P;
-    shell.headtype = P->shownorder();
+    shell.PZ = std::move(P);
+    shell.headtype = shell.PZ->shownorder();
 }
 
 // What writing a Poser file did: "2 head morphs renumbered to Business
@@ -116,7 +114,7 @@ static int OutputPoser(Window wn) {
     if (int got = AskOutputName(wn, "file to write Poser file to?", filterPoser); got <= 0) return got < 0 ? 1 : 0;
     // The binary morph file goes beside the output, under its name; never
     // over the file read or its own binary morph file.
-    std::string pmdout, ref, pmd;
+    std::string pmdout, ref;
     bool pair = !f.pmdfile.empty() && !f.pmdonly;
     std::string over;
     if (pair) {
@@ -131,31 +129,17 @@ static int OutputPoser(Window wn) {
         RequestRepaint(wn);
         return 1;
     }
-    std::string text;
     MorphCounts counts;
-    bool ok;
     Failures said;
     SetTitle(wn, "writing Poser file");
     WaitCursor(wn, 1);
-    try {
-        ok = renumbermorphs(f, tables, text, counts, said, pair ? &ref : nullptr) &&
-             (f.pmdfile.empty() || renumberbinary(f, tables, pmd, said));
-        if (f.pmdonly) text.swap(pmd);
-        ok = ok && (f.pmdonly || packmorphsfor(f, counts, shell.chosen, text, said));
-    } catch (const std::bad_alloc&) {
-        said.push_back(nomemory("morphs"));
-        ok = false;
-    }
-    ShowFailures(said);
-    int written = !ok     ? 0
-                  : pair ? writewholepair(pmdout.c_str(), pmd, shell.chosen, text)
-                         : writewhole(shell.chosen, text.data(), text.size());
+    MorphsWritten written = writemorphs(shell.PZ->f, tables, shell.chosen, pmdout, ref, counts, said);
     WaitCursor(wn, 0);
-    if (ok && written != 1) {
-        // note: the file that failed is named; the other was not left either
-        CantWrite(wn, pair && written == 0 ? pmdout.c_str() : shell.file);
-    }
-    if (written == 1) {
+    ShowFailures(said);
+    // note: the file that failed is named; the other was not left either
+    if (written == morphsPmdFailed) CantWrite(wn, pmdout.c_str());
+    if (written == morphsFailed) CantWrite(wn, shell.file);
+    if (written == morphsWritten) {
         Written();
         SayWritten(wn, counts,
                    pair ? ". I wrote its binary morph file beside it, as " + pmdout + ", and named it in the file as " + ref

@@ -2,6 +2,7 @@
 // and opening a file named from outside the same way.
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -21,25 +22,8 @@
 
 using namespace plat;
 
-void ReleaseMesh() {
-    if (shell.OB) {
-        shell.OB->delarrays();
-        Farfree(shell.OB);
-        shell.OB = nullptr;
-    }
-    Farfree(shell.PH);
-    shell.PH = nullptr;
-    delete shell.PZ;
-    shell.PZ = nullptr;
-}
-
 // The failure path: nothing of the new mesh stays, the name is forgotten.
-static void fail(Window wn, mesh* M, int* ph) {
-    if (M) {
-        M->delarrays();
-        Farfree(M);
-    }
-    Farfree(ph);
+static void fail(Window wn) {
     shell.file[0] = 0;
     shell.chosen[0] = 0;
     RequestRepaint(wn);
@@ -125,12 +109,10 @@ static Before before;
 // failed read, and leaves the file that was open.
 static void ReadPoser(Window wn) {
     SetTitle(wn, "reading Poser file");
-    PoserFile* P = new (std::nothrow) PoserFile;
-    mesh* M = static_cast<mesh*>(Farmalloc(sizeof(mesh)));
-    int* ph = static_cast<int*>(Farmalloc(HEADSIZE * sizeof(int)));
-    if (M) M->initialize(0);
-    bool ok = P && M && ph;
-    // note: Farmalloc has said so for M and ph
+    std::unique_ptr<PoserFile> P(new (std::nothrow) PoserFile);
+    LoadedPtr L = LoadHead();
+    bool ok = P && L;
+    // note: LoadHead has said so for L
     if (!P) Warn(nullptr, NOMEMORY, "morphs");
     Failures said;
     WaitCursor(wn, 1);
@@ -148,18 +130,9 @@ static void ReadPoser(Window wn) {
         Warn(wn, "this file has no head morph (a channel of the head with 3502 deltas)", shell.file);
         ok = false;
     }
-    {
-        Shortfalls growth(said);
-        ok = ok && referencemesh(*M);
-    }
+    ok = ok && loadreference(*L, said);
     ShowFailures(said);
     if (!ok) {
-        delete P;
-        if (M) {
-            M->delarrays();
-            Farfree(M);
-        }
-        Farfree(ph);
         std::strcpy(shell.chosen, before.chosen);
         std::strcpy(shell.file, before.file);
         SetTitle(wn, before.title);
@@ -167,16 +140,13 @@ static void ReadPoser(Window wn) {
         return;
     }
     StartOver();
-    for (int h = 0; h < HEADSIZE; h++) shell.HP[h] = ph[h] = h;
-    shell.OB = M;
-    shell.PH = ph;
-    shell.head = -1;
+    HoldLoaded(std::move(L));
     shell.model = 0;
-    shell.PZ = P;
+    shell.PZ = std::move(P);
     shell.headtype = shell.PZ->shownorder();
 
     FileTitle(wn);
-    UnsureNotice(*P);
+    UnsureNotice(*shell.PZ);
     RequestRepaint(wn);
 }
 
@@ -193,50 +163,38 @@ static void ReadFile(Window wn) {
     if (notafile(shell.chosen)) {
         StartOver();
         Warn(wn, shell.file, "this is not a file I can read");
-        return fail(wn, nullptr, nullptr);
+        return fail(wn);
     }
     if (isposerfile(shell.chosen)) return ReadPoser(wn);
     CheckOBJName(wn, shell.file);
     SetTitle(wn, "reading .OBJ file");
     StartOver();
 
-    mesh* M = static_cast<mesh*>(Farmalloc(sizeof(mesh)));
-    if (!M) return fail(wn, nullptr, nullptr);
-    M->initialize(0);
-    Failures said;
+    LoadedPtr L = LoadHead();
+    if (!L) return fail(wn);
     WaitCursor(wn, 1);
-    int read = M->readOBJ(shell.chosen, said);
+    // note: what the reader found wrong is shown before the question
+    HeadResult r = loadhead(*L, shell.chosen, [wn](LoadedHead& H) {
+        WaitCursor(wn, 0);
+        ShowFailures(H.said);
+        H.said.clear();
+        return MsgBox(nullptr,
+                      "This object hasn't got a group named `head', but it has 3502 vertexes. Is it a Poser "
+                      "Man head morph target?",
+                      shell.file, boxYesNo) == idYes;
+    });
     WaitCursor(wn, 0);
-    ShowFailures(said);
-
-    int* ph = nullptr;
-    if (M->np > 0) {
-        ph = static_cast<int*>(Farmalloc(size_t(M->np) * sizeof(int)));
-        if (!ph) return fail(wn, M, nullptr);
-        for (int k = 0; k < M->np; k++) ph[k] = -1;
-    }
-    int g;
-    HeadResult r = findheadgroup(*M, read, g);
+    ShowFailures(L->said);
     if (r == badMesh) {
         Warn(wn, shell.file, headmessage(r));
-        return fail(wn, M, ph);
-    }
-    if (r == noHeadGroup && M->np == HEADSIZE &&
-        MsgBox(nullptr,
-               "This object hasn't got a group named `head', but it has 3502 vertexes. Is it a Poser "
-               "Man head morph target?",
-               shell.file, boxYesNo) == idYes)
-        r = headFound;
-    if (r == headFound) {
-        int marked;
-        r = maphead(*M, g, shell.HP, ph, marked);
+        return fail(wn);
     }
     if (r != headFound) {
-        Warn(nullptr, headmessage(r), shell.file);
-        return fail(wn, M, ph);
+        if (r != noMapMemory) Warn(nullptr, headmessage(r), shell.file);
+        return fail(wn);
     }
 
-    if (M->np > HEADSIZE) {
+    if (L->m.np > HEADSIZE) {
         shell.model = 1;
         MsgBox(wn, "This object has other parts as well as a head :: I assume that it is a model", shell.file, boxOK);
     } else {
@@ -244,17 +202,15 @@ static void ReadFile(Window wn) {
                              shell.file, boxYesNo) == idYes;
     }
 
-    shell.OB = M;
-    shell.PH = ph;
-    shell.head = g;
+    // note: the faces tell the order wherever the positions can't: a morph
+    // target, or a model's head that has been changed
+    Order faces = L->byfaces, type = L->type;
+    HoldLoaded(std::move(L));
 
     FileTitle(wn);
 
-    // note: the faces tell the order wherever the positions can't: a morph
-    // target, or a model's head that has been changed
-    Order faces = faceorder(facefit(*shell.OB, shell.PH, shell.head));
     if (shell.model) {
-        shell.headtype = classify(*shell.OB, shell.HP);
+        shell.headtype = type;
         if (shell.headtype == Order::none) shell.headtype = AdoptReference(wn);
         if (shell.headtype == Order::none && isorder(faces)) {
             shell.headtype = faces;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include <memory>
 #include <vector>
 
 #include "app/filename.h"
@@ -31,6 +32,17 @@ struct PoserFile {
     // The shown morph's order as a head's: Business, Nude or none.
     Order shownorder() const;
 };
+
+struct LoadedHead;  // head/workflow.h
+
+// Frees a loaded head that LoadHead made.
+struct FreeLoaded {
+    void operator()(LoadedHead* L) const;
+};
+// A loaded head on the heap, through the allocator hook.
+using LoadedPtr = std::unique_ptr<LoadedHead, FreeLoaded>;
+// A fresh loaded head, or null after the box "I can't get enough memory".
+LoadedPtr LoadHead();
 
 // The key codes a key message carries in its low byte.
 const int keycodes = 256;
@@ -59,14 +71,18 @@ struct ShellState {
     // Last seen state of each key code: 0 up, 255 down.
     unsigned char KEYS[keycodes] = {};
 
-    // The current mesh, null when none. While it is set the head has been found
-    // and HP, PH, head and model describe it. Owned: ReleaseMesh frees it.
+    // The file loaded: its mesh, with the head found and mapped (for a Poser
+    // file, the reference head mapped to itself); null when none. Set by
+    // HoldLoaded, which points OB, HP, PH and head at it.
+    LoadedPtr loaded;
+    // The current mesh (loaded's), null when none. While it is set the head
+    // has been found and HP, PH, head and model describe it.
     mesh* OB = nullptr;
-    // Head index to point index.
-    int HP[HEADSIZE] = {};
-    // Point index to head index, -1 off the head; OB->np entries, null with no
-    // mesh. Owned: ReleaseMesh frees it.
-    int* PH = nullptr;
+    // Head index to point index: HEADSIZE entries; null with no mesh.
+    const int* HP = nullptr;
+    // Point index to head index, -1 off the head: OB->np entries; null with
+    // no mesh.
+    const int* PH = nullptr;
     // Group index of the head, -1 when the whole object is the head.
     int head = 0;
     // 1 model, 0 head morph target.
@@ -76,9 +92,8 @@ struct ShellState {
     // it where it lies (0).
     Placement placed;
     char putback = 0;
-    // The Poser file loaded, null when none (no mesh, or an OBJ mesh). Owned:
-    // ReleaseMesh frees it.
-    PoserFile* PZ = nullptr;
+    // The Poser file loaded, null when none (no mesh, or an OBJ mesh).
+    std::unique_ptr<PoserFile> PZ;
 
     // Nonzero while a command waits on a box or dialog: menu commands, keys and
     // closing are then ignored.
@@ -86,6 +101,9 @@ struct ShellState {
 };
 
 extern ShellState shell;
+
+// Makes L the loaded file, with OB, HP, PH and head its.
+void HoldLoaded(LoadedPtr L);
 
 // Releases any mesh and Poser file, then puts the whole state back to its
 // start-up value.

@@ -14,6 +14,7 @@
 #include "mesh/wholefile.h"
 #include "morphs/morphs.h"
 #include "morphs/order.h"
+#include "morphs/write.h"
 #include "platform/files/files.h"
 
 // Whether out is where standard output goes (/dev/stdout, say).
@@ -75,7 +76,6 @@ static std::string listed(const std::vector<std::string>& names) {
 static bool convertmorphsone(const Options& o, const char* in, const char* out, bool named,
                              std::set<std::string>& orders) {
     Morphs f;
-    std::string text;
     MorphCounts c;
     std::vector<std::string> says;
     // note: anything parses when it has no braces; a file without an actor
@@ -106,7 +106,7 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
     if (int32_t k = subdividedmorph(f, tables); k >= 0)
         return notwritten(in, out, {"the head morph " + morphname(f, k) + " has subdivision deltas, which I can't renumber"});
     // The binary morph file goes beside the output, under its name.
-    std::string pmdout, ref, pmd;
+    std::string pmdout, ref;
     bool pair = !f.pmdfile.empty() && !f.pmdonly;
     if (pair) {
         pmdfor(f, out, pmdout, ref);
@@ -115,19 +115,14 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
     }
     says.clear();
     said.clear();
-    bool ok = renumbermorphs(f, tables, text, c, said, pair ? &ref : nullptr) &&
-              (f.pmdfile.empty() || renumberbinary(f, tables, pmd, said));
-    f.text = std::string(), f.deltas = std::vector<Delta>();  // done with; the memory is the result's
-    if (f.pmdonly) text.swap(pmd);
-    ok = ok && (f.pmdonly || packmorphsfor(f, c, out, text, said));
-    tell(in, said, says);
-    if (!ok) return notwritten(in, out, says);
     // note: the summary must not land in the file when the file is the output
     FILE* say = isstdout(out) ? stderr : stdout;
-    int written = pair ? writewholepair(pmdout.c_str(), pmd, out, text) : writewhole(out, text.data(), text.size());
-    if (written != 1) {
+    MorphsWritten w = writemorphs(f, tables, out, pmdout, ref, c, said, true);
+    tell(in, said, says);
+    if (w == morphsNotMade) return notwritten(in, out, says);
+    if (w != morphsWritten) {
         std::string why = writereason(WriteError);
-        fprintf(stderr, "%s: error: I can't write %s%s%s", in, written == 0 && pair ? pmdout.c_str() : out,
+        fprintf(stderr, "%s: error: I can't write %s%s%s", in, w == morphsPmdFailed ? pmdout.c_str() : out,
                 why.empty() ? "" : ": ", why.c_str());
         if (pair) fprintf(stderr, ", so neither %s nor %s was written", out, pmdout.c_str());
         fprintf(stderr, "\n");

@@ -46,7 +46,7 @@ HeadResult loadnamed(Loaded& L, const char* file, bool wholeobject, FILE* out) {
         saynamed(out, file, says, false);
         return f;
     }
-    says.push_back(headmessage(f));
+    if (*headmessage(f)) says.push_back(headmessage(f));
     // note: the explaining lines go under the error line, the rest after
     fprintf(out, "%s: error: %s\n", file, says[0].c_str());
     printfailure(out, L, f);
@@ -59,7 +59,7 @@ bool loadorsay(Loaded& L, const char* file, bool wholeobject) {
     HeadResult f = loadhead(L, file, wholeobject);
     printfailures(L.said);
     if (f == headFound) return true;
-    fprintf(stderr, "%s: error: %s\n", file, headmessage(f));
+    if (*headmessage(f)) fprintf(stderr, "%s: error: %s\n", file, headmessage(f));
     printfailure(stderr, L, f);
     return false;
 }

@@ -11,18 +11,25 @@ const char* headmessage(HeadResult r) {
         "bad mesh, or this file ain't a mesh file",
         "this object hasn't got a group named `head'",
         "This object's head hasn't got 3502 vertexes, so it isn't a Poser male head",
+        "",
     };
     return text[r];
 }
 
-HeadResult findheadgroup(const mesh& m, int read, int& g) {
+// After readOBJ returned read: badMesh when the read failed or the mesh has
+// no faces or no points; else the first group named "head" in g (headFound),
+// or noHeadGroup with g = -1.
+static HeadResult findheadgroup(const mesh& m, int read, int& g) {
     g = -1;
     if (!read || m.nf == 0 || m.np == 0) return badMesh;
     g = findhead(m);
     return g < 0 ? noHeadGroup : headFound;
 }
 
-HeadResult maphead(mesh& m, int g, int* HP, int* PH, int& marked) {
+// Marks the head (group g, or every point for g == -1) and counts it into
+// marked; with exactly HEADSIZE points builds HP (HEADSIZE entries) and PH
+// (np entries) and gives headFound, else not3502 with the maps untouched.
+static HeadResult maphead(mesh& m, int g, int* HP, int* PH, int& marked) {
     markhead(m, g);
     marked = countmarked(m);
     if (marked != HEADSIZE) return not3502;
@@ -30,13 +37,27 @@ HeadResult maphead(mesh& m, int g, int* HP, int* PH, int& marked) {
     return headFound;
 }
 
-HeadResult loadhead(LoadedHead& L, const char* file, bool wholeobject) {
+// Sizes L's maps; false, with the memory failure in said, when they can't
+// be had.
+static bool sizemaps(LoadedHead& L, Failures& said) {
+    Shortfalls growth(said);
+    try {
+        L.HP.assign(HEADSIZE, 0);
+        L.PH.assign(size_t(L.m.np), -1);
+    } catch (const std::bad_alloc&) {
+        L.HP.clear();
+        L.PH.clear();
+        return false;
+    }
+    return true;
+}
+
+HeadResult loadhead(LoadedHead& L, const char* file, const WholeObject& wholeobject) {
     int read = L.m.readOBJ(file, L.said);
     HeadResult r = findheadgroup(L.m, read, L.head);
-    if (r == noHeadGroup && wholeobject && L.m.np == HEADSIZE) r = headFound;
+    if (r == noHeadGroup && L.m.np == HEADSIZE && wholeobject(L)) r = headFound;
     if (r != headFound) return r;
-    L.HP.assign(HEADSIZE, 0);
-    L.PH.assign(size_t(L.m.np), -1);
+    if (!sizemaps(L, L.said)) return noMapMemory;
     r = maphead(L.m, L.head, L.HP.data(), L.PH.data(), L.marked);
     if (r != headFound) {
         L.HP.clear();
@@ -47,6 +68,22 @@ HeadResult loadhead(LoadedHead& L, const char* file, bool wholeobject) {
     L.fit = facefit(L.m, L.PH.data(), L.head);
     L.byfaces = faceorder(L.fit);
     return headFound;
+}
+
+HeadResult loadhead(LoadedHead& L, const char* file, bool wholeobject) {
+    return loadhead(L, file, [wholeobject](LoadedHead&) { return wholeobject; });
+}
+
+bool loadreference(LoadedHead& L, Failures& said) {
+    {
+        Shortfalls growth(said);
+        if (!referencemesh(L.m)) return false;
+    }
+    if (!sizemaps(L, said)) return false;
+    for (int h = 0; h < HEADSIZE; h++) L.HP[size_t(h)] = L.PH[size_t(h)] = h;
+    L.head = -1;
+    L.marked = HEADSIZE;
+    return true;
 }
 
 WriteResult writeinorder(mesh& m, const int* HP, const int* PH, Order have, Order want, FILE* out, int packing,

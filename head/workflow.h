@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
+#include <new>
 #include <vector>
 
 #include "head/faces.h"
@@ -11,26 +13,40 @@
 #include "head/placement.h"
 
 // What became of the search for a mesh's head.
-enum HeadResult { headFound, badMesh, noHeadGroup, not3502 };
+enum HeadResult { headFound, badMesh, noHeadGroup, not3502, noMapMemory };
 
-// The read command's message for a result ("" for headFound).
+// The read command's message for a result ("" for headFound and
+// noMapMemory, whose failure is in the loaded head's said).
 const char* headmessage(HeadResult r);
 
-// After readOBJ returned read: badMesh when the read failed or the mesh has
-// no faces or no points; else the first group named "head" in g (headFound),
-// or noHeadGroup with g = -1.
-HeadResult findheadgroup(const mesh& m, int read, int& g);
+// An allocator for the head's maps through the mesh module's (Farrealloc),
+// so that a block it can't get is a memory failure for "farmalloc" to the
+// live Shortfalls, then std::bad_alloc.
+template <class T>
+struct FarAllocator {
+    using value_type = T;
+    FarAllocator() = default;
+    template <class U>
+    FarAllocator(const FarAllocator<U>&) {}
+    T* allocate(size_t n) {
+        void* p = Farrealloc(nullptr, n * sizeof(T), "farmalloc");
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t) { Farrealloc(p, 0, "farmalloc"); }
+    template <class U>
+    bool operator==(const FarAllocator<U>&) const { return true; }
+    template <class U>
+    bool operator!=(const FarAllocator<U>&) const { return false; }
+};
+using HeadMap = std::vector<int, FarAllocator<int>>;
 
-// Marks the head (group g, or every point for g == -1) and counts it into
-// marked; with exactly HEADSIZE points builds HP (HEADSIZE entries) and PH
-// (np entries) and gives headFound, else not3502 with the maps untouched.
-HeadResult maphead(mesh& m, int g, int* HP, int* PH, int& marked);
-
-// A mesh read from a file, with its head found as the read command finds it.
+// A mesh read from a file, with its head found, mapped and told: what the
+// window holds while a file is open, and what zembrako-cli works on.
 struct LoadedHead {
     OwnedMesh m;
-    std::vector<int> HP;  // HEADSIZE entries once the head is found
-    std::vector<int> PH;  // np entries, -1 off the head
+    HeadMap HP;  // HEADSIZE entries once the head is found
+    HeadMap PH;  // np entries, -1 off the head
     int head = -1;        // the head group, -1 when the whole object is the head
     int marked = 0;       // points of the head group (HEADSIZE when found)
     Order type = Order::none;     // Business, Nude or none: the order by position
@@ -39,11 +55,22 @@ struct LoadedHead {
     Failures said;                // what the reader found wrong, in order
 };
 
+// Asked, when the object has no group named "head" but HEADSIZE points,
+// whether the whole object is the head. It may take what is in L.said so far
+// (to show it before asking).
+using WholeObject = std::function<bool(LoadedHead& L)>;
+
 // Reads file into L (which must be fresh) and finds, maps and classifies its
 // head, by position and by faces: the group named "head", or, when
-// wholeobject is set, a HEADSIZE-point object without one. What the reader
-// found wrong is in L.said.
+// wholeobject says so, a HEADSIZE-point object without one. What went wrong
+// is in L.said: the reader's failures, and the maps' memory (noMapMemory).
+HeadResult loadhead(LoadedHead& L, const char* file, const WholeObject& wholeobject);
 HeadResult loadhead(LoadedHead& L, const char* file, bool wholeobject);
+
+// Builds the reference head in use into the fresh L, mapped to itself, the
+// whole object its head. Returns false, with the memory failure in said,
+// when memory runs out.
+bool loadreference(LoadedHead& L, Failures& said);
 
 // What became of writing a mesh in an order.
 enum WriteResult {

@@ -2,7 +2,11 @@
 
 #include <cstring>
 
+#include "head/workflow.h"
+
 namespace apptest {
+
+size_t loadedsize() { return sizeof(LoadedHead); }
 
 bool MeshImage::operator==(const MeshImage& o) const {
     return points.size() == o.points.size() && corners == o.corners &&

@@ -60,6 +60,10 @@ struct MeshImage {
 };
 MeshImage image();
 
+// The size of the block that holds a loaded file (see LoadHead), for
+// failing it.
+size_t loadedsize();
+
 // A dialog's filter list as the recording back end keeps it: description,
 // pattern, ...
 inline std::vector<std::string> filterlist(const char* f) {

@@ -295,7 +295,7 @@ TEST_F(Poser, AFailedReadLeavesTheOpenFile) {
         std::string f = samples + "/" + open;
         read(f);
         ASSERT_NE(shell.OB, nullptr);
-        PoserFile* pz = shell.PZ;
+        PoserFile* pz = shell.PZ.get();
         mesh* ob = shell.OB;
         Order type = shell.headtype;
         std::string title;
@@ -306,7 +306,7 @@ TEST_F(Poser, AFailedReadLeavesTheOpenFile) {
         EXPECT_EQ(rec::boxes[0].caption, "line 8 is bad: indexes 4, but 3 d lines follow");
         EXPECT_EQ(rec::boxes[0].text, lower(broken) + " can't be read:\n   indexes 4");
         EXPECT_EQ(shell.OB, ob);
-        EXPECT_EQ(shell.PZ, pz);
+        EXPECT_EQ(shell.PZ.get(), pz);
         EXPECT_EQ(shell.headtype, type);
         EXPECT_EQ(std::string(shell.file), lower(f));
         EXPECT_EQ(rec::titles.back().text, title);
@@ -416,7 +416,7 @@ TEST_F(Poser, HeadMorphsInABinaryMorphFile) {
     // file open stays.
     std::filesystem::remove(pmd);
     forget();
-    PoserFile* open = shell.PZ;
+    PoserFile* open = shell.PZ.get();
     read(cr2);
     ASSERT_EQ(rec::boxes.size(), 1u);
     // note: on Windows the path is the system's whole one (a drive, backslashes)
@@ -426,5 +426,5 @@ TEST_F(Poser, HeadMorphsInABinaryMorphFile) {
 #ifndef _WIN32
     EXPECT_EQ(said, lead + pmd);
 #endif
-    EXPECT_EQ(shell.PZ, open);
+    EXPECT_EQ(shell.PZ.get(), open);
 }

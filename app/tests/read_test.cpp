@@ -329,7 +329,7 @@ struct FailAlloc {
 
 TEST_F(App, NoMemoryForMeshOrMapStopsCleanly) {
     fixtures();
-    for (size_t n : {sizeof(mesh), 3600 * sizeof(int)}) {
+    for (size_t n : {loadedsize(), 3600 * sizeof(int)}) {
         SCOPED_TRACE(n);
         read(path("business-model.obj"));
         forget();
@@ -352,7 +352,7 @@ TEST_F(App, NoMemoryForMeshOrMapStopsCleanly) {
 // A Poser file is drawn on a mesh of the reference head: the box about the
 // memory it can't get is shown once, by the allocator.
 TEST_F(App, NoMemoryForAPoserFilesMeshStopsWithOneBox) {
-    for (size_t n : {sizeof(mesh), HEADSIZE * sizeof(int)}) {
+    for (size_t n : {loadedsize(), HEADSIZE * sizeof(int)}) {
         SCOPED_TRACE(n);
         forget();
         {

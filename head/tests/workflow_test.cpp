@@ -94,3 +94,63 @@ TEST(Workflow, WriteinorderWithoutMemory) {
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(failuretext(said[0]), "I can't get enough memory");
 }
+
+// The whole-object question is asked only of an object without a group
+// named "head" but with HEADSIZE points, and its answer decides.
+TEST(Workflow, LoadheadAsksOnlyWhenTheWholeObjectMayBeTheHead) {
+    struct {
+        const char* name;
+        std::string text;
+        bool answer;
+        int asked;
+        HeadResult want;
+    } rows[] = {
+        {"ask-yes.obj", headonly("Head").text(), true, 1, headFound},
+        {"ask-no.obj", headonly("Head").text(), false, 1, noHeadGroup},
+        {"ask-model.obj", modelObj(Order::business, 5, 7).text(), false, 0, headFound},
+        {"ask-points.obj", "v 0 0 0\n", true, 0, badMesh},
+    };
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        LoadedHead L;
+        int asked = 0;
+        HeadResult got = loadhead(L, file(r.name, r.text).c_str(), [&](LoadedHead& H) {
+            asked++;
+            EXPECT_EQ(H.m.np, HEADSIZE);
+            return r.answer;
+        });
+        EXPECT_EQ(got, r.want);
+        EXPECT_EQ(asked, r.asked);
+    }
+}
+
+// No memory for the maps: no maps, and the shortfall in said; the reference
+// head mapped to itself otherwise.
+static size_t failSize;
+TEST(Workflow, MapsWithoutMemoryAndTheReferenceMappedToItself) {
+    auto* old = MemRealloc;
+    failSize = HEADSIZE * sizeof(int);
+    MemRealloc = [](void* p, size_t n) { return n == failSize ? nullptr : realloc(p, n); };
+    LoadedHead L, R;
+    Failures said;
+    HeadResult got = loadhead(L, file("nomaps.obj", modelObj(Order::business, 5, 7).text()).c_str(), false);
+    bool ref = loadreference(R, said);
+    MemRealloc = old;
+    EXPECT_EQ(got, noMapMemory);
+    EXPECT_TRUE(L.HP.empty() && L.PH.empty());
+    ASSERT_EQ(L.said.size(), 1u);
+    EXPECT_TRUE(L.said[0].memory());
+    EXPECT_FALSE(ref);
+    ASSERT_EQ(said.size(), 1u);
+
+    LoadedHead S;
+    said.clear();
+    ASSERT_TRUE(loadreference(S, said));
+    EXPECT_TRUE(said.empty());
+    EXPECT_EQ(S.head, -1);
+    ASSERT_EQ(S.m.np, HEADSIZE);
+    for (int h = 0; h < HEADSIZE; h++) {
+        ASSERT_EQ(S.HP[size_t(h)], h);
+        ASSERT_EQ(S.PH[size_t(h)], h);
+    }
+}

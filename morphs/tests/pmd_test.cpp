@@ -15,6 +15,7 @@
 #include "morphs/order.h"
 #include "morphs/pmd.h"
 #include "morphs/tests/pmdfixture.h"
+#include "morphs/write.h"
 #include "platform/recording/recording.h"
 
 namespace fs = std::filesystem;
@@ -162,6 +163,42 @@ TEST_F(Pmd, ConvertsThereAndBack) {
             file = out;
         }
         fs::remove_all(dir / "out");
+    }
+}
+
+// A file and its binary morph file are written both or neither, the one
+// that can't be written said; what is written is what renumbering makes.
+TEST_F(Pmd, WritesThePairWholeOrNeither) {
+    const Layout& L = layouts[1];
+    std::string file = make(L, business);
+    Morphs f;
+    ASSERT_EQ(readmorphs(f, file.c_str(), said), 1);
+    std::vector<const int16_t*> tables(f.channels.size(), b2n);
+    fs::create_directories(dir / "w");
+    struct {
+        const char* out;
+        const char* pmdout;
+        MorphsWritten want;
+    } rows[] = {
+        {"w/n.cr2", "w/n.pmd", morphsWritten},
+        {"w/x.cr2", "missing/x.pmd", morphsPmdFailed},
+        {"missing/y.cr2", "w/y.pmd", morphsFailed},
+    };
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.out);
+        std::string out = (dir / r.out).string(), pmdout = (dir / r.pmdout).string(), ref = "n.pmd";
+        MorphCounts c;
+        Failures s;
+        EXPECT_EQ(writemorphs(f, tables, out.c_str(), pmdout, ref, c, s), r.want);
+        EXPECT_TRUE(s.empty());
+        bool whole = r.want == morphsWritten;
+        EXPECT_EQ(fs::exists(out), whole);
+        EXPECT_EQ(fs::exists(pmdout), whole);
+        if (whole) {
+            EXPECT_EQ(c.renumbered, 2);
+            EXPECT_EQ(slurp(out), witheol(pmdfix::text(nude, L.key, ref, L.ids), L.eol));
+            EXPECT_EQ(slurp(pmdout), pmdfix::pmd(pmdfix::targets(nude), L.ids));
+        }
     }
 }
 
