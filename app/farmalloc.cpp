@@ -5,6 +5,7 @@
 #include <string>
 
 #include "mesh/mesh.h"
+#include "platform/platform.h"
 
 void* Farmalloc(size_t n) {
     if (n == 0) return nullptr;

@@ -8,7 +8,6 @@
 #include <limits>
 
 #include "mesh/failure.h"
-#include "platform/platform.h"
 #include "vector/XY.h"
 #include "vector/XYZ.h"
 
