@@ -118,7 +118,9 @@ static bool gunzipwhole(const std::string& in, std::string& out, GzipHeader& h, 
     if (in.size() < 18) return false;
     const unsigned char* t = reinterpret_cast<const unsigned char*>(in.data()) + in.size() - 4;
     size_t isize = t[0] | t[1] << 8 | t[2] << 16 | size_t(t[3]) << 24;
-    if (isize > limit) return false;
+    // note: deflate makes at most 1032 bytes of a byte, so a larger size is
+    // a damaged trailer, not a reason to take that much memory
+    if (isize > limit || isize / 1032 > in.size()) return false;
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     if (!d) return false;
     bool ok = false;

@@ -2,6 +2,7 @@
 // the target's place, abandoning it; and reading a file whole.
 #include "mesh/wholefile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -202,6 +203,29 @@ int writewholepair(const char* a, const std::string& da, const char* b, const st
 }
 
 ReadResult readwhole(const char* name, std::string& data) {
+    // note: a regular file is mapped and copied once into the string, which
+    // is then neither zeroed first nor filled through the system's copy
+    const void* map;
+    size_t mapped;
+    if (plat::MapFile(name, &map, &mapped)) {
+        struct Unmapper {
+            const void* p;
+            size_t n;
+            ~Unmapper() { plat::Unmap(p, n); }
+        } unmapper{map, mapped};
+        size_t had = data.size();
+        data.reserve(had + mapped);
+        Prefault(data.data() + had, mapped);
+        // note: in pieces, each let go once copied, so that the file is not
+        // held twice in memory
+        const size_t piece = size_t(1) << 22;
+        for (size_t at = 0; at < mapped; at += piece) {
+            const char* p = static_cast<const char*>(map) + at;
+            data.append(p, std::min(piece, mapped - at));
+            plat::MapDone(p, std::min(piece, mapped - at));
+        }
+        return readDone;
+    }
     FILE* f = plat::Fopen(name, "rb");
     if (!f) return readNotOpened;
     struct Closer {

@@ -20,6 +20,11 @@
 // is on is counted again only for a message. Plain data, made without
 // cost in bulk.
 struct Delta {
+    // note: left unset, so that the parser's million records are not zeroed
+    // before it fills every one of them
+    Delta() {}
+    Delta(size_t at_, uint32_t numoff_, uint32_t numlen_, uint32_t endoff_, int32_t v_, int32_t channel_, int32_t rec_)
+        : at(at_), numoff(numoff_), numlen(numlen_), endoff(endoff_), v(v_), channel(channel_), rec(rec_) {}
     size_t at;          // the statement's "d"
     uint32_t numoff;    // the vertex number's text starts at at + numoff,
     uint32_t numlen;    // is numlen long,

@@ -55,29 +55,35 @@ int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, s
             return tables[size_t(x.channel)][x.v] - 1;
         };
         // The d lines of head morphs, channel by channel, each channel's in
-        // file order: the slots. src[slot] is the d line that goes there.
-        std::vector<int32_t> slots;
+        // file order (the slots), then each channel's in its new vertex
+        // order: lines[k] goes to the k-th slot. Both are counting sorts, so
+        // that lines naming one vertex keep their order.
+        const size_t nc = f.channels.size();
+        std::vector<int32_t> start(nc + 1, 0);
+        for (const Delta& x : d)
+            if (x.rec < 0 && renumbered(size_t(x.channel))) start[size_t(x.channel) + 1]++;
+        for (size_t c = 0; c < nc; c++) start[c + 1] += start[c];
+        std::vector<int32_t> next(start.begin(), start.end() - 1);
+        std::vector<int32_t> slots(static_cast<size_t>(start[nc])), lines(slots.size()), count(HEADSIZE + 1);
         for (size_t i = 0; i < d.size(); i++)
-            if (d[i].rec < 0 && renumbered(size_t(d[i].channel))) slots.push_back(int32_t(i));
-        std::stable_sort(slots.begin(), slots.end(),
-                         [&](int32_t a, int32_t b) { return d[size_t(a)].channel < d[size_t(b)].channel; });
-        std::vector<int32_t> src(d.size(), -1), lines;
-        for (size_t g = 0; g < slots.size();) {
-            size_t h = g;
-            while (h < slots.size() && d[size_t(slots[h])].channel == d[size_t(slots[g])].channel) h++;
-            lines.assign(slots.begin() + long(g), slots.begin() + long(h));
-            // note: stable, so that lines naming one vertex keep their order
-            std::stable_sort(lines.begin(), lines.end(),
-                             [&](int32_t a, int32_t b) { return newv(d[size_t(a)]) < newv(d[size_t(b)]); });
-            for (size_t k = g; k < h; k++) src[size_t(slots[k])] = lines[k - g];
-            g = h;
+            if (d[i].rec < 0 && renumbered(size_t(d[i].channel))) slots[size_t(next[size_t(d[i].channel)]++)] = int32_t(i);
+        for (size_t c = 0; c < nc; c++) {
+            if (start[c] == start[c + 1]) continue;
+            std::fill(count.begin(), count.end(), 0);
+            for (int32_t k = start[c]; k < start[c + 1]; k++) count[size_t(newv(d[size_t(slots[size_t(k)])])) + 1]++;
+            for (size_t v = 0; v < size_t(HEADSIZE); v++) count[v + 1] += count[v];
+            for (int32_t k = start[c]; k < start[c + 1]; k++) {
+                int32_t i = slots[size_t(k)];
+                lines[size_t(start[c] + count[size_t(newv(d[size_t(i)]))]++)] = i;
+            }
         }
+        std::copy(start.begin(), start.end() - 1, next.begin());
 
         out.reserve(f.text.size() + 16);
         size_t at = 0;
         for (size_t i = 0; i < d.size(); i++) {
-            if (src[i] < 0) continue;
-            const Delta& s = d[size_t(src[i])];
+            if (d[i].rec >= 0 || !renumbered(size_t(d[i].channel))) continue;
+            const Delta& s = d[size_t(lines[size_t(next[size_t(d[i].channel)]++)])];
             copy(at, d[i].at);
             out.append(f.text, s.at, s.num() - s.at);
             int v = newv(s);

@@ -208,3 +208,25 @@ TEST(WholeFile, AFailedSyncLeavesTheTarget) {
 }
 
 }  // namespace
+
+// A regular file is mapped and copied in pieces; one of each size around a
+// piece's comes back byte for byte after what data held, an empty one as
+// nothing, and a missing one is not opened.
+TEST(WholeFile, ReadBackWhole) {
+    fs::path d = scratch();
+    const size_t piece = size_t(1) << 22;
+    for (size_t n : {size_t(0), size_t(1), size_t(4095), piece, piece + 1, 2 * piece + 4097}) {
+        std::string bytes(n, '\0');
+        for (size_t i = 0; i < n; i++) bytes[i] = char(i * 131 + i / 4096);
+        std::string name = (d / ("r" + std::to_string(n))).string();
+        FILE* f = plat::Fopen(name.c_str(), "wb");
+        ASSERT_TRUE(f);
+        ASSERT_EQ(fwrite(bytes.data(), 1, n, f), n);
+        fclose(f);
+        std::string data = "had";
+        ASSERT_EQ(readwhole(name.c_str(), data), readDone) << n;
+        EXPECT_TRUE(data == "had" + bytes) << n;
+    }
+    std::string data;
+    EXPECT_EQ(readwhole((d / "none").string().c_str(), data), readNotOpened);
+}

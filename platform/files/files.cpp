@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include <windows.h>
 #include <shellapi.h>
 #else
+#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -115,6 +117,32 @@ static bool identity(const char* name, BY_HANDLE_FILE_INFORMATION& info) {
     return ok;
 }
 
+int MapFile(const char* name, const void** data, size_t* size) {
+    HANDLE h = CreateFileW(Wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    LARGE_INTEGER n;
+    void* p = nullptr;
+    if (GetFileType(h) == FILE_TYPE_DISK && GetFileSizeEx(h, &n) && n.QuadPart > 0 &&
+        uint64_t(n.QuadPart) <= SIZE_MAX) {
+        // note: the view keeps the mapping open once both handles are closed
+        HANDLE m = CreateFileMappingW(h, nullptr, PAGE_READONLY, 0, 0, nullptr);
+        if (m) {
+            p = MapViewOfFile(m, FILE_MAP_READ, 0, 0, 0);
+            CloseHandle(m);
+        }
+    }
+    CloseHandle(h);
+    if (!p) return 0;
+    *data = p;
+    *size = size_t(n.QuadPart);
+    return 1;
+}
+
+void Unmap(const void* data, size_t) { UnmapViewOfFile(data); }
+
+void MapDone(const void*, size_t) {}
+
 int SameFile(const char* a, const char* b) {
     BY_HANDLE_FILE_INFORMATION x, y;
     return identity(a, x) && identity(b, y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
@@ -166,6 +194,24 @@ int Rename(const char* from, const char* to) { return rename(from, to) == 0; }
 
 // note: the effective ids, as opening the file would use them
 int MayWrite(const char* name) { return faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0; }
+
+int MapFile(const char* name, const void** data, size_t* size) {
+    int fd = open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st;
+    void* p = MAP_FAILED;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && uintmax_t(st.st_size) <= SIZE_MAX)
+        p = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (p == MAP_FAILED) return 0;
+    *data = p;
+    *size = size_t(st.st_size);
+    return 1;
+}
+
+void Unmap(const void* data, size_t size) { munmap(const_cast<void*>(data), size); }
+
+void MapDone(const void* data, size_t size) { madvise(const_cast<void*>(data), size, MADV_DONTNEED); }
 
 int SameFile(const char* a, const char* b) {
     struct stat x, y;

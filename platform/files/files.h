@@ -39,6 +39,17 @@ int MayWrite(const char* name);
 // (through links, hard or symbolic, or in another spelling).
 int SameFile(const char* a, const char* b);
 
+// Maps the regular file name whole into memory, read-only: 1 with its bytes
+// at *data, *size long, to be let go with Unmap; 0 when it cannot (no such
+// file, not a regular file, an empty one, or a system that refuses), with
+// nothing to let go. The file must not shrink while it is mapped.
+int MapFile(const char* name, const void** data, size_t* size);
+void Unmap(const void* data, size_t size);
+// Says that the mapped bytes [data, data + size), data at a page's start,
+// are done with, so that their memory can go before the whole mapping does
+// (nothing on Windows, where a view goes whole).
+void MapDone(const void* data, size_t size);
+
 // A name as a path of the standard library, and a path as a name.
 std::filesystem::path PathOf(const char* name);
 std::string NameOf(const std::filesystem::path& p);

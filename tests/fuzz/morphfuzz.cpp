@@ -24,7 +24,7 @@
 #include "morphs/gzip.h"
 #include "morphs/morphs.h"
 
-static Failures said;  // what went wrong, not looked at
+static Failures said;  // what went wrong: looked at for the file read
 #include "platform/recording/recording.h"
 #include "tests/fuzz/fuzzing.h"
 
@@ -116,6 +116,7 @@ bool run(const std::string& bytes, Morphs& f) {
     put(in, bytes);
     rec::boxes.clear();
     rec::unscripted.clear();
+    said.clear();
 
     // A small limit, so that streams that pass it are common.
     const size_t limit = 1 << 12;
@@ -125,10 +126,10 @@ bool run(const std::string& bytes, Morphs& f) {
     check(small.size() <= limit, "a compressed file unpacked past the limit");
 
     if (!readmorphs(f, in.c_str(), said)) {
-        check(rec::boxes.size() == 1, "a file refused without one box saying why");
+        check(said.size() == 1 && rec::boxes.empty(), "a file refused without one failure saying why");
         return false;
     }
-    check(rec::boxes.empty(), "a file read with a box");
+    check(said.empty() && rec::boxes.empty(), "a file read with a failure");
     if (f.pmdonly) {
         runpmd(bytes, f, out);
         return true;
