@@ -45,12 +45,12 @@ using HeadMap = std::vector<int, FarAllocator<int>>;
 // window holds while a file is open, and what zembrako-cli works on.
 struct LoadedHead {
     OwnedMesh m;
-    HeadMap HP;  // HEADSIZE entries once the head is found
-    HeadMap PH;  // np entries, -1 off the head
-    int head = -1;        // the head group, -1 when the whole object is the head
-    int marked = 0;       // points of the head group (HEADSIZE when found)
+    HeadMap HP;                   // HEADSIZE entries once the head is found
+    HeadMap PH;                   // np entries, -1 off the head
+    int head = -1;                // the head group, -1 when the whole object is the head
+    int marked = 0;               // points of the head group (HEADSIZE when found)
     Order type = Order::none;     // Business, Nude or none: the order by position
-    FaceFit fit;          // how its faces fit the reference's, in each order
+    FaceFit fit;                  // how its faces fit the reference's, in each order
     Order byfaces = Order::none;  // Business, Nude or none: the order by faces
     Failures said;                // what the reader found wrong, in order
 };
