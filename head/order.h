@@ -14,8 +14,6 @@ enum class Order : char {
 
 // Business or Nude: an order a head can be written in.
 inline bool isorder(Order o) { return o == Order::business || o == Order::nude; }
-// The other of Business and Nude.
-inline Order otherorder(Order o) { return o == Order::business ? Order::nude : Order::business; }
 // o when it is Business or Nude, else none.
 inline Order orderonly(Order o) { return isorder(o) ? o : Order::none; }
 
