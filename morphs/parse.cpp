@@ -91,6 +91,56 @@ bool plainline(const char* t, size_t p, size_t e, size_t& at, sv& num, sv& last,
     return p == e && integer(w[0], v) && decimal(w[1]) && decimal(w[2]) && decimal(w[3]);
 }
 
+// The line at t[p] when it is a d line and nothing else, read in one pass:
+// its end into e, its words as plainline gives them. False for any other
+// line, whose end is then still to be found; plainline's answer either way.
+// t[n] must be readable (a string's terminator).
+bool fastline(const char* t, size_t p, size_t n, size_t& e, size_t& at, sv& num, sv& last, long long& v) {
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(t);
+    auto isblank = [&](size_t i) { return i < n && blank(u[i]); };
+    auto isend = [&](size_t i) { return i >= n || u[i] == '\n' || u[i] == '\r'; };
+    auto digit = [&](size_t i) { return i < n && unsigned(u[i] - '0') < 10u; };
+    while (isblank(p)) p++;
+    if (p >= n || u[p] != 'd' || !isblank(p + 1)) return false;
+    at = p++;
+    while (isblank(p)) p++;
+    size_t s = p;
+    bool neg = false;
+    if (p < n && (u[p] == '+' || u[p] == '-')) neg = u[p++] == '-';
+    if (!digit(p)) return false;
+    long long x = 0;
+    for (; digit(p); p++) x = x < huge ? x * 10 + (u[p] - '0') : huge;
+    if (!isblank(p)) return false;
+    num = sv(t + s, p - s);
+    v = neg ? -x : x;
+    for (int k = 0; k < 3; k++) {
+        while (isblank(p)) p++;
+        s = p;
+        if (p < n && (u[p] == '+' || u[p] == '-')) p++;
+        size_t d0 = p;
+        while (digit(p)) p++;
+        size_t whole = p - d0, fraction = 0;
+        if (p < n && u[p] == '.') {
+            d0 = ++p;
+            while (digit(p)) p++;
+            fraction = p - d0;
+        }
+        if (whole + fraction == 0) return false;
+        if (p < n && (u[p] == 'e' || u[p] == 'E')) {
+            p++;
+            if (p < n && (u[p] == '+' || u[p] == '-')) p++;
+            if (!digit(p)) return false;
+            while (digit(p)) p++;
+        }
+        if (k < 2 ? !isblank(p) : !isblank(p) && !isend(p)) return false;
+    }
+    last = sv(t + s, p - s);
+    while (isblank(p)) p++;
+    if (!isend(p)) return false;
+    e = std::min(p, n);
+    return true;
+}
+
 // The words "d" in [p, e): each d statement's first, so no more d lines
 // than these can come of it. p is a line's start.
 size_t dwords(const char* t, size_t p, size_t e) {
@@ -362,14 +412,28 @@ struct Parser {
         size_t n = text.size(), p = B.from, dw = 0;
         long long ln = 0;
         while (p < B.to) {
-            const char* q = lineend(t + p, t + n, B.cr);
-            size_t e = q ? size_t(q - t) : n;
-            ln++;
-            size_t at = 0;
+            size_t e = n, at = 0;
             sv num, last;
             long long v = 0;
+            // note: the first line may begin with a byte order mark, which
+            // line() takes away; it is never taken as a d line alone here
+            bool fast = p != 0 && fastline(t, p, n, e, at, num, last, v);
+            if (!fast) {
+                const char* q = lineend(t + p, t + n, B.cr);
+                e = q ? size_t(q - t) : n;
+            }
+            ln++;
+#ifndef NDEBUG
+            {
+                size_t at2 = 0;
+                sv num2, last2;
+                long long v2 = 0;
+                bool slow = p != 0 && plainline(t, p, e, at2, num2, last2, v2);
+                assert(slow == fast && (!fast || (at2 == at && num2 == num && last2 == last && v2 == v)));
+            }
+#endif
             Delta d{};
-            bool plain = p != 0 && plainline(t, p, e, at, num, last, v) && makedelta(d, at, num, last, v);
+            bool plain = fast && makedelta(d, at, num, last, v);
             if (B.runs.empty() || B.runs.back().plain != plain) B.runs.push_back(Run{p, p, ln, 0, B.slot + dw, plain});
             B.runs.back().lines++;
             if (plain) f.deltas[B.slot + dw++] = d;
