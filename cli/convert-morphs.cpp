@@ -81,7 +81,7 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
     // note: anything parses when it has no braces; a file without an actor
     // is no character or pose file, and writing a copy of it helps nobody
     Failures said;
-    bool read = readmorphs(f, in, said);
+    bool read = readmorphsinplace(f, in, said);
     tell(in, said, says);
     if (read && !f.actors && !f.pmdonly) says.insert(says.begin(), "this is not a Poser character or pose file");
     if (!read || (!f.actors && !f.pmdonly)) return notwritten(in, out, says);

@@ -12,7 +12,7 @@ static bool identifymorphs(const Options& o, const char* file) {
     Morphs f;
     std::vector<std::string> says;
     Failures said;
-    bool read = readmorphs(f, file, said);
+    bool read = readmorphsinplace(f, file, said);
     tell(file, said, says);
     if (!read) {
         says.push_back("this Poser file can't be read");

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mesh/failure.h"
@@ -54,9 +55,27 @@ struct Channel {
     int32_t target = -1;   // its target in Morphs::pmd; -1 for none
 };
 
+// A file mapped into memory, let go with its holder.
+struct MappedFile {
+    const void* data = nullptr;
+    size_t size = 0;
+    MappedFile() = default;
+    MappedFile(MappedFile&& o) noexcept : data(o.data), size(o.size) { o.data = nullptr, o.size = 0; }
+    MappedFile& operator=(MappedFile&& o) noexcept;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile() { release(); }
+    void release();
+};
+
 // A file read by readmorphs.
 struct Morphs {
-    std::string text;  // the whole text, decompressed
+    std::string text;  // the whole text, decompressed; empty when read in place
+    // A plain file read in place: its bytes are the text
+    MappedFile mapped;
+    std::string_view view() const {
+        return mapped.data ? std::string_view(static_cast<const char*>(mapped.data), mapped.size) : text;
+    }
     bool compressed = false;
     GzipHeader gz;       // when compressed
     std::string packed;  // when compressed: the file's bytes as read
@@ -85,6 +104,10 @@ struct Morphs {
 // the binary morph file is missing, damaged or lacks a target (the reason
 // names its path).
 int readmorphs(Morphs& f, const char* file, Failures& said);
+// The same, but a plain text file is not copied: f views it mapped in place
+// (f.view(), f.text empty), which is quicker and takes less memory, for a
+// caller done with f before anyone could change the file.
+int readmorphsinplace(Morphs& f, const char* file, Failures& said);
 
 // Where the binary morph file named ref (as the text has it, quotes
 // stripped) is looked for, for the file named file: Poser's form
@@ -100,7 +123,7 @@ std::vector<std::string> findpmd(const std::string& ref, const char* file);
 // nothing; a file that cannot be opened is not one.
 bool isposerfile(const char* file);
 
-// Finds the blocks, channels and d lines of f.text (f.channels and f.deltas
+// Finds the blocks, channels and d lines of f.view() (f.channels and f.deltas
 // are filled again) and checks them: braces that balance, d lines of a
 // vertex number and three numbers, vertex numbers in 0..numbDeltas-1 and
 // "indexes" equal to a channel's count of d lines. The first fault is added

@@ -167,8 +167,8 @@ XYZ values(const Morphs& f, const Delta& d) {
         return XYZ{r.x, r.y, r.z};
     }
     double c[3] = {0, 0, 0};
-    const char* p = f.text.data() + d.numend();
-    const char* e = f.text.data() + d.end();
+    const char* p = f.view().data() + d.numend();
+    const char* e = f.view().data() + d.end();
     for (double& x : c) {
         while (p < e && (*p == ' ' || *p == '\t' || *p == '+' || static_cast<unsigned char>(*p) < 32)) p++;
         p = decimalat(p, e, x);
@@ -407,7 +407,7 @@ std::string morphname(const Morphs& f, int32_t c) {
         const PmdTarget& t = f.pmd.targets[size_t(k.target)];
         return t.actor + (t.actor.empty() ? "" : " ") + t.name;
     }
-    std::string s = f.text.substr(k.actorat, k.actorlen);
-    if (k.namelen) s += (s.empty() ? "" : " ") + f.text.substr(k.nameat, k.namelen);
+    std::string s(f.view().substr(k.actorat, k.actorlen));
+    if (k.namelen) s += (s.empty() ? "" : " ") + std::string(f.view().substr(k.nameat, k.namelen));
     return s;
 }

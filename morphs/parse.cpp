@@ -94,7 +94,6 @@ bool plainline(const char* t, size_t p, size_t e, size_t& at, sv& num, sv& last,
 // The line at t[p] when it is a d line and nothing else, read in one pass:
 // its end into e, its words as plainline gives them. False for any other
 // line, whose end is then still to be found; plainline's answer either way.
-// t[n] must be readable (a string's terminator).
 bool fastline(const char* t, size_t p, size_t n, size_t& e, size_t& at, sv& num, sv& last, long long& v) {
     const unsigned char* u = reinterpret_cast<const unsigned char*>(t);
     auto isblank = [&](size_t i) { return i < n && blank(u[i]); };
@@ -141,13 +140,14 @@ bool fastline(const char* t, size_t p, size_t n, size_t& e, size_t& at, sv& num,
     return true;
 }
 
-// The words "d" in [p, e): each d statement's first, so no more d lines
-// than these can come of it. p is a line's start.
-size_t dwords(const char* t, size_t p, size_t e) {
-    size_t n = 0;
+// The words "d" in [p, e) of the text t of n bytes: each d statement's
+// first, so no more d lines than these can come of it. p is a line's start.
+size_t dwords(const char* t, size_t p, size_t e, size_t n) {
+    size_t k = 0;
     for (const char* q = t + p; (q = static_cast<const char*>(memchr(q, 'd', size_t(t + e - q)))); q++)
-        n += (q == t + p || static_cast<unsigned char>(q[-1]) <= 32) && static_cast<unsigned char>(q[1]) <= 32;
-    return n;
+        k += (q == t + p || static_cast<unsigned char>(q[-1]) <= 32) &&
+             (q + 1 == t + n || static_cast<unsigned char>(q[1]) <= 32);
+    return k;
 }
 
 enum Kind : uint8_t { kOther, kActor, kChannels, kChannel, kDeltas };
@@ -163,7 +163,7 @@ struct Frame {
 
 struct Parser {
     Morphs& f;
-    const std::string& text;
+    sv text;  // no terminator after it: a mapped file's bytes
     std::vector<Frame> stack;
     std::vector<size_t> indexesat;  // where each channel's "indexes" is
     std::vector<size_t> firstdelta;  // each channel's first d line in f.deltas
@@ -186,7 +186,7 @@ struct Parser {
     long long nameline = 0;
     bool named = false;
 
-    Parser(Morphs& f_, Failures& said_, const char* file_) : f(f_), text(f_.text), said(&said_), file(file_) {}
+    Parser(Morphs& f_, Failures& said_, const char* file_) : f(f_), text(f_.view()), said(&said_), file(file_) {}
 
     // Delta d of the statement at `at` with the vertex number num (valued v)
     // and last number last; false for one too long for its offsets (4 GiB).
@@ -437,7 +437,7 @@ struct Parser {
             if (B.runs.empty() || B.runs.back().plain != plain) B.runs.push_back(Run{p, p, ln, 0, B.slot + dw, plain});
             B.runs.back().lines++;
             if (plain) f.deltas[B.slot + dw++] = d;
-            else dw += dwords(t, p, e);
+            else dw += dwords(t, p, e, n);
             p = e >= n ? n : e + 1 + (t[e] == '\r' && e + 1 < n && t[e + 1] == '\n');
             B.runs.back().e = p;
         }
@@ -477,7 +477,7 @@ struct Parser {
         int workers = int(std::max(1u, std::thread::hardware_concurrency()));
         parallel(workers, int(count), [&](int, int k) {
             Block& b = B[size_t(k)];
-            b.dwords = dwords(text.data(), b.from, b.to);
+            b.dwords = dwords(text.data(), b.from, b.to, text.size());
             b.cr = memchr(text.data() + b.from, '\r', b.to - b.from) != nullptr;
         });
         // note: the first line may begin with a byte order mark, before a d
@@ -507,7 +507,7 @@ struct Parser {
 
 // The lines whose first word is "d": the d lines a file can have, but for
 // any that share a line with a brace.
-size_t dlines(const std::string& text) {
+size_t dlines(sv text) {
     size_t n = 0;
     for (size_t i = 0, e = text.size(); i < e;) {
         while (i < e && (text[i] == ' ' || text[i] == '\t')) i++;
@@ -540,7 +540,7 @@ int parsemorphs(Morphs& f, size_t block, Failures& said, const char* file) {
     // note: a d line takes ten bytes at least ("d 0 0 0 0" and a separator),
     // so that lines which only start like one reserve no more than the text
     // can hold: a small compressed file of them would ask for a huge block
-    f.deltas.reserve(std::min(dlines(f.text), f.text.size() / 10 + 1));
+    f.deltas.reserve(std::min(dlines(f.view()), f.view().size() / 10 + 1));
     Parser p(f, said, file);
     return p.run() ? 1 : 0;
 }

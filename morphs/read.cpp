@@ -115,7 +115,7 @@ bool attachpmd(Morphs& f, const char* file, Failures& said) {
     if (!binary && !f.pmdrefend) return true;
     std::vector<std::string> places;
     if (f.pmdrefend) {
-        places = findpmd(f.text.substr(f.pmdrefat, f.pmdrefend - f.pmdrefat), file);
+        places = findpmd(std::string(f.view().substr(f.pmdrefat, f.pmdrefend - f.pmdrefat)), file);
     } else {
         // note: a text that names no file: Poser's own name for it
         fs::path p = plat::PathOf(file);
@@ -142,8 +142,9 @@ bool attachpmd(Morphs& f, const char* file, Failures& said) {
     for (size_t k = 0; k < f.channels.size(); k++) {
         Channel& c = f.channels[k];
         if (!c.binary) continue;
-        std::string actor = bare(f.text.substr(c.actorat, c.actorlen)), name = f.text.substr(c.nameat, c.namelen),
-                    uuid = f.text.substr(c.uuidat, c.uuidlen);
+        std::string_view text = f.view();
+        std::string actor = bare(std::string(text.substr(c.actorat, c.actorlen))),
+                    name(text.substr(c.nameat, c.namelen)), uuid(text.substr(c.uuidat, c.uuidlen));
         for (size_t t = 0; t < taken.size() && c.target < 0; t++) {
             const PmdTarget& x = f.pmd.targets[t];
             if (!taken[t] && bare(x.actor) == actor && x.name == name && (uuid.empty() || x.id.empty() || x.id == uuid))
@@ -207,9 +208,32 @@ bool isposerfile(const char* file) {
     return k == 0 || posertext(t, k);
 }
 
-int readmorphs(Morphs& f, const char* file, Failures& said) {
+MappedFile& MappedFile::operator=(MappedFile&& o) noexcept {
+    if (this != &o) {
+        release();
+        data = o.data, size = o.size;
+        o.data = nullptr, o.size = 0;
+    }
+    return *this;
+}
+
+void MappedFile::release() {
+    if (data) plat::Unmap(data, size);
+    data = nullptr, size = 0;
+}
+
+// note: a plain text mapped stays mapped as the text; any other file is
+// read as readmorphs reads it
+static int readmorphs(Morphs& f, const char* file, Failures& said, bool inplace) {
     f = Morphs{};
     try {
+        if (inplace && plat::MapFile(file, &f.mapped.data, &f.mapped.size)) {
+            const unsigned char* b = static_cast<const unsigned char*>(f.mapped.data);
+            size_t n = f.mapped.size;
+            bool pmd = n >= 4 && std::memcmp(b, "PZMD", 4) == 0, gz = n >= 2 && b[0] == 0x1f && b[1] == 0x8b;
+            if (!pmd && !gz) return parsemorphs(f, said, file) && attachpmd(f, file, said);
+            f.mapped.release();
+        }
         std::string data;
         if (!slurp(file, data, said)) return 0;
         if (ispmd(data)) return readpmd(f, file, data, said);
@@ -230,3 +254,7 @@ int readmorphs(Morphs& f, const char* file, Failures& said) {
         return outofmemory(f, said);
     }
 }
+
+int readmorphs(Morphs& f, const char* file, Failures& said) { return readmorphs(f, file, said, false); }
+
+int readmorphsinplace(Morphs& f, const char* file, Failures& said) { return readmorphs(f, file, said, true); }

@@ -35,18 +35,19 @@ int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, s
         any = any || renumbered(c);
     }
     // The text from a to b, the binary morph file's path replaced when it lies there.
+    std::string_view text = f.view();
     auto copy = [&](size_t a, size_t b) {
         if (!pmdref || f.pmdrefend <= f.pmdrefat || f.pmdrefat < a || f.pmdrefend > b)
-            return void(out.append(f.text, a, b - a));
-        out.append(f.text, a, f.pmdrefat - a);
+            return void(out.append(text, a, b - a));
+        out.append(text, a, f.pmdrefat - a);
         out += *pmdref;
-        out.append(f.text, f.pmdrefend, b - f.pmdrefend);
+        out.append(text, f.pmdrefend, b - f.pmdrefend);
     };
     try {
         out.clear();
         if (!any) {
-            copy(0, f.text.size());
-            counts.same = out == f.text;
+            copy(0, text.size());
+            counts.same = out == text;
             return 1;
         }
         const std::vector<Delta>& d = f.deltas;
@@ -79,32 +80,32 @@ int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, s
         }
         std::copy(start.begin(), start.end() - 1, next.begin());
 
-        out.reserve(f.text.size() + 16);
+        out.reserve(text.size() + 16);
         size_t at = 0;
         for (size_t i = 0; i < d.size(); i++) {
             if (d[i].rec >= 0 || !renumbered(size_t(d[i].channel))) continue;
             const Delta& s = d[size_t(lines[size_t(next[size_t(d[i].channel)]++)])];
             copy(at, d[i].at);
-            out.append(f.text, s.at, s.num() - s.at);
+            out.append(text, s.at, s.num() - s.at);
             int v = newv(s);
             if (v == s.v) {
-                out.append(f.text, s.num(), s.numlen);  // as written
+                out.append(text, s.num(), s.numlen);  // as written
             } else {
                 // note: in the number's form, a "+" and as many leading
                 // zeros, so that converting back gives its text again
                 size_t p = s.num();
-                if (f.text[p] == '+') out += '+';
-                if (f.text[p] == '+' || f.text[p] == '-') p++;
+                if (text[p] == '+') out += '+';
+                if (text[p] == '+' || text[p] == '-') p++;
                 char buf[24];
                 size_t was = size_t(std::to_chars(buf, buf + sizeof buf, s.v).ptr - buf);
                 out.append(s.numend() - p - was, '0');
                 out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
             }
-            out.append(f.text, s.numend(), s.endoff);
+            out.append(text, s.numend(), s.endoff);
             at = d[i].end();
         }
-        copy(at, f.text.size());
-        counts.same = out == f.text;
+        copy(at, text.size());
+        counts.same = out == text;
         return 1;
     } catch (const std::bad_alloc&) {
         out.clear();
@@ -148,7 +149,7 @@ void pmdfor(const Morphs& f, const char* out, std::string& pmdout, std::string& 
     fs::path o = plat::PathOf(out);
     std::string name = plat::NameOf(o.filename().replace_extension(".pmd"));
     pmdout = plat::NameOf(fs::path(o).replace_extension(".pmd"));
-    std::string was = f.text.substr(f.pmdrefat, f.pmdrefend - f.pmdrefat);
+    std::string was = std::string(f.view().substr(f.pmdrefat, f.pmdrefend - f.pmdrefat));
     bool quoted = was.size() >= 2 && was.front() == '"' && was.back() == '"';
     if (quoted) was = was.substr(1, was.size() - 2);
     // Poser's form when the output lies in a Runtime folder.

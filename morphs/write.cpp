@@ -14,7 +14,7 @@ MorphsWritten writemorphs(Morphs& f, const std::vector<const int16_t*>& tables, 
     try {
         ok = renumbermorphs(f, tables, text, counts, said, pair ? &ref : nullptr) &&
              (f.pmdfile.empty() || renumberbinary(f, tables, pmd, said));
-        if (spend) f.text = std::string(), f.deltas = std::vector<Delta>();
+        if (spend) f.text = std::string(), f.mapped.release(), f.deltas = std::vector<Delta>();
         if (f.pmdonly) text.swap(pmd);
         ok = ok && (f.pmdonly || packmorphsfor(f, counts, out, text, said));
     } catch (const std::bad_alloc&) {
