@@ -158,8 +158,8 @@ struct OwnedMesh : mesh {
 void* Farrealloc(void* p, size_t n, const char* name);
 
 // Maps the pages that lie wholly inside [p, p + n) at once, before they are
-// written: one call costs much less than a page fault per page. Does
-// nothing where the system cannot.
+// written: one call costs much less than a page fault per page; a big one
+// asks for huge pages first. Does nothing where the system cannot.
 void Prefault(void* p, size_t n);
 
 // The allocator behind Farrealloc and Farmalloc, with realloc's contract.

@@ -17,6 +17,20 @@ static uintptr_t pagedown(uintptr_t a) { return a & ~(pagesize - 1); }
 static void* sysrealloc(void* p, size_t n) { return realloc(p, n); }
 void* (*MemRealloc)(void* p, size_t n) = sysrealloc;
 
+// Asks for huge pages under a big buffer: a big read spent half its time
+// faulting in 4 KiB pages.
+static void hugepages(void* p, size_t n) {
+#ifdef MADV_HUGEPAGE
+    if (n >= (size_t(8) << 20)) {
+        uintptr_t b = pageup(reinterpret_cast<uintptr_t>(p)), e = pagedown(reinterpret_cast<uintptr_t>(p) + n);
+        madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
+    }
+#else
+    (void)p;
+    (void)n;
+#endif
+}
+
 void* Farrealloc(void* p, size_t n, const char* name) {
     if (n == 0) {
         free(p);
@@ -24,17 +38,12 @@ void* Farrealloc(void* p, size_t n, const char* name) {
     }
     void* r = MemRealloc(p, n);
     if (!r) shortfall(name);
-#ifdef MADV_HUGEPAGE
-    // note: a big read spent half its time faulting in 4 KiB pages
-    else if (n >= (size_t(8) << 20)) {
-        uintptr_t b = pageup(reinterpret_cast<uintptr_t>(r)), e = pagedown(reinterpret_cast<uintptr_t>(r) + n);
-        madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
-    }
-#endif
+    else hugepages(r, n);
     return r;
 }
 
 void Prefault(void* p, size_t n) {
+    hugepages(p, n);
 #ifdef MADV_POPULATE_WRITE
     uintptr_t b = pageup(reinterpret_cast<uintptr_t>(p)), e = pagedown(reinterpret_cast<uintptr_t>(p) + n);
     // note: an older kernel refuses it; the pages then fault in as written

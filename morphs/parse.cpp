@@ -74,7 +74,7 @@ bool headname(sv w) {
 
 // Whether the line [p, e) of t is a d line and nothing else: "d", a whole
 // number and three decimals. Its words into num and last, its "d" at at.
-bool plainline(const char* t, size_t p, size_t e, size_t& at, sv& num, sv& last, long long& v) {
+[[maybe_unused]] bool plainline(const char* t, size_t p, size_t e, size_t& at, sv& num, sv& last, long long& v) {
     while (p < e && blank(static_cast<unsigned char>(t[p]))) p++;
     if (p + 1 >= e || t[p] != 'd' || !blank(static_cast<unsigned char>(t[p + 1]))) return false;
     at = p++;
