@@ -2,6 +2,7 @@
 #include "morphs/order.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "head/head.h"
 #include "head/reference.h"
 #include "mesh/objblocks.h"
+#include "mesh/objnumbers.h"
 
 bool headmorph(const Channel& c) { return c.head && c.numbdeltas == HEADSIZE; }
 
@@ -138,19 +140,30 @@ Region region() {
 // A decimal number at p as from_chars reads it into a double: one of at
 // most 15 digits and no exponent by one division of exact doubles, which
 // rounds as from_chars does; any other by from_chars. x is left as it was
-// where from_chars leaves it.
-const char* decimalat(const char* p, const char* e, double& x) {
+// where from_chars leaves it. padded: the eight bytes after e can be read,
+// and the digits are taken eight at a time.
+const char* decimalat(const char* p, const char* e, bool padded, double& x) {
     static const double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const char* q = p;
     bool neg = q < e && *q == '-';
     q += neg;
     uint64_t m = 0;
     int count = 0, fraction = 0;
-    for (; q < e && unsigned(*q - '0') < 10 && count < 16; q++, count++) m = m * 10 + unsigned(*q - '0');
-    if (q < e && *q == '.') {
-        const char* f = ++q;
+    if (padded) {
+        // note: a number ends at e at the latest, before a blank or a line end
+        const char* r = digits(q, &m);
+        count = int(r - q), q = r;
+        if (q < e && *q == '.') {
+            r = digits(++q, &m);
+            fraction = int(r - q), count += fraction, q = r;
+        }
+    } else {
         for (; q < e && unsigned(*q - '0') < 10 && count < 16; q++, count++) m = m * 10 + unsigned(*q - '0');
-        fraction = int(q - f);
+        if (q < e && *q == '.') {
+            const char* f = ++q;
+            for (; q < e && unsigned(*q - '0') < 10 && count < 16; q++, count++) m = m * 10 + unsigned(*q - '0');
+            fraction = int(q - f);
+        }
     }
     if (count == 0 || count > 15 || (q < e && (unsigned(*q - '0') < 10 || *q == 'e' || *q == 'E')))
         return std::from_chars(p, e, x).ptr;
@@ -167,11 +180,13 @@ XYZ values(const Morphs& f, const Delta& d) {
         return XYZ{r.x, r.y, r.z};
     }
     double c[3] = {0, 0, 0};
-    const char* p = f.view().data() + d.numend();
-    const char* e = f.view().data() + d.end();
+    std::string_view t = f.view();
+    const char* p = t.data() + d.numend();
+    const char* e = t.data() + d.end();
+    bool padded = d.end() + 8 <= t.size();
     for (double& x : c) {
         while (p < e && (*p == ' ' || *p == '\t' || *p == '+' || static_cast<unsigned char>(*p) < 32)) p++;
-        p = decimalat(p, e, x);
+        p = decimalat(p, e, padded, x);
         // note: from_chars gives out-of-range results as errors and leaves x;
         // such a value is no smooth field in either reading
     }

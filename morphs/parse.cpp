@@ -2,6 +2,7 @@
 // open and close blocks, and the channels and d lines inside them, checked
 // as they are met.
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <climits>
 #include <cstdio>
@@ -9,8 +10,13 @@
 #include <string>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "mesh/failure.h"
 #include "mesh/objblocks.h"
+#include "mesh/objnumbers.h"
 #include "morphs/morphs.h"
 
 namespace {
@@ -91,6 +97,23 @@ bool headname(sv w) {
     return p == e && integer(w[0], v) && decimal(w[1]) && decimal(w[2]) && decimal(w[3]);
 }
 
+// The digits at u[p], u being n bytes long: eight at a time where eight
+// bytes are left, for a branch per digit mispredicts at every number's end.
+inline size_t digitrun(const unsigned char* u, size_t p, size_t n) {
+    size_t s = p;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; p + 8 <= n;) {
+            uint64_t x;
+            memcpy(&x, u + p, 8);
+            int k = leadingdigits(x);
+            p += size_t(k);
+            if (k < 8) return p - s;
+        }
+    }
+    while (p < n && unsigned(u[p] - '0') < 10) p++;
+    return p - s;
+}
+
 // The line at t[p] when it is a d line and nothing else, read in one pass:
 // its end into e, its words as plainline gives them. False for any other
 // line, whose end is then still to be found; plainline's answer either way.
@@ -98,40 +121,48 @@ bool fastline(const char* t, size_t p, size_t n, size_t& e, size_t& at, sv& num,
     const unsigned char* u = reinterpret_cast<const unsigned char*>(t);
     auto isblank = [&](size_t i) { return i < n && blank(u[i]); };
     auto isend = [&](size_t i) { return i >= n || u[i] == '\n' || u[i] == '\r'; };
-    auto digit = [&](size_t i) { return i < n && unsigned(u[i] - '0') < 10u; };
+    auto sign = [&](size_t i) { return i < n && (u[i] == '+' || u[i] == '-'); };
     while (isblank(p)) p++;
     if (p >= n || u[p] != 'd' || !isblank(p + 1)) return false;
     at = p++;
     while (isblank(p)) p++;
     size_t s = p;
-    bool neg = false;
-    if (p < n && (u[p] == '+' || u[p] == '-')) neg = u[p++] == '-';
-    if (!digit(p)) return false;
+    bool neg = p < n && u[p] == '-';
+    p += sign(p);
+    size_t k = digitrun(u, p, n);
+    if (!k) return false;
     long long x = 0;
-    for (; digit(p); p++) x = x < huge ? x * 10 + (u[p] - '0') : huge;
+    if (k < 8 && p + 8 <= n) {
+        uint64_t w;
+        memcpy(&w, u + p, 8);
+        x = (long long)digitsvalue(w, int(k));
+    } else {
+        for (size_t i = p; i < p + k; i++) x = x < huge ? x * 10 + (u[i] - '0') : huge;
+    }
+    p += k;
     if (!isblank(p)) return false;
     num = sv(t + s, p - s);
     v = neg ? -x : x;
-    for (int k = 0; k < 3; k++) {
+    for (int j = 0; j < 3; j++) {
         while (isblank(p)) p++;
         s = p;
-        if (p < n && (u[p] == '+' || u[p] == '-')) p++;
-        size_t d0 = p;
-        while (digit(p)) p++;
-        size_t whole = p - d0, fraction = 0;
+        p += sign(p);
+        size_t whole = digitrun(u, p, n), fraction = 0;
+        p += whole;
         if (p < n && u[p] == '.') {
-            d0 = ++p;
-            while (digit(p)) p++;
-            fraction = p - d0;
+            p++;
+            fraction = digitrun(u, p, n);
+            p += fraction;
         }
         if (whole + fraction == 0) return false;
         if (p < n && (u[p] == 'e' || u[p] == 'E')) {
             p++;
-            if (p < n && (u[p] == '+' || u[p] == '-')) p++;
-            if (!digit(p)) return false;
-            while (digit(p)) p++;
+            p += sign(p);
+            size_t d = digitrun(u, p, n);
+            if (!d) return false;
+            p += d;
         }
-        if (k < 2 ? !isblank(p) : !isblank(p) && !isend(p)) return false;
+        if (j < 2 ? !isblank(p) : !isblank(p) && !isend(p)) return false;
     }
     last = sv(t + s, p - s);
     while (isblank(p)) p++;
@@ -141,12 +172,30 @@ bool fastline(const char* t, size_t p, size_t n, size_t& e, size_t& at, sv& num,
 }
 
 // The words "d" in [p, e) of the text t of n bytes: each d statement's
-// first, so no more d lines than these can come of it. p is a line's start.
+// first, so no more d lines than these can come of it. p is a line's start,
+// so the byte before it is a line end when there is one.
 size_t dwords(const char* t, size_t p, size_t e, size_t n) {
-    size_t k = 0;
-    for (const char* q = t + p; (q = static_cast<const char*>(memchr(q, 'd', size_t(t + e - q)))); q++)
-        k += (q == t + p || static_cast<unsigned char>(q[-1]) <= 32) &&
-             (q + 1 == t + n || static_cast<unsigned char>(q[1]) <= 32);
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(t);
+    size_t k = 0, i = p;
+    // note: the edges of the text count as blanks, so the bytes at 0 and n-1
+    // are taken one at a time
+    if (i == 0 && i < e) k += u[0] == 'd' && (n == 1 || u[1] <= 32), i++;
+    size_t last = std::min(e, n - 1);
+#ifdef __SSE2__
+    // note: a d on every line or so makes memchr cost a call per line
+    const __m128i d = _mm_set1_epi8('d'), space = _mm_set1_epi8(32);
+    for (; i + 16 <= last; i += 16) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i));
+        __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i - 1));
+        __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i + 1));
+        __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(x, d),
+                                    _mm_and_si128(_mm_cmpeq_epi8(_mm_min_epu8(before, space), before),
+                                                  _mm_cmpeq_epi8(_mm_min_epu8(after, space), after)));
+        k += size_t(std::popcount(unsigned(_mm_movemask_epi8(hit))));
+    }
+#endif
+    for (; i < last; i++) k += u[i] == 'd' && u[i - 1] <= 32 && u[i + 1] <= 32;
+    if (i < e) k += u[i] == 'd' && (i == 0 || u[i - 1] <= 32);
     return k;
 }
 

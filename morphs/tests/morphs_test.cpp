@@ -273,6 +273,10 @@ TEST_F(Morph, BlocksOfAnySizeParseAlike) {
         "{ channels { a {\nnumbDeltas 9999999999\ndeltas {\nd 1 0 0 0\nd 4294967296 0 0 0\n} } } }\n",
         "{ channels { a {\nnumbDeltas 3\ndeltas {\nd 1 0 0 0\nd 2 0 0 0\nd 7 0 0 0\nd 1 0 0 0\n} } } }\n",
         "{ channels { a {\ndeltas {\nd 1 0 0 0\nd 2 0 0\nd 3 0 0 0\n",
+        // a d first and last in the text, words that hold a d, d lines of
+        // long numbers across the counters' 16-byte steps
+        "d\n{ other { dd d1 1d d\td }\nchannels { a {\ndeltas {\nd 123456789 0.000001234567 -12345678.5 1e-7\n"
+        "d\t2 -0 +0. 0\n} } } }\nd",
     };
     texts.insert(texts.end(), std::begin(made), std::end(made));
     for (const std::string& t : texts)
