@@ -2,6 +2,7 @@
 #include "morphs/order.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <charconv>
 #include <cmath>
@@ -167,8 +168,8 @@ const char* decimalat(const char* p, const char* e, bool padded, double& x) {
     }
     if (count == 0 || count > 15 || (q < e && (unsigned(*q - '0') < 10 || *q == 'e' || *q == 'E')))
         return std::from_chars(p, e, x).ptr;
-    double d = double(m) / pow10[fraction];
-    x = neg ? -d : d;
+    // note: the sign set by its bit, for a branch on it mispredicts half the time
+    x = std::bit_cast<double>(std::bit_cast<uint64_t>(double(m) / pow10[fraction]) | uint64_t(neg) << 63);
     return q;
 }
 

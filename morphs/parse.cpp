@@ -183,15 +183,21 @@ size_t dwords(const char* t, size_t p, size_t e, size_t n) {
     size_t last = std::min(e, n - 1);
 #ifdef __SSE2__
     // note: a d on every line or so makes memchr cost a call per line
+    // (each byte of sums counts up to 255 hits, then they are added up)
     const __m128i d = _mm_set1_epi8('d'), space = _mm_set1_epi8(32);
-    for (; i + 16 <= last; i += 16) {
-        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i));
-        __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i - 1));
-        __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i + 1));
-        __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(x, d),
-                                    _mm_and_si128(_mm_cmpeq_epi8(_mm_min_epu8(before, space), before),
-                                                  _mm_cmpeq_epi8(_mm_min_epu8(after, space), after)));
-        k += size_t(std::popcount(unsigned(_mm_movemask_epi8(hit))));
+    while (i + 16 <= last) {
+        __m128i sums = _mm_setzero_si128();
+        for (int r = 0; r < 255 && i + 16 <= last; r++, i += 16) {
+            __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i));
+            __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i - 1));
+            __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i + 1));
+            __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(x, d),
+                                        _mm_and_si128(_mm_cmpeq_epi8(_mm_min_epu8(before, space), before),
+                                                      _mm_cmpeq_epi8(_mm_min_epu8(after, space), after)));
+            sums = _mm_sub_epi8(sums, hit);
+        }
+        __m128i both = _mm_sad_epu8(sums, _mm_setzero_si128());
+        k += size_t(_mm_cvtsi128_si32(both)) + size_t(_mm_extract_epi16(both, 4));
     }
 #endif
     for (; i < last; i++) k += u[i] == 'd' && u[i - 1] <= 32 && u[i + 1] <= 32;
