@@ -171,6 +171,87 @@ bool fastline(const char* t, size_t p, size_t n, size_t& e, size_t& at, sv& num,
     return true;
 }
 
+#ifndef __SSE2__
+inline bool quick(const char*, size_t, size_t, size_t&, size_t&, sv&, sv&, long long&) { return false; }
+#else
+// The 64 bytes at u as bit masks, a bit a byte: blanks, line ends, digits,
+// points and signs.
+struct Classes {
+    uint64_t blank = 0, end = 0, digit = 0, point = 0, sign = 0;
+};
+inline Classes classes(const unsigned char* u) {
+    Classes c;
+    const __m128i space = _mm_set1_epi8(32), zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
+    for (int k = 0; k < 4; k++) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + 16 * k));
+        __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(x, space), x);
+        __m128i end = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\r')));
+        __m128i d = _mm_sub_epi8(x, zero);
+        __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(d, nine), d);
+        __m128i point = _mm_cmpeq_epi8(x, _mm_set1_epi8('.'));
+        __m128i sign = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('+')), _mm_cmpeq_epi8(x, _mm_set1_epi8('-')));
+        auto bits = [k](__m128i m) { return uint64_t(unsigned(_mm_movemask_epi8(m))) << (16 * k); };
+        c.blank |= bits(_mm_andnot_si128(end, low));
+        c.end |= bits(end);
+        c.digit |= bits(digit);
+        c.point |= bits(point);
+        c.sign |= bits(sign);
+    }
+    return c;
+}
+
+// fastline for a line of d, a whole number and three decimals without
+// exponents that ends within 64 bytes, the common d line, read from bit
+// masks of its bytes: no branch per byte, no chain of loads. False leaves
+// the line to fastline, which also takes the rarer forms.
+bool quickline(const char* t, size_t p, size_t n, size_t& e, size_t& at, sv& num, sv& last, long long& v) {
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(t) + p;
+    if (n - p < 64) return false;
+    Classes c = classes(u);
+    if (!c.end) return false;
+    uint64_t line = (c.end & -c.end) - 1;
+    uint64_t word = ~c.blank & line;
+    uint64_t starts = word & ~(word << 1), ends = word & ~(word >> 1);
+    if (!starts) return false;
+    int d = std::countr_zero(starts);
+    // the d alone, then words of digits, points and signs, signs first
+    if (u[d] != 'd' || !(ends >> d & 1) || (word & ~(c.digit | c.point | c.sign)) != uint64_t(1) << d ||
+        (c.sign & line & ~starts))
+        return false;
+    int b[4], l[4];
+    for (int k = 0; k < 4; k++) {
+        starts &= starts - 1, ends &= ends - 1;
+        if (!starts) return false;
+        b[k] = std::countr_zero(starts);
+        l[k] = std::countr_zero(ends) - b[k] + 1;
+        // note: the word ends before the line end's bit, so never at bit 63
+        uint64_t in = ((uint64_t(2) << (b[k] + l[k] - 1)) - 1) & ~((uint64_t(1) << b[k]) - 1);
+        uint64_t points = in & c.point;
+        if (!(in & c.digit) || (k == 0 ? points : points & (points - 1))) return false;
+    }
+    if (starts & (starts - 1)) return false;
+    at = p + size_t(d);
+    num = sv(t + p + b[0], size_t(l[0]));
+    last = sv(t + p + b[3], size_t(l[3]));
+    bool neg = u[b[0]] == '-';
+    int s = b[0] + (neg || u[b[0]] == '+'), k = b[0] + l[0] - s;
+    long long x = 0;
+    if (k < 8 && size_t(s) + 8 <= n - p) {
+        uint64_t w;
+        memcpy(&w, u + s, 8);
+        x = (long long)digitsvalue(w, k);
+    } else {
+        for (int i = s; i < s + k; i++) x = x < huge ? x * 10 + (u[i] - '0') : huge;
+    }
+    v = neg ? -x : x;
+    e = p + size_t(std::countr_zero(c.end));
+    return true;
+}
+inline bool quick(const char* t, size_t p, size_t n, size_t& e, size_t& at, sv& num, sv& last, long long& v) {
+    return quickline(t, p, n, e, at, num, last, v);
+}
+#endif
+
 // The words "d" in [p, e) of the text t of n bytes: each d statement's
 // first, so no more d lines than these can come of it. p is a line's start,
 // so the byte before it is a line end when there is one.
@@ -472,7 +553,7 @@ struct Parser {
             long long v = 0;
             // note: the first line may begin with a byte order mark, which
             // line() takes away; it is never taken as a d line alone here
-            bool fast = p != 0 && fastline(t, p, n, e, at, num, last, v);
+            bool fast = p != 0 && (quick(t, p, n, e, at, num, last, v) || fastline(t, p, n, e, at, num, last, v));
             if (!fast) {
                 const char* q = lineend(t + p, t + n, B.cr);
                 e = q ? size_t(q - t) : n;

@@ -277,6 +277,15 @@ TEST_F(Morph, BlocksOfAnySizeParseAlike) {
         // long numbers across the counters' 16-byte steps
         "d\n{ other { dd d1 1d d\td }\nchannels { a {\ndeltas {\nd 123456789 0.000001234567 -12345678.5 1e-7\n"
         "d\t2 -0 +0. 0\n} } } }\nd",
+        // lines near a d line's form, each with more text after it than a
+        // quick reader takes in at once
+        "{ channels { a {\ndeltas {\nd 1 1-2 0 0\nd 1 1.2.3 0 0\nd 1 -. 0 0\nd 1 0 0 1e5\nd 1.0 0 0 0\n"
+        "d +12345678 0 0 0\nd -3 0 0 0\nd 1 0 0 0 0\nd 1 0 0\nd 1 .5 5. -.5\nd 1 0 0 \xC2\xA0\nd 1 0 0 0x1\n"
+        "dd 1 0 0 0\n d\t\t00000000000000000000001 +000.000 -0.0000000000000000000000001 \t \n"
+        "d 1 0 0 0                                                                 \n"
+        "d 1 0 0 0                                                            x\n"
+        "d 1 0 0 0                                                     \n"
+        "} } } }\n# ------------------------------------------------------------------------\n",
     };
     texts.insert(texts.end(), std::begin(made), std::end(made));
     for (const std::string& t : texts)
