@@ -10,13 +10,11 @@
 #include <string>
 #include <string_view>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "mesh/failure.h"
 #include "mesh/objblocks.h"
 #include "mesh/objnumbers.h"
+#include "morphs/bytes.h"
 #include "morphs/morphs.h"
 
 namespace {
@@ -174,32 +172,6 @@ bool fastline(const char* t, size_t p, size_t n, size_t& e, size_t& at, sv& num,
 #ifndef __SSE2__
 inline bool quick(const char*, size_t, size_t, size_t&, size_t&, sv&, sv&, long long&) { return false; }
 #else
-// The 64 bytes at u as bit masks, a bit a byte: blanks, line ends, digits,
-// points and signs.
-struct Classes {
-    uint64_t blank = 0, end = 0, digit = 0, point = 0, sign = 0;
-};
-inline Classes classes(const unsigned char* u) {
-    Classes c;
-    const __m128i space = _mm_set1_epi8(32), zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
-    for (int k = 0; k < 4; k++) {
-        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + 16 * k));
-        __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(x, space), x);
-        __m128i end = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\r')));
-        __m128i d = _mm_sub_epi8(x, zero);
-        __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(d, nine), d);
-        __m128i point = _mm_cmpeq_epi8(x, _mm_set1_epi8('.'));
-        __m128i sign = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('+')), _mm_cmpeq_epi8(x, _mm_set1_epi8('-')));
-        auto bits = [k](__m128i m) { return uint64_t(unsigned(_mm_movemask_epi8(m))) << (16 * k); };
-        c.blank |= bits(_mm_andnot_si128(end, low));
-        c.end |= bits(end);
-        c.digit |= bits(digit);
-        c.point |= bits(point);
-        c.sign |= bits(sign);
-    }
-    return c;
-}
-
 // fastline for a line of d, a whole number and three decimals without
 // exponents that ends within 64 bytes, the common d line, read from bit
 // masks of its bytes: no branch per byte, no chain of loads. False leaves
@@ -225,7 +197,7 @@ bool quickline(const char* t, size_t p, size_t n, size_t& e, size_t& at, sv& num
         b[k] = std::countr_zero(starts);
         l[k] = std::countr_zero(ends) - b[k] + 1;
         // note: the word ends before the line end's bit, so never at bit 63
-        uint64_t in = ((uint64_t(2) << (b[k] + l[k] - 1)) - 1) & ~((uint64_t(1) << b[k]) - 1);
+        uint64_t in = span(b[k], l[k]);
         uint64_t points = in & c.point;
         if (!(in & c.digit) || (k == 0 ? points : points & (points - 1))) return false;
     }

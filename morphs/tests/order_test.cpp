@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -393,4 +396,39 @@ TEST(MorphOrder, OnlyHeadMorphsAreToldAndNamedAsTheFileNamesThem) {
     morphdeltas(f, m[0].channel, Order::nude, D);  // Nude vertex 120 is Business 121
     EXPECT_EQ(D[119].y, 0.0);
     EXPECT_EQ(D[120].y, 0.001);
+}
+
+// A delta's values are the doubles from_chars reads, bit for bit, however
+// long their numbers are, the last line's too.
+TEST(Telling, ValuesAreReadAsFromCharsReadsThem) {
+    const char* numbers[] = {
+        "0", "-0", "+1.5", "0.006256", "-0.000000000000001", "123456789.123456", "12345678.12345678",
+        "1234567.12345678", "99999999.9999999", "9007199254740993", ".5", "5.", "-.125", "1e-3", "1E+2", "0.1",
+        "0.3", "00000000.00000001", "12345678", "123456789", "0.123456789", "-98765432.1234567", "7.00000000",
+        "+00000000000000000.5", "0.000000000000000000000000000001", "-1234.5678e-2", "99999999.99999999",
+        "-98765432.98765432",
+    };
+    const size_t count = std::size(numbers);
+    std::string d;
+    for (size_t i = 0; i < count; i++)
+        d += "d " + std::to_string(i) + " " + numbers[i] + " " + numbers[(i + 1) % count] + "\t" +
+             numbers[(i + 2) % count] + "\n";
+    Morphs f;
+    f.text = "{ actor head:1 { channels { targetGeom m {\nnumbDeltas 3502\ndeltas {\n" + d + "} } } } }";
+    resetsaid();
+    ASSERT_EQ(parsemorphs(f, said), 1);
+    XYZ D[HEADSIZE];
+    morphdeltas(f, 0, Order::business, D);
+    for (size_t i = 0; i < count; i++) {
+        double want[3];
+        for (int k = 0; k < 3; k++) {
+            const char* n = numbers[(i + size_t(k)) % count];
+            n += *n == '+';
+            std::from_chars(n, n + strlen(n), want[k]);
+        }
+        SCOPED_TRACE(numbers[i]);
+        EXPECT_EQ(std::bit_cast<uint64_t>(D[i].x), std::bit_cast<uint64_t>(want[0]));
+        EXPECT_EQ(std::bit_cast<uint64_t>(D[i].y), std::bit_cast<uint64_t>(want[1]));
+        EXPECT_EQ(std::bit_cast<uint64_t>(D[i].z), std::bit_cast<uint64_t>(want[2]));
+    }
 }
