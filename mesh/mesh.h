@@ -157,6 +157,11 @@ struct OwnedMesh : mesh {
 // for name to the live Shortfalls (see failure.h).
 void* Farrealloc(void* p, size_t n, const char* name);
 
+// Asks for huge pages under [p, p + n) when it is big (8 MiB or more): a
+// big read spent half its time faulting in 4 KiB pages. Does nothing where
+// the system cannot.
+void Hugepages(void* p, size_t n);
+
 // Maps the pages that lie wholly inside [p, p + n) at once, before they are
 // written: one call costs much less than a page fault per page; a big one
 // asks for huge pages first. Does nothing where the system cannot.

@@ -17,9 +17,7 @@ static uintptr_t pagedown(uintptr_t a) { return a & ~(pagesize - 1); }
 static void* sysrealloc(void* p, size_t n) { return realloc(p, n); }
 void* (*MemRealloc)(void* p, size_t n) = sysrealloc;
 
-// Asks for huge pages under a big buffer: a big read spent half its time
-// faulting in 4 KiB pages.
-static void hugepages(void* p, size_t n) {
+void Hugepages(void* p, size_t n) {
 #ifdef MADV_HUGEPAGE
     if (n >= (size_t(8) << 20)) {
         uintptr_t b = pageup(reinterpret_cast<uintptr_t>(p)), e = pagedown(reinterpret_cast<uintptr_t>(p) + n);
@@ -38,12 +36,12 @@ void* Farrealloc(void* p, size_t n, const char* name) {
     }
     void* r = MemRealloc(p, n);
     if (!r) shortfall(name);
-    else hugepages(r, n);
+    else Hugepages(r, n);
     return r;
 }
 
 void Prefault(void* p, size_t n) {
-    hugepages(p, n);
+    Hugepages(p, n);
 #ifdef MADV_POPULATE_WRITE
     uintptr_t b = pageup(reinterpret_cast<uintptr_t>(p)), e = pagedown(reinterpret_cast<uintptr_t>(p) + n);
     // note: an older kernel refuses it; the pages then fault in as written

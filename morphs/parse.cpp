@@ -594,10 +594,16 @@ struct Parser {
         for (Block& b : B) b.slot = slots, slots += b.dwords;
         if (slots > n / 10 + 1) return -1;
         f.deltas.reserve(slots);
-        Prefault(f.deltas.data(), slots * sizeof(Delta));
+        Hugepages(f.deltas.data(), slots * sizeof(Delta));
         f.deltas.resize(slots);
         sized = true;
-        parallel(workers, int(count), [&](int, int k) { scan(B[size_t(k)]); });
+        // note: each block maps its own records' pages, so that the cores
+        // share that cost too
+        parallel(workers, int(count), [&](int, int k) {
+            Block& b = B[size_t(k)];
+            Prefault(f.deltas.data() + b.slot, b.dwords * sizeof(Delta));
+            scan(b);
+        });
         long long base = 0;
         for (Block& b : B) {
             for (const Run& r : b.runs) {
