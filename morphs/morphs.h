@@ -55,7 +55,8 @@ struct Channel {
     int32_t target = -1;   // its target in Morphs::pmd; -1 for none
 };
 
-// A file mapped into memory, let go with its holder.
+// A file mapped or loaded whole into memory (plat::MapFile,
+// plat::LoadFile), let go with its holder.
 struct MappedFile {
     const void* data = nullptr;
     size_t size = 0;
@@ -104,9 +105,10 @@ struct Morphs {
 // the binary morph file is missing, damaged or lacks a target (the reason
 // names its path).
 int readmorphs(Morphs& f, const char* file, Failures& said);
-// The same, but a plain text file is not copied: f views it mapped in place
-// (f.view(), f.text empty), which is quicker and takes less memory, for a
-// caller done with f before anyone could change the file.
+// The same, but a plain text file is not copied into f.text: f views it
+// loaded as it is (plat::LoadFile; f.view(), f.text empty), which is quicker
+// and takes less memory, for a caller done with f before anyone could
+// change the file.
 int readmorphsinplace(Morphs& f, const char* file, Failures& said);
 
 // Where the binary morph file named ref (as the text has it, quotes

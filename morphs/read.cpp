@@ -227,7 +227,7 @@ void MappedFile::release() {
 static int readmorphs(Morphs& f, const char* file, Failures& said, bool inplace) {
     f = Morphs{};
     try {
-        if (inplace && plat::MapFile(file, &f.mapped.data, &f.mapped.size)) {
+        if (inplace && plat::LoadFile(file, &f.mapped.data, &f.mapped.size)) {
             const unsigned char* b = static_cast<const unsigned char*>(f.mapped.data);
             size_t n = f.mapped.size;
             bool pmd = n >= 4 && std::memcmp(b, "PZMD", 4) == 0, gz = n >= 2 && b[0] == 0x1f && b[1] == 0x8b;

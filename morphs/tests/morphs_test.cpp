@@ -193,14 +193,17 @@ TEST_F(Morph, BrokenFilesNameTheLine) {
     }
 }
 
-// A plain file read in place reads as its copy does, its text the mapped
+// A plain file read in place reads as its copy does, its text the file's
 // bytes; a file that ends on a page's end in the middle of a d line is read
-// to its last byte and no further.
+// to its last byte and no further; a big one, loaded in pieces, whole.
 TEST_F(Morph, ReadInPlaceAsCopied) {
     std::string text = slurp(data / "business.cr2");
     size_t cut = text.rfind("d ", 8192) + 8;
+    std::string big = text;
+    for (int i = 0; big.size() < (size_t(9) << 20) + 12345; i++) big += "# " + std::to_string(i) + "\n";
     std::vector<fs::path> files{scratch("page.cr2", text.substr(0, 8192)),
-                                scratch("lastd.cr2", text.substr(0, cut) + std::string(8192 - cut - 1, ' ') + "d")};
+                                scratch("lastd.cr2", text.substr(0, cut) + std::string(8192 - cut - 1, ' ') + "d"),
+                                scratch("big.cr2", big)};
     for (const auto& e : fs::directory_iterator(data / "broken")) files.push_back(e.path());
     for (const char* n : {"business.cr2", "nude.cr2", "gzip9.crz"}) files.push_back(data / n);
     for (const fs::path& p : files) {
@@ -214,7 +217,8 @@ TEST_F(Morph, ReadInPlaceAsCopied) {
         EXPECT_EQ(ra, rb);
         ASSERT_EQ(told().size(), toldcopied.size());
         for (size_t i = 0; i < told().size(); i++) EXPECT_EQ(told()[i].caption, toldcopied[i].caption);
-        EXPECT_EQ(a.view(), b.view());
+        // note: no diff of texts of megabytes
+        EXPECT_TRUE(a.view() == b.view());
         EXPECT_EQ(b.text.empty(), !b.compressed);
         EXPECT_EQ(a.channels.size(), b.channels.size());
         EXPECT_EQ(a.deltas.size(), b.deltas.size());

@@ -4,9 +4,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -139,6 +143,8 @@ int MapFile(const char* name, const void** data, size_t* size) {
     return 1;
 }
 
+int LoadFile(const char* name, const void** data, size_t* size) { return MapFile(name, data, size); }
+
 void Unmap(const void* data, size_t) { UnmapViewOfFile(data); }
 
 void MapDone(const void*, size_t) {}
@@ -206,6 +212,57 @@ int MapFile(const char* name, const void** data, size_t* size) {
     if (p == MAP_FAILED) return 0;
     *data = p;
     *size = size_t(st.st_size);
+    return 1;
+}
+
+int LoadFile(const char* name, const void** data, size_t* size) {
+    int fd = open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st;
+    void* p = MAP_FAILED;
+    size_t n = 0;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && uintmax_t(st.st_size) <= SIZE_MAX) {
+        n = size_t(st.st_size);
+        p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    }
+    if (p != MAP_FAILED) {
+#ifdef MADV_HUGEPAGE
+        // note: a file's worth of fresh 4 KiB pages cost more to fault in
+        // than its copy
+        madvise(p, n, MADV_HUGEPAGE);
+#endif
+        // note: in a piece for each core, at least 4 MiB each, read at once
+        size_t pieces = std::clamp<size_t>(n >> 22, 1, std::max(1u, std::thread::hardware_concurrency()));
+        std::atomic<bool> whole{true};
+        auto readpiece = [&](size_t k) {
+            size_t b = n / pieces * k, e = k + 1 == pieces ? n : n / pieces * (k + 1);
+            while (b < e) {
+                ssize_t r = pread(fd, static_cast<char*>(p) + b, e - b, off_t(b));
+                if (r < 0 && errno == EINTR) continue;
+                // note: a file cut short while it is read is not read whole
+                if (r <= 0) {
+                    whole = false;
+                    return;
+                }
+                b += size_t(r);
+            }
+        };
+        std::vector<std::thread> helpers;
+        for (size_t k = 1; k < pieces; k++) {
+            try {
+                helpers.emplace_back(readpiece, k);
+            } catch (const std::system_error&) {
+                readpiece(k);
+            }
+        }
+        readpiece(0);
+        for (std::thread& t : helpers) t.join();
+        if (!whole) munmap(p, n), p = MAP_FAILED;
+    }
+    close(fd);
+    if (p == MAP_FAILED) return 0;
+    *data = p;
+    *size = n;
     return 1;
 }
 

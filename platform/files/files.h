@@ -44,6 +44,11 @@ int SameFile(const char* a, const char* b);
 // file, not a regular file, an empty one, or a system that refuses), with
 // nothing to let go. The file must not shrink while it is mapped.
 int MapFile(const char* name, const void** data, size_t* size);
+// The same, but the bytes are read into memory of their own (in pieces on
+// every core, under huge pages) where that is quicker than mapping the
+// file, as on Linux; a file cut short while it is read cannot be loaded.
+// The bytes are not to be written.
+int LoadFile(const char* name, const void** data, size_t* size);
 void Unmap(const void* data, size_t size);
 // Says that the mapped bytes [data, data + size), data at a page's start,
 // are done with, so that their memory can go before the whole mapping does
