@@ -168,27 +168,44 @@ Gunzip gunzip(const std::string& in, std::string& out, GzipHeader& h, size_t lim
         h, limit);
 }
 
-int gzip(const std::string& text, const GzipHeader& h, std::string& out) {
+namespace {
+
+// A deflate stream writing one gzip member under a header of its own.
+struct Deflater {
     z_stream z{};
+    gz_header hd{};
+    std::string name, comment, extra;  // what hd points at, until the header is out
+};
+
+}  // namespace
+
+// Starts d for a member with header h, compressed as hard as its XFL says;
+// false when zlib cannot.
+static bool start(Deflater& d, const GzipHeader& h) {
     // note: zlib writes XFL 2 at level 9, 4 at level 1, else 0
     int level = h.xfl == 2 ? 9 : h.xfl == 4 ? 1 : Z_DEFAULT_COMPRESSION;
-    if (deflateInit2(&z, level, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return 0;
+    if (deflateInit2(&d.z, level, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
     // note: the header is set in full (time, system, names), so that the same
     // text gives the same bytes on every system and at every time.
-    gz_header hd{};
-    hd.text = h.text;
-    hd.time = h.mtime;
-    hd.os = h.os;
-    hd.hcrc = h.hascrc;
-    std::string name = h.name, comment = h.comment, extra = h.extra;
-    if (h.hasname) hd.name = reinterpret_cast<Bytef*>(name.data());
-    if (h.hascomment) hd.comment = reinterpret_cast<Bytef*>(comment.data());
+    d.hd.text = h.text;
+    d.hd.time = h.mtime;
+    d.hd.os = h.os;
+    d.hd.hcrc = h.hascrc;
+    d.name = h.name, d.comment = h.comment, d.extra = h.extra;
+    if (h.hasname) d.hd.name = reinterpret_cast<Bytef*>(d.name.data());
+    if (h.hascomment) d.hd.comment = reinterpret_cast<Bytef*>(d.comment.data());
     if (h.hasextra) {
-        hd.extra = reinterpret_cast<Bytef*>(extra.data());
-        hd.extra_len = uInt(extra.size());
+        d.hd.extra = reinterpret_cast<Bytef*>(d.extra.data());
+        d.hd.extra_len = uInt(d.extra.size());
     }
-    deflateSetHeader(&z, &hd);
+    deflateSetHeader(&d.z, &d.hd);
+    return true;
+}
 
+int gzip(const std::string& text, const GzipHeader& h, std::string& out) {
+    Deflater d;
+    if (!start(d, h)) return 0;
+    z_stream& z = d.z;
     bool ok = true;
     out.clear();
     size_t used = 0;
@@ -212,29 +229,28 @@ int gzip(const std::string& text, const GzipHeader& h, std::string& out) {
     return ok;
 }
 
-GzipWriter::GzipWriter(FILE* f) : fp(f), ok(false) {
-    z_stream* s = new (std::nothrow) z_stream{};
-    if (!s) return;
-    if (deflateInit2(s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        delete s;
+GzipWriter::GzipWriter(FILE* f) : GzipWriter(f, GzipHeader{}) {}
+
+GzipWriter::GzipWriter(FILE* f, const GzipHeader& h) : fp(f), ok(false) {
+    Deflater* d = new (std::nothrow) Deflater;
+    if (!d) return;
+    bool started = false;
+    try {
+        started = start(*d, h);
+    } catch (const std::bad_alloc&) {
+    }
+    if (!started) {
+        delete d;
         return;
     }
-    // note: zlib's own header names the system it runs on; this one is the
-    // same everywhere, as gzip() writes it
-    static gz_header hd = [] {
-        gz_header h{};
-        h.os = 255;
-        return h;
-    }();
-    deflateSetHeader(s, &hd);
-    z = s;
+    z = d;
     ok = true;
 }
 
 GzipWriter::~GzipWriter() {
     if (!z) return;
-    deflateEnd(static_cast<z_stream*>(z));
-    delete static_cast<z_stream*>(z);
+    deflateEnd(&static_cast<Deflater*>(z)->z);
+    delete static_cast<Deflater*>(z);
 }
 
 // Runs deflate over what s holds with flush, writing what it makes to fp.
@@ -251,8 +267,8 @@ static bool drain(z_stream& s, int flush, FILE* fp) {
 }
 
 bool GzipWriter::put(const char* p, size_t n) {
-    z_stream& s = *static_cast<z_stream*>(z);
     while (ok && n) {
+        z_stream& s = static_cast<Deflater*>(z)->z;
         size_t k = std::min(n, size_t(1) << 30);
         s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(p));
         s.avail_in = uInt(k);
@@ -264,7 +280,7 @@ bool GzipWriter::put(const char* p, size_t n) {
 }
 
 bool GzipWriter::finish() {
-    if (ok) ok = drain(*static_cast<z_stream*>(z), Z_FINISH, fp);
+    if (ok) ok = drain(static_cast<Deflater*>(z)->z, Z_FINISH, fp);
     return ok;
 }
 

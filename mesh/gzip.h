@@ -44,13 +44,15 @@ int gzip(const std::string& text, const GzipHeader& h, std::string& out);
 
 // A gzip member written a piece at a time to a stream, compressed as zlib
 // does by default under a header with no name and no time, so that the same
-// text gives the same bytes everywhere.
+// text gives the same bytes everywhere; or under header h, compressed as
+// gzip() compresses it, the same bytes as gzip() makes of the whole text.
 struct GzipWriter {
     FILE* fp;
     void* z = nullptr;  // zlib's stream; null when it could not be made
     bool ok;
 
     explicit GzipWriter(FILE* f);
+    GzipWriter(FILE* f, const GzipHeader& h);
     ~GzipWriter();
     // Compresses n bytes of the text to the stream; false once anything failed.
     bool put(const char* p, size_t n);

@@ -70,6 +70,14 @@ int packmorphsfor(const Morphs& f, const MorphCounts& c, const char* name, std::
     return 0;
 }
 
+bool packsfor(const Morphs& f, const char* name, GzipHeader& h) {
+    int z = compressedname(name);
+    if (f.compressed ? z == 0 : z != 1) return false;
+    h = f.compressed ? f.gz : GzipHeader{};
+    if (f.compressed && f.gz.hasname) h.name = storedname(name);
+    return true;
+}
+
 int packmorphs(const Morphs& f, const MorphCounts& c, std::string& text, Failures& said) {
     if (!f.compressed) return 1;
     try {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <new>
 
@@ -24,8 +25,58 @@ int renumbermorphs(const Morphs& f, const int16_t* T, std::string& out, MorphCou
     return renumbermorphs(f, tables, out, counts, said);
 }
 
-int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, std::string& out,
-                   MorphCounts& counts, Failures& said, const std::string* pmdref) {
+namespace {
+
+// Where renumbered text goes: all of it into a string, or handed on to put
+// a piece at a time, each piece checked against the text read so that
+// whether it came out the same is known without holding it whole.
+struct Emit {
+    std::string& buf;
+    const TextPut* put;  // null: everything stays in buf
+    std::string_view text;
+    size_t done = 0;     // bytes handed on
+    bool same = true;    // so far
+    bool stopped = false;  // put refused a piece
+
+    static constexpr size_t piece = size_t(1) << 22;
+
+    void hand(const char* p, size_t n) {
+        if (stopped || !n) return;
+        if (same) same = done + n <= text.size() && (p == text.data() + done || !memcmp(p, text.data() + done, n));
+        done += n;
+        stopped = !(*put)(p, n);
+    }
+    void flush() {
+        hand(buf.data(), buf.size());
+        buf.clear();
+    }
+    void append(const char* p, size_t n) {
+        // note: a long stretch of the text is handed on as it lies, not copied
+        if (put && n >= (size_t(1) << 16)) {
+            flush();
+            hand(p, n);
+        } else {
+            buf.append(p, n);
+        }
+    }
+    // After each line: a full piece goes on.
+    void tick() {
+        if (put && buf.size() >= piece) flush();
+    }
+    // Whether the text came out the same; every piece handed on.
+    bool finish() {
+        if (!put) return buf == text;
+        flush();
+        return same && done == text.size();
+    }
+};
+
+}  // namespace
+
+// The core of renumbermorphs: 1 when done, 0 after a memory failure to said,
+// -1 when put refused a piece.
+static int renumber(const Morphs& f, const std::vector<const int16_t*>& tables, std::string& out,
+                    const TextPut* put, MorphCounts& counts, Failures& said, const std::string* pmdref) {
     assert(tables.size() == f.channels.size());
     counts = MorphCounts{};
     auto renumbered = [&](size_t c) { return tables[c] && headmorph(f.channels[c]); };
@@ -34,21 +85,22 @@ int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, s
         (renumbered(c) ? counts.renumbered : counts.left)++;
         any = any || renumbered(c);
     }
-    // The text from a to b, the binary morph file's path replaced when it lies there.
     std::string_view text = f.view();
+    Emit e{out, put, text};
+    // The text from a to b, the binary morph file's path replaced when it lies there.
     auto copy = [&](size_t a, size_t b) {
         if (!pmdref || f.pmdrefend <= f.pmdrefat || f.pmdrefat < a || f.pmdrefend > b)
-            return void(out.append(text, a, b - a));
-        out.append(text, a, f.pmdrefat - a);
-        out += *pmdref;
-        out.append(text, f.pmdrefend, b - f.pmdrefend);
+            return e.append(text.data() + a, b - a);
+        e.append(text.data() + a, f.pmdrefat - a);
+        e.append(pmdref->data(), pmdref->size());
+        e.append(text.data() + f.pmdrefend, b - f.pmdrefend);
     };
     try {
         out.clear();
         if (!any) {
             copy(0, text.size());
-            counts.same = out == text;
-            return 1;
+            counts.same = e.finish();
+            return e.stopped ? -1 : 1;
         }
         const std::vector<Delta>& d = f.deltas;
         auto newv = [&](const Delta& x) {
@@ -80,9 +132,9 @@ int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, s
         }
         std::copy(start.begin(), start.end() - 1, next.begin());
 
-        out.reserve(text.size() + 16);
+        out.reserve(put ? Emit::piece + (size_t(1) << 16) : text.size() + 16);
         size_t at = 0;
-        for (size_t i = 0; i < d.size(); i++) {
+        for (size_t i = 0; i < d.size() && !e.stopped; i++) {
             if (d[i].rec >= 0 || !renumbered(size_t(d[i].channel))) continue;
             const Delta& s = d[size_t(lines[size_t(next[size_t(d[i].channel)]++)])];
             copy(at, d[i].at);
@@ -103,15 +155,27 @@ int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, s
             }
             out.append(text, s.numend(), s.endoff);
             at = d[i].end();
+            e.tick();
         }
-        copy(at, text.size());
-        counts.same = out == text;
-        return 1;
+        if (!e.stopped) copy(at, text.size());
+        counts.same = e.finish();
+        return e.stopped ? -1 : 1;
     } catch (const std::bad_alloc&) {
         out.clear();
         said.push_back(nomemory("morphs"));
         return 0;
     }
+}
+
+int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, std::string& out,
+                   MorphCounts& counts, Failures& said, const std::string* pmdref) {
+    return renumber(f, tables, out, nullptr, counts, said, pmdref);
+}
+
+int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, const TextPut& put,
+                   MorphCounts& counts, Failures& said, const std::string* pmdref) {
+    std::string buf;
+    return renumber(f, tables, buf, &put, counts, said, pmdref);
 }
 
 // The table of each target: its channel's, for a head morph.
