@@ -21,7 +21,7 @@ bool isgzip(const std::string& data) {
 // Gives z the next piece of data once it has taken the last; used counts
 // the bytes given so far. zlib counts its buffers in unsigned ints, so a
 // piece is at most 1 GiB.
-static void feed(z_stream& z, const std::string& data, size_t& used) {
+static void feed(z_stream& z, std::string_view data, size_t& used) {
     const size_t step = size_t(1) << 30;
     if (z.avail_in != 0 || used == data.size()) return;
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data())) + used;
@@ -31,12 +31,12 @@ static void feed(z_stream& z, const std::string& data, size_t& used) {
 
 // The header of the gzip member at the start of in, which zlib has read
 // whole and found sound.
-static void header(const std::string& in, GzipHeader& h) {
+static void header(std::string_view in, GzipHeader& h) {
     auto byte = [&](size_t i) { return i < in.size() ? static_cast<unsigned char>(in[i]) : 0u; };
     // a zero-terminated field from i on, i moved past it
     auto field = [&](size_t& i) {
         size_t e = std::min(in.find('\0', i), in.size());
-        std::string t = in.substr(std::min(i, in.size()), e - std::min(i, in.size()));
+        std::string t(in.substr(std::min(i, in.size()), e - std::min(i, in.size())));
         i = e + 1;
         return t;
     };
@@ -51,14 +51,14 @@ static void header(const std::string& in, GzipHeader& h) {
     if ((h.hasextra = flg & 4)) {
         size_t n = byte(10) | byte(11) << 8;
         i = std::min<size_t>(12, in.size());
-        h.extra = in.substr(i, n);
+        h.extra = std::string(in.substr(i, n));
         i += n;
     }
     if ((h.hasname = flg & 8)) h.name = field(i);
     if ((h.hascomment = flg & 16)) h.comment = field(i);
 }
 
-Gunzip gunzip(const std::string& in, const std::function<bool(const char*, size_t)>& put, GzipHeader& h,
+Gunzip gunzip(std::string_view in, const std::function<bool(const char*, size_t)>& put, GzipHeader& h,
               size_t limit) {
     z_stream z{};
     if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return gzNoMemory;
@@ -86,7 +86,7 @@ Gunzip gunzip(const std::string& in, const std::function<bool(const char*, size_
                 // Another member follows, or zero bytes to the end (the
                 // padding some tools add), or rubbish.
                 size_t next = in.size() - (z.avail_in + (in.size() - used));
-                if (in.find_first_not_of('\0', next) == std::string::npos) break;
+                if (in.find_first_not_of('\0', next) == std::string_view::npos) break;
                 if (in.size() - next < 2 || static_cast<unsigned char>(in[next]) != 0x1f ||
                     static_cast<unsigned char>(in[next + 1]) != 0x8b) {
                     r = gzDamaged;
@@ -114,7 +114,7 @@ Gunzip gunzip(const std::string& in, const std::function<bool(const char*, size_
 // when every member unpacked and nothing but zero bytes follows. Anything
 // else (several members of other sizes, damage, a text past limit, no
 // memory) is left to zlib, which says what went wrong as it always has.
-static bool gunzipwhole(const std::string& in, std::string& out, GzipHeader& h, size_t limit) {
+static bool gunzipwhole(std::string_view in, std::string& out, GzipHeader& h, size_t limit) {
     if (in.size() < 18) return false;
     const unsigned char* t = reinterpret_cast<const unsigned char*>(in.data()) + in.size() - 4;
     size_t isize = t[0] | t[1] << 8 | t[2] << 16 | size_t(t[3]) << 24;
@@ -137,7 +137,7 @@ static bool gunzipwhole(const std::string& in, std::string& out, GzipHeader& h, 
                                               out.size() - made, &inn, &outn) != LIBDEFLATE_SUCCESS)
                 break;
             used += inn, made += outn;
-            if (in.find_first_not_of('\0', used) == std::string::npos) {
+            if (in.find_first_not_of('\0', used) == std::string_view::npos) {
                 ok = made == out.size();
                 break;
             }
@@ -152,7 +152,7 @@ static bool gunzipwhole(const std::string& in, std::string& out, GzipHeader& h, 
 }
 #endif
 
-Gunzip gunzip(const std::string& in, std::string& out, GzipHeader& h, size_t limit) {
+Gunzip gunzip(std::string_view in, std::string& out, GzipHeader& h, size_t limit) {
     out.clear();
 #ifdef ZEMBRAKO_LIBDEFLATE
     if (gunzipwhole(in, out, h, limit)) return gzOK;

@@ -80,6 +80,12 @@ struct Morphs {
     bool compressed = false;
     GzipHeader gz;       // when compressed
     std::string packed;  // when compressed: the file's bytes as read
+    // or, read in place, the file mapped (its pages let go once unpacked,
+    // read again from the file should they be needed)
+    MappedFile packedmap;
+    std::string_view packedbytes() const {
+        return packedmap.data ? std::string_view(static_cast<const char*>(packedmap.data), packedmap.size) : packed;
+    }
     std::vector<Channel> channels;
     std::vector<Delta> deltas;  // in file order
     int actors = 0;             // "actor" blocks: none in a file that is not Poser's

@@ -38,20 +38,27 @@ MorphsWritten writemorphs(Morphs& f, const std::vector<const int16_t*>& tables, 
     }
     // note: the text goes into the scratch file a piece at a time as it is
     // renumbered (and compressed), so that it is never held whole
-    bool made = true;
+    bool made = true, asread = false;
     auto write = [&](FILE* fp) {
         std::optional<GzipWriter> gz;
         if (packs) gz.emplace(fp, h);
         TextPut put = [&](const char* p, size_t n) { return gz ? gz->put(p, n) : fwrite(p, 1, n, fp) == n; };
         int r = renumbermorphs(f, tables, put, counts, said, pair ? &ref : nullptr);
         made = r != 0;
-        return r == 1 && (!gz || gz->finish());
+        // note: a compressed text that came out the same keeps the file's
+        // own bytes, which another compressor (or another level) made: this
+        // scratch file goes, and they are written in its place
+        asread = r == 1 && gz && f.compressed && counts.same;
+        return r == 1 && !asread && (!gz || gz->finish());
     };
     int written = pair ? writewholepair(pmdout.c_str(), pmd, out, write) : writewhole(out, write);
-    // note: a compressed text that came out the same keeps the file's own
-    // bytes, which another compressor (or another level) made
-    if (written == 1 && packs && f.compressed && counts.same)
-        written = pair ? writewholepair(pmdout.c_str(), pmd, out, f.packed) : writewhole(out, f.packed.data(), f.packed.size());
+    if (asread) {
+        auto bytes = [&](FILE* fp) {
+            std::string_view b = f.packedbytes();
+            return fwrite(b.data(), 1, b.size(), fp) == b.size();
+        };
+        written = pair ? writewholepair(pmdout.c_str(), pmd, out, bytes) : writewhole(out, bytes);
+    }
     if (spend) f.text = std::string(), f.mapped.release(), f.deltas = std::vector<Delta>();
     if (!made) return morphsNotMade;
     if (written == 1) return morphsWritten;
