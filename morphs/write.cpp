@@ -42,6 +42,11 @@ MorphsWritten writemorphs(Morphs& f, const std::vector<const int16_t*>& tables, 
     auto write = [&](FILE* fp) {
         std::optional<GzipWriter> gz;
         if (packs) gz.emplace(fp, h);
+        if (gz && !gz->ok) {
+            said.push_back(nomemory("morphs"));  // zlib could not start
+            made = false;
+            return false;
+        }
         TextPut put = [&](const char* p, size_t n) { return gz ? gz->put(p, n) : fwrite(p, 1, n, fp) == n; };
         int r = renumbermorphs(f, tables, put, counts, said, pair ? &ref : nullptr);
         made = r != 0;
