@@ -165,9 +165,9 @@ int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, s
 
 // Where renumbered text is handed a piece at a time: false stops it.
 using TextPut = std::function<bool(const char*, size_t)>;
-// The same, the text handed to put in pieces of a few megabytes as it is
-// made (a quarter of a megabyte each), never held whole; counts.same is
-// known once the last is handed on.
+// The same, the text handed to put as it is made, in pieces of about a
+// quarter of a megabyte, never held whole; counts.same is known once the
+// last is handed on.
 // Returns 1; 0 after a memory failure to said; -1 when put refused a piece.
 int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, const TextPut& put,
                    MorphCounts& counts, Failures& said, const std::string* pmdref = nullptr);
