@@ -21,7 +21,7 @@ bool isgzip(const std::string& data) {
 // Gives z the next piece of data once it has taken the last; used counts
 // the bytes given so far. zlib counts its buffers in unsigned ints, so a
 // piece is at most 1 GiB.
-static void feed(z_stream& z, const std::string& data, size_t& used) {
+static void feed(z_stream& z, std::string_view data, size_t& used) {
     const size_t step = size_t(1) << 30;
     if (z.avail_in != 0 || used == data.size()) return;
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data())) + used;
@@ -31,12 +31,12 @@ static void feed(z_stream& z, const std::string& data, size_t& used) {
 
 // The header of the gzip member at the start of in, which zlib has read
 // whole and found sound.
-static void header(const std::string& in, GzipHeader& h) {
+static void header(std::string_view in, GzipHeader& h) {
     auto byte = [&](size_t i) { return i < in.size() ? static_cast<unsigned char>(in[i]) : 0u; };
     // a zero-terminated field from i on, i moved past it
     auto field = [&](size_t& i) {
         size_t e = std::min(in.find('\0', i), in.size());
-        std::string t = in.substr(std::min(i, in.size()), e - std::min(i, in.size()));
+        std::string t(in.substr(std::min(i, in.size()), e - std::min(i, in.size())));
         i = e + 1;
         return t;
     };
@@ -51,14 +51,14 @@ static void header(const std::string& in, GzipHeader& h) {
     if ((h.hasextra = flg & 4)) {
         size_t n = byte(10) | byte(11) << 8;
         i = std::min<size_t>(12, in.size());
-        h.extra = in.substr(i, n);
+        h.extra = std::string(in.substr(i, n));
         i += n;
     }
     if ((h.hasname = flg & 8)) h.name = field(i);
     if ((h.hascomment = flg & 16)) h.comment = field(i);
 }
 
-Gunzip gunzip(const std::string& in, const std::function<bool(const char*, size_t)>& put, GzipHeader& h,
+Gunzip gunzip(std::string_view in, const std::function<bool(const char*, size_t)>& put, GzipHeader& h,
               size_t limit) {
     z_stream z{};
     if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return gzNoMemory;
@@ -86,7 +86,7 @@ Gunzip gunzip(const std::string& in, const std::function<bool(const char*, size_
                 // Another member follows, or zero bytes to the end (the
                 // padding some tools add), or rubbish.
                 size_t next = in.size() - (z.avail_in + (in.size() - used));
-                if (in.find_first_not_of('\0', next) == std::string::npos) break;
+                if (in.find_first_not_of('\0', next) == std::string_view::npos) break;
                 if (in.size() - next < 2 || static_cast<unsigned char>(in[next]) != 0x1f ||
                     static_cast<unsigned char>(in[next + 1]) != 0x8b) {
                     r = gzDamaged;
@@ -114,7 +114,7 @@ Gunzip gunzip(const std::string& in, const std::function<bool(const char*, size_
 // when every member unpacked and nothing but zero bytes follows. Anything
 // else (several members of other sizes, damage, a text past limit, no
 // memory) is left to zlib, which says what went wrong as it always has.
-static bool gunzipwhole(const std::string& in, std::string& out, GzipHeader& h, size_t limit) {
+static bool gunzipwhole(std::string_view in, std::string& out, GzipHeader& h, size_t limit) {
     if (in.size() < 18) return false;
     const unsigned char* t = reinterpret_cast<const unsigned char*>(in.data()) + in.size() - 4;
     size_t isize = t[0] | t[1] << 8 | t[2] << 16 | size_t(t[3]) << 24;
@@ -137,7 +137,7 @@ static bool gunzipwhole(const std::string& in, std::string& out, GzipHeader& h, 
                                               out.size() - made, &inn, &outn) != LIBDEFLATE_SUCCESS)
                 break;
             used += inn, made += outn;
-            if (in.find_first_not_of('\0', used) == std::string::npos) {
+            if (in.find_first_not_of('\0', used) == std::string_view::npos) {
                 ok = made == out.size();
                 break;
             }
@@ -152,7 +152,7 @@ static bool gunzipwhole(const std::string& in, std::string& out, GzipHeader& h, 
 }
 #endif
 
-Gunzip gunzip(const std::string& in, std::string& out, GzipHeader& h, size_t limit) {
+Gunzip gunzip(std::string_view in, std::string& out, GzipHeader& h, size_t limit) {
     out.clear();
 #ifdef ZEMBRAKO_LIBDEFLATE
     if (gunzipwhole(in, out, h, limit)) return gzOK;
@@ -168,27 +168,44 @@ Gunzip gunzip(const std::string& in, std::string& out, GzipHeader& h, size_t lim
         h, limit);
 }
 
-int gzip(const std::string& text, const GzipHeader& h, std::string& out) {
+namespace {
+
+// A deflate stream writing one gzip member under a header of its own.
+struct Deflater {
     z_stream z{};
+    gz_header hd{};
+    std::string name, comment, extra;  // what hd points at, until the header is out
+};
+
+}  // namespace
+
+// Starts d for a member with header h, compressed as hard as its XFL says;
+// false when zlib cannot.
+static bool start(Deflater& d, const GzipHeader& h) {
     // note: zlib writes XFL 2 at level 9, 4 at level 1, else 0
     int level = h.xfl == 2 ? 9 : h.xfl == 4 ? 1 : Z_DEFAULT_COMPRESSION;
-    if (deflateInit2(&z, level, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return 0;
+    if (deflateInit2(&d.z, level, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
     // note: the header is set in full (time, system, names), so that the same
     // text gives the same bytes on every system and at every time.
-    gz_header hd{};
-    hd.text = h.text;
-    hd.time = h.mtime;
-    hd.os = h.os;
-    hd.hcrc = h.hascrc;
-    std::string name = h.name, comment = h.comment, extra = h.extra;
-    if (h.hasname) hd.name = reinterpret_cast<Bytef*>(name.data());
-    if (h.hascomment) hd.comment = reinterpret_cast<Bytef*>(comment.data());
+    d.hd.text = h.text;
+    d.hd.time = h.mtime;
+    d.hd.os = h.os;
+    d.hd.hcrc = h.hascrc;
+    d.name = h.name, d.comment = h.comment, d.extra = h.extra;
+    if (h.hasname) d.hd.name = reinterpret_cast<Bytef*>(d.name.data());
+    if (h.hascomment) d.hd.comment = reinterpret_cast<Bytef*>(d.comment.data());
     if (h.hasextra) {
-        hd.extra = reinterpret_cast<Bytef*>(extra.data());
-        hd.extra_len = uInt(extra.size());
+        d.hd.extra = reinterpret_cast<Bytef*>(d.extra.data());
+        d.hd.extra_len = uInt(d.extra.size());
     }
-    deflateSetHeader(&z, &hd);
+    deflateSetHeader(&d.z, &d.hd);
+    return true;
+}
 
+int gzip(const std::string& text, const GzipHeader& h, std::string& out) {
+    Deflater d;
+    if (!start(d, h)) return 0;
+    z_stream& z = d.z;
     bool ok = true;
     out.clear();
     size_t used = 0;
@@ -212,29 +229,28 @@ int gzip(const std::string& text, const GzipHeader& h, std::string& out) {
     return ok;
 }
 
-GzipWriter::GzipWriter(FILE* f) : fp(f), ok(false) {
-    z_stream* s = new (std::nothrow) z_stream{};
-    if (!s) return;
-    if (deflateInit2(s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        delete s;
+GzipWriter::GzipWriter(FILE* f) : GzipWriter(f, GzipHeader{}) {}
+
+GzipWriter::GzipWriter(FILE* f, const GzipHeader& h) : fp(f), ok(false) {
+    Deflater* d = new (std::nothrow) Deflater;
+    if (!d) return;
+    bool started = false;
+    try {
+        started = start(*d, h);
+    } catch (const std::bad_alloc&) {
+    }
+    if (!started) {
+        delete d;
         return;
     }
-    // note: zlib's own header names the system it runs on; this one is the
-    // same everywhere, as gzip() writes it
-    static gz_header hd = [] {
-        gz_header h{};
-        h.os = 255;
-        return h;
-    }();
-    deflateSetHeader(s, &hd);
-    z = s;
+    z = d;
     ok = true;
 }
 
 GzipWriter::~GzipWriter() {
     if (!z) return;
-    deflateEnd(static_cast<z_stream*>(z));
-    delete static_cast<z_stream*>(z);
+    deflateEnd(&static_cast<Deflater*>(z)->z);
+    delete static_cast<Deflater*>(z);
 }
 
 // Runs deflate over what s holds with flush, writing what it makes to fp.
@@ -251,8 +267,8 @@ static bool drain(z_stream& s, int flush, FILE* fp) {
 }
 
 bool GzipWriter::put(const char* p, size_t n) {
-    z_stream& s = *static_cast<z_stream*>(z);
     while (ok && n) {
+        z_stream& s = static_cast<Deflater*>(z)->z;
         size_t k = std::min(n, size_t(1) << 30);
         s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(p));
         s.avail_in = uInt(k);
@@ -264,7 +280,7 @@ bool GzipWriter::put(const char* p, size_t n) {
 }
 
 bool GzipWriter::finish() {
-    if (ok) ok = drain(*static_cast<z_stream*>(z), Z_FINISH, fp);
+    if (ok) ok = drain(static_cast<Deflater*>(z)->z, Z_FINISH, fp);
     return ok;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 
 // The gzip header of a compressed file, to write the result alike.
 struct GzipHeader {
@@ -33,10 +34,10 @@ enum Gunzip { gzOK, gzDamaged, gzTooLarge, gzNoMemory };
 // but zero bytes, as gzip allows), handed to put a piece at a time, and the
 // first member's header into h. Stops at gzTooLarge before the text passes
 // limit bytes; put returning false stops it at gzNoMemory.
-Gunzip gunzip(const std::string& in, const std::function<bool(const char*, size_t)>& put, GzipHeader& h,
+Gunzip gunzip(std::string_view in, const std::function<bool(const char*, size_t)>& put, GzipHeader& h,
               size_t limit);
 // The same into out.
-Gunzip gunzip(const std::string& in, std::string& out, GzipHeader& h, size_t limit);
+Gunzip gunzip(std::string_view in, std::string& out, GzipHeader& h, size_t limit);
 
 // text as one gzip member with header h, compressed the same way every
 // time (as hard as h's XFL says). Returns 0 when memory runs out.
@@ -44,13 +45,15 @@ int gzip(const std::string& text, const GzipHeader& h, std::string& out);
 
 // A gzip member written a piece at a time to a stream, compressed as zlib
 // does by default under a header with no name and no time, so that the same
-// text gives the same bytes everywhere.
+// text gives the same bytes everywhere; or under header h, compressed as
+// gzip() compresses it, the same bytes as gzip() makes of the whole text.
 struct GzipWriter {
     FILE* fp;
     void* z = nullptr;  // zlib's stream; null when it could not be made
     bool ok;
 
     explicit GzipWriter(FILE* f);
+    GzipWriter(FILE* f, const GzipHeader& h);
     ~GzipWriter();
     // Compresses n bytes of the text to the stream; false once anything failed.
     bool put(const char* p, size_t n);

@@ -183,16 +183,20 @@ int wholefile::commit() {
     return ok ? 1 : 0;
 }
 
-int writewhole(const char* name, const char* data, size_t n) {
+int writewhole(const char* name, const std::function<bool(FILE*)>& write) {
     wholefile w;
-    if (!w.begin(name) || fwrite(data, 1, n, w.f) != n) return 0;
+    if (!w.begin(name) || !write(w.f)) return 0;
     return w.commit();
 }
 
-int writewholepair(const char* a, const std::string& da, const char* b, const std::string& db) {
+int writewhole(const char* name, const char* data, size_t n) {
+    return writewhole(name, [&](FILE* f) { return fwrite(data, 1, n, f) == n; });
+}
+
+int writewholepair(const char* a, const std::string& da, const char* b, const std::function<bool(FILE*)>& writeb) {
     wholefile wa, wb;
     if (!wa.begin(a) || fwrite(da.data(), 1, da.size(), wa.f) != da.size() || !wa.close()) return 0;
-    if (!wb.begin(b) || fwrite(db.data(), 1, db.size(), wb.f) != db.size() || !wb.close()) return -1;
+    if (!wb.begin(b) || !writeb(wb.f) || !wb.close()) return -1;
     std::error_code ec;
     bool made = !fs::exists(plat::PathOf(a), ec);
     if (!wa.commit()) return 0;
@@ -200,6 +204,10 @@ int writewholepair(const char* a, const std::string& da, const char* b, const st
     // note: a file replaced cannot be had back; a new one goes again
     if (made) fs::remove(plat::PathOf(a), ec);
     return -1;
+}
+
+int writewholepair(const char* a, const std::string& da, const char* b, const std::string& db) {
+    return writewholepair(a, da, b, [&](FILE* f) { return fwrite(db.data(), 1, db.size(), f) == db.size(); });
 }
 
 ReadResult readwhole(const char* name, std::string& data) {

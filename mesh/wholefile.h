@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 struct wholefile {
@@ -62,6 +63,10 @@ ReadResult readwhole(const char* name, std::string& data);
 // Writes the n bytes at data to the file name whole (see wholefile). Returns
 // 0 on failure, the file as it was.
 int writewhole(const char* name, const char* data, size_t n);
+// The same, the bytes put into the scratch file by write as they are made,
+// so that they need not be held whole; write returns false when it could
+// not make or write them all, and the file then stays as it was.
+int writewhole(const char* name, const std::function<bool(FILE*)>& write);
 
 // Writes two files whole, for a file that needs the other (a Poser file and
 // its binary morph file): both are written out before either takes its
@@ -69,6 +74,8 @@ int writewhole(const char* name, const char* data, size_t n);
 // is removed again. Returns 1 when both are written; 0 when a, -1 when b
 // could not be (WriteError says why), and neither is then left.
 int writewholepair(const char* a, const std::string& da, const char* b, const std::string& db);
+// The same, b's bytes put into its scratch file by writeb (see writewhole).
+int writewholepair(const char* a, const std::string& da, const char* b, const std::function<bool(FILE*)>& writeb);
 
 // Why the last write through a wholefile failed: the system's errno value,
 // -1 for an empty name, 0 when no failure is known. Set when begin, close

@@ -70,12 +70,20 @@ int packmorphsfor(const Morphs& f, const MorphCounts& c, const char* name, std::
     return 0;
 }
 
+bool packsfor(const Morphs& f, const char* name, GzipHeader& h) {
+    int z = compressedname(name);
+    if (f.compressed ? z == 0 : z != 1) return false;
+    h = f.compressed ? f.gz : GzipHeader{};
+    if (f.compressed && f.gz.hasname) h.name = storedname(name);
+    return true;
+}
+
 int packmorphs(const Morphs& f, const MorphCounts& c, std::string& text, Failures& said) {
     if (!f.compressed) return 1;
     try {
         // note: the same text keeps the file's own compressed bytes, which
         // another compressor (or another level) made
-        std::string out = c.same ? f.packed : std::string();
+        std::string out = c.same ? std::string(f.packedbytes()) : std::string();
         if (c.same || gzip(text, f.gz, out)) {
             text.swap(out);
             return 1;

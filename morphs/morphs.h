@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,12 @@ struct Morphs {
     bool compressed = false;
     GzipHeader gz;       // when compressed
     std::string packed;  // when compressed: the file's bytes as read
+    // or, read in place, the file mapped (its pages let go once unpacked,
+    // read again from the file should they be needed)
+    MappedFile packedmap;
+    std::string_view packedbytes() const {
+        return packedmap.data ? std::string_view(static_cast<const char*>(packedmap.data), packedmap.size) : packed;
+    }
     std::vector<Channel> channels;
     std::vector<Delta> deltas;  // in file order
     int actors = 0;             // "actor" blocks: none in a file that is not Poser's
@@ -158,6 +165,15 @@ int renumbermorphs(const Morphs& f, const int16_t* T, std::string& out, MorphCou
 int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, std::string& out,
                    MorphCounts& counts, Failures& said, const std::string* pmdref = nullptr);
 
+// Where renumbered text is handed a piece at a time: false stops it.
+using TextPut = std::function<bool(const char*, size_t)>;
+// The same, the text handed to put as it is made, in pieces of about a
+// quarter of a megabyte, never held whole; counts.same is known once the
+// last is handed on.
+// Returns 1; 0 after a memory failure to said; -1 when put refused a piece.
+int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, const TextPut& put,
+                   MorphCounts& counts, Failures& said, const std::string* pmdref = nullptr);
+
 // The binary morph file of f with the targets of the renumbered head morphs
 // (tables as for renumbermorphs) renumbered, every other byte as read.
 // Returns 0, after a memory failure to said, when memory runs out.
@@ -186,3 +202,8 @@ int packmorphs(const Morphs& f, const MorphCounts& c, std::string& text, Failure
 // other), ".crz", ".p2z", ".pzz" and ".fcz" compressed (under a header with
 // no name and no time when f was read plain); any other name as f was read.
 int packmorphsfor(const Morphs& f, const MorphCounts& c, const char* name, std::string& text, Failures& said);
+
+// Whether packmorphsfor compresses f's text for the file name, and when it
+// does, the header it writes it under, h, unless the text came out the same
+// (f's bytes as read are then written).
+bool packsfor(const Morphs& f, const char* name, GzipHeader& h);

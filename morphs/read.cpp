@@ -222,8 +222,20 @@ void MappedFile::release() {
     data = nullptr, size = 0;
 }
 
-// note: a plain text mapped stays mapped as the text; any other file is
-// read as readmorphs reads it
+// Unpacks the compressed bytes data of file into f.text; 0 after the failure.
+static int unpack(Morphs& f, std::string_view data, const char* file, Failures& said) {
+    f.compressed = true;
+    switch (gunzip(data, f.text, f.gz, GZIPLIMIT)) {
+    case gzOK: return 1;
+    case gzDamaged: said.push_back(filefailure(file, "this compressed file is damaged")); return 0;
+    case gzTooLarge: said.push_back(filefailure(file, "this compressed file is too large for me")); return 0;
+    case gzNoMemory: return outofmemory(f, said);
+    }
+    return 0;
+}
+
+// note: a plain text mapped stays mapped as the text, a compressed one
+// is unpacked from its mapping; any other file is read as readmorphs reads it
 static int readmorphs(Morphs& f, const char* file, Failures& said, bool inplace) {
     f = Morphs{};
     try {
@@ -232,6 +244,14 @@ static int readmorphs(Morphs& f, const char* file, Failures& said, bool inplace)
             size_t n = f.mapped.size;
             bool pmd = n >= 4 && std::memcmp(b, "PZMD", 4) == 0, gz = n >= 2 && b[0] == 0x1f && b[1] == 0x8b;
             if (!pmd && !gz) return parsemorphs(f, said, file) && attachpmd(f, file, said);
+            if (gz) {
+                // note: the packed bytes' memory goes once unpacked; they are
+                // only wanted again to write the same text back
+                f.packedmap = std::move(f.mapped);
+                if (!unpack(f, f.packedbytes(), file, said)) return 0;
+                plat::MapDone(f.packedmap.data, f.packedmap.size);
+                return parsemorphs(f, said, file) && attachpmd(f, file, said);
+            }
             f.mapped.release();
         }
         std::string data;
@@ -241,13 +261,7 @@ static int readmorphs(Morphs& f, const char* file, Failures& said, bool inplace)
             f.text.swap(data);
             return parsemorphs(f, said, file) && attachpmd(f, file, said);
         }
-        f.compressed = true;
-        switch (gunzip(data, f.text, f.gz, GZIPLIMIT)) {
-        case gzOK: break;
-        case gzDamaged: said.push_back(filefailure(file, "this compressed file is damaged")); return 0;
-        case gzTooLarge: said.push_back(filefailure(file, "this compressed file is too large for me")); return 0;
-        case gzNoMemory: return outofmemory(f, said);
-        }
+        if (!unpack(f, data, file, said)) return 0;
         f.packed.swap(data);
         return parsemorphs(f, said, file) && attachpmd(f, file, said);
     } catch (const std::bad_alloc&) {

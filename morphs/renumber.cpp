@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <new>
 
@@ -24,8 +25,58 @@ int renumbermorphs(const Morphs& f, const int16_t* T, std::string& out, MorphCou
     return renumbermorphs(f, tables, out, counts, said);
 }
 
-int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, std::string& out,
-                   MorphCounts& counts, Failures& said, const std::string* pmdref) {
+namespace {
+
+// Where renumbered text goes: all of it into a string, or handed on to put
+// a piece at a time, each piece checked against the text read so that
+// whether it came out the same is known without holding it whole.
+struct Emit {
+    std::string& buf;
+    const TextPut* put;  // null: everything stays in buf
+    std::string_view text;
+    size_t done = 0;     // bytes handed on
+    bool same = true;    // so far
+    bool stopped = false;  // put refused a piece
+
+    static constexpr size_t piece = size_t(1) << 18;
+
+    void hand(const char* p, size_t n) {
+        if (stopped || !n) return;
+        if (same) same = done + n <= text.size() && (p == text.data() + done || !memcmp(p, text.data() + done, n));
+        done += n;
+        stopped = !(*put)(p, n);
+    }
+    void flush() {
+        hand(buf.data(), buf.size());
+        buf.clear();
+    }
+    void append(const char* p, size_t n) {
+        // note: a long stretch of the text is handed on as it lies, not copied
+        if (put && n >= (size_t(1) << 16)) {
+            flush();
+            hand(p, n);
+        } else {
+            buf.append(p, n);
+        }
+    }
+    // After each line: a full piece goes on.
+    void tick() {
+        if (put && buf.size() >= piece) flush();
+    }
+    // Whether the text came out the same; every piece handed on.
+    bool finish() {
+        if (!put) return buf == text;
+        flush();
+        return same && done == text.size();
+    }
+};
+
+}  // namespace
+
+// The core of renumbermorphs: 1 when done, 0 after a memory failure to said,
+// -1 when put refused a piece.
+static int renumber(const Morphs& f, const std::vector<const int16_t*>& tables, std::string& out,
+                    const TextPut* put, MorphCounts& counts, Failures& said, const std::string* pmdref) {
     assert(tables.size() == f.channels.size());
     counts = MorphCounts{};
     auto renumbered = [&](size_t c) { return tables[c] && headmorph(f.channels[c]); };
@@ -34,57 +85,83 @@ int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, s
         (renumbered(c) ? counts.renumbered : counts.left)++;
         any = any || renumbered(c);
     }
-    // The text from a to b, the binary morph file's path replaced when it lies there.
     std::string_view text = f.view();
+    Emit e{out, put, text};
+    // The text from a to b, the binary morph file's path replaced when it lies there.
     auto copy = [&](size_t a, size_t b) {
         if (!pmdref || f.pmdrefend <= f.pmdrefat || f.pmdrefat < a || f.pmdrefend > b)
-            return void(out.append(text, a, b - a));
-        out.append(text, a, f.pmdrefat - a);
-        out += *pmdref;
-        out.append(text, f.pmdrefend, b - f.pmdrefend);
+            return e.append(text.data() + a, b - a);
+        e.append(text.data() + a, f.pmdrefat - a);
+        e.append(pmdref->data(), pmdref->size());
+        e.append(text.data() + f.pmdrefend, b - f.pmdrefend);
     };
     try {
         out.clear();
         if (!any) {
             copy(0, text.size());
-            counts.same = out == text;
-            return 1;
+            counts.same = e.finish();
+            return e.stopped ? -1 : 1;
         }
         const std::vector<Delta>& d = f.deltas;
         auto newv = [&](const Delta& x) {
             assert(x.v >= 0 && x.v < HEADSIZE);  // parsemorphs checked the range
             return tables[size_t(x.channel)][x.v] - 1;
         };
-        // The d lines of head morphs, channel by channel, each channel's in
-        // file order (the slots), then each channel's in its new vertex
-        // order: lines[k] goes to the k-th slot. Both are counting sorts, so
-        // that lines naming one vertex keep their order.
-        const size_t nc = f.channels.size();
-        std::vector<int32_t> start(nc + 1, 0);
-        for (const Delta& x : d)
-            if (x.rec < 0 && renumbered(size_t(x.channel))) start[size_t(x.channel) + 1]++;
-        for (size_t c = 0; c < nc; c++) start[c + 1] += start[c];
-        std::vector<int32_t> next(start.begin(), start.end() - 1);
-        std::vector<int32_t> slots(static_cast<size_t>(start[nc])), lines(slots.size()), count(HEADSIZE + 1);
-        for (size_t i = 0; i < d.size(); i++)
-            if (d[i].rec < 0 && renumbered(size_t(d[i].channel))) slots[size_t(next[size_t(d[i].channel)]++)] = int32_t(i);
-        for (size_t c = 0; c < nc; c++) {
-            if (start[c] == start[c + 1]) continue;
+        // Each channel's d lines sorted by new vertex: a counting sort, so
+        // that lines naming one vertex keep their order. n lines, the k-th
+        // d[at(k)], into to.
+        std::vector<int32_t> count(HEADSIZE + 1);
+        auto sortby = [&](auto at, int32_t n, int32_t* to) {
             std::fill(count.begin(), count.end(), 0);
-            for (int32_t k = start[c]; k < start[c + 1]; k++) count[size_t(newv(d[size_t(slots[size_t(k)])])) + 1]++;
+            for (int32_t k = 0; k < n; k++) count[size_t(newv(d[size_t(at(k))])) + 1]++;
             for (size_t v = 0; v < size_t(HEADSIZE); v++) count[v + 1] += count[v];
-            for (int32_t k = start[c]; k < start[c + 1]; k++) {
-                int32_t i = slots[size_t(k)];
-                lines[size_t(start[c] + count[size_t(newv(d[size_t(i)]))]++)] = i;
+            for (int32_t k = 0; k < n; k++) {
+                int32_t i = at(k);
+                to[count[size_t(newv(d[size_t(i)]))]++] = i;
             }
-        }
-        std::copy(start.begin(), start.end() - 1, next.begin());
-
-        out.reserve(text.size() + 16);
-        size_t at = 0;
+        };
+        const size_t nc = f.channels.size();
+        auto line = [&](size_t i) { return d[i].rec < 0 && renumbered(size_t(d[i].channel)); };
+        // Where each channel's d lines start, and how many; runs when each
+        // channel's follow each other, as they do unless channels nest.
+        std::vector<int32_t> first(nc, -1), n(nc, 0);
+        bool runs = true;
+        int32_t most = 0;
         for (size_t i = 0; i < d.size(); i++) {
-            if (d[i].rec >= 0 || !renumbered(size_t(d[i].channel))) continue;
-            const Delta& s = d[size_t(lines[size_t(next[size_t(d[i].channel)]++)])];
+            if (!line(i)) continue;
+            size_t c = size_t(d[i].channel);
+            if (first[c] < 0) first[c] = int32_t(i);
+            runs = runs && first[c] + n[c] == int32_t(i);
+            most = std::max(most, ++n[c]);
+        }
+        // note: in runs, a channel is sorted when its first line is reached,
+        // into one small array; otherwise all of them at once: lines[k] goes
+        // to the k-th slot of the lines of head morphs, channel by channel,
+        // each channel's in file order (slots)
+        std::vector<int32_t> order, next;
+        if (runs) {
+            order.resize(size_t(most));
+        } else {
+            std::vector<int32_t> start(nc + 1, 0);
+            for (size_t c = 0; c < nc; c++) start[c + 1] = start[c] + n[c];
+            next.assign(start.begin(), start.end() - 1);
+            std::vector<int32_t> slots(static_cast<size_t>(start[nc]));
+            order.resize(slots.size());
+            for (size_t i = 0; i < d.size(); i++)
+                if (line(i)) slots[size_t(next[size_t(d[i].channel)]++)] = int32_t(i);
+            for (size_t c = 0; c < nc; c++)
+                sortby([&](int32_t k) { return slots[size_t(start[c] + k)]; }, n[c], order.data() + start[c]);
+            std::copy(start.begin(), start.end() - 1, next.begin());
+        }
+
+        out.reserve(put ? Emit::piece + (size_t(1) << 16) : text.size() + 16);
+        size_t at = 0;
+        for (size_t i = 0; i < d.size() && !e.stopped; i++) {
+            if (!line(i)) continue;
+            size_t c = size_t(d[i].channel);
+            if (runs && int32_t(i) == first[c])
+                sortby([&](int32_t k) { return first[c] + k; }, n[c], order.data());
+            const Delta& s = d[size_t(order[size_t(runs ? int32_t(i) - first[c] : next[c]++)])];
             copy(at, d[i].at);
             out.append(text, s.at, s.num() - s.at);
             int v = newv(s);
@@ -103,15 +180,27 @@ int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, s
             }
             out.append(text, s.numend(), s.endoff);
             at = d[i].end();
+            e.tick();
         }
-        copy(at, text.size());
-        counts.same = out == text;
-        return 1;
+        if (!e.stopped) copy(at, text.size());
+        counts.same = e.finish();
+        return e.stopped ? -1 : 1;
     } catch (const std::bad_alloc&) {
         out.clear();
         said.push_back(nomemory("morphs"));
         return 0;
     }
+}
+
+int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, std::string& out,
+                   MorphCounts& counts, Failures& said, const std::string* pmdref) {
+    return renumber(f, tables, out, nullptr, counts, said, pmdref);
+}
+
+int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, const TextPut& put,
+                   MorphCounts& counts, Failures& said, const std::string* pmdref) {
+    std::string buf;
+    return renumber(f, tables, buf, &put, counts, said, pmdref);
 }
 
 // The table of each target: its channel's, for a head morph.

@@ -2,27 +2,70 @@
 #include "morphs/write.h"
 
 #include <new>
+#include <optional>
 
 #include "mesh/wholefile.h"
 
-MorphsWritten writemorphs(Morphs& f, const std::vector<const int16_t*>& tables, const char* out,
-                          const std::string& pmdout, const std::string& ref, MorphCounts& counts, Failures& said,
-                          bool spend) {
-    bool pair = !f.pmdfile.empty() && !f.pmdonly;
+// A binary morph file read alone: made whole, then written.
+static MorphsWritten writepmdonly(Morphs& f, const std::vector<const int16_t*>& tables, const char* out,
+                                  MorphCounts& counts, Failures& said) {
     std::string text, pmd;
     bool ok;
     try {
-        ok = renumbermorphs(f, tables, text, counts, said, pair ? &ref : nullptr) &&
-             (f.pmdfile.empty() || renumberbinary(f, tables, pmd, said));
-        if (spend) f.text = std::string(), f.mapped.release(), f.deltas = std::vector<Delta>();
-        if (f.pmdonly) text.swap(pmd);
-        ok = ok && (f.pmdonly || packmorphsfor(f, counts, out, text, said));
+        ok = renumbermorphs(f, tables, text, counts, said) && renumberbinary(f, tables, pmd, said);
     } catch (const std::bad_alloc&) {
         said.push_back(nomemory("morphs"));
         ok = false;
     }
     if (!ok) return morphsNotMade;
-    int written = pair ? writewholepair(pmdout.c_str(), pmd, out, text) : writewhole(out, text.data(), text.size());
+    return writewhole(out, pmd.data(), pmd.size()) ? morphsWritten : morphsFailed;
+}
+
+MorphsWritten writemorphs(Morphs& f, const std::vector<const int16_t*>& tables, const char* out,
+                          const std::string& pmdout, const std::string& ref, MorphCounts& counts, Failures& said,
+                          bool spend) {
+    if (f.pmdonly) return writepmdonly(f, tables, out, counts, said);
+    bool pair = !f.pmdfile.empty();
+    std::string pmd;
+    GzipHeader h;
+    bool packs;
+    try {
+        if (pair && !renumberbinary(f, tables, pmd, said)) return morphsNotMade;
+        packs = packsfor(f, out, h);
+    } catch (const std::bad_alloc&) {
+        said.push_back(nomemory("morphs"));
+        return morphsNotMade;
+    }
+    // note: the text goes into the scratch file a piece at a time as it is
+    // renumbered (and compressed), so that it is never held whole
+    bool made = true, asread = false;
+    auto write = [&](FILE* fp) {
+        std::optional<GzipWriter> gz;
+        if (packs) gz.emplace(fp, h);
+        if (gz && !gz->ok) {
+            said.push_back(nomemory("morphs"));  // zlib could not start
+            made = false;
+            return false;
+        }
+        TextPut put = [&](const char* p, size_t n) { return gz ? gz->put(p, n) : fwrite(p, 1, n, fp) == n; };
+        int r = renumbermorphs(f, tables, put, counts, said, pair ? &ref : nullptr);
+        made = r != 0;
+        // note: a compressed text that came out the same keeps the file's
+        // own bytes, which another compressor (or another level) made: this
+        // scratch file goes, and they are written in its place
+        asread = r == 1 && gz && f.compressed && counts.same;
+        return r == 1 && !asread && (!gz || gz->finish());
+    };
+    int written = pair ? writewholepair(pmdout.c_str(), pmd, out, write) : writewhole(out, write);
+    if (asread) {
+        auto bytes = [&](FILE* fp) {
+            std::string_view b = f.packedbytes();
+            return fwrite(b.data(), 1, b.size(), fp) == b.size();
+        };
+        written = pair ? writewholepair(pmdout.c_str(), pmd, out, bytes) : writewhole(out, bytes);
+    }
+    if (spend) f.text = std::string(), f.mapped.release(), f.deltas = std::vector<Delta>();
+    if (!made) return morphsNotMade;
     if (written == 1) return morphsWritten;
     return pair && written == 0 ? morphsPmdFailed : morphsFailed;
 }

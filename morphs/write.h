@@ -20,8 +20,9 @@ enum MorphsWritten {
 // renumbermorphs) to out, whole. When f names a binary morph file and is not
 // one, that file goes to pmdout, renumbered too, and the text names it ref
 // (see pmdfor); both are written or neither. A binary morph file read alone
-// is written alone. counts says what was renumbered. With spend, f's text and
-// deltas are let go once renumbered, so that their memory serves the result.
+// is written alone. counts says what was renumbered. The text is written as
+// it is renumbered, never held whole. With spend, f's text and deltas are let
+// go once written.
 MorphsWritten writemorphs(Morphs& f, const std::vector<const int16_t*>& tables, const char* out,
                           const std::string& pmdout, const std::string& ref, MorphCounts& counts, Failures& said,
                           bool spend = false);

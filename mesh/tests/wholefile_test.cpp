@@ -1,6 +1,7 @@
 // Writing a file whole: a scratch file beside the target, committed in its
 // place or abandoned, and nothing left behind on any way out.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <set>
 #include <vector>
@@ -8,6 +9,10 @@
 #include "mesh/tests/meshtest.h"
 #include "mesh/wholefile.h"
 #include "platform/files/files.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -118,6 +123,57 @@ TEST(WholeFile, FailuresLeaveNothingBehind) {
     EXPECT_EQ(w.begin(""), 0);
     EXPECT_EQ(writereason(WriteError), "the name is empty");
     EXPECT_EQ(names(d), (std::set<std::string>{"folder.obj", "t.obj"}));
+}
+
+// Bytes put into the scratch file a piece at a time: a writer that fails
+// part way, on the disk or on its own, leaves the old file and no scratch
+// file; of a pair, neither file is replaced.
+TEST(WholeFile, PiecesThatFailPartWayLeaveTheOldFiles) {
+    fs::path d = scratch(), t = putfile(d / "t.cr2", "old\n"), p = putfile(d / "t.pmd", "old pmd\n");
+    const std::string piece(1 << 16, 'x');
+    int pieces = 8;
+    auto write = [&](FILE* f) {
+        for (int i = 0; i < pieces; i++)
+            if (fwrite(piece.data(), 1, piece.size(), f) != piece.size()) return false;
+        return true;
+    };
+    auto unchanged = [&] {
+        EXPECT_EQ(slurp(t), "old\n");
+        EXPECT_EQ(slurp(p), "old pmd\n");
+        EXPECT_EQ(names(d), (std::set<std::string>{"t.cr2", "t.pmd"}));
+    };
+#ifndef _WIN32
+    {
+        // note: a file size limit makes the third piece's write fail
+        rlimit was, small;
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+        small = was;
+        small.rlim_cur = 2 * piece.size() + 100;
+        auto sigxfsz = signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        int one = writewhole(t.string().c_str(), write);
+        std::string why = writereason(WriteError);
+        int pair = writewholepair(p.string().c_str(), "new pmd\n", t.string().c_str(), write);
+        std::string pairwhy = writereason(WriteError);
+        setrlimit(RLIMIT_FSIZE, &was);
+        signal(SIGXFSZ, sigxfsz);
+        EXPECT_EQ(one, 0);
+        EXPECT_EQ(why, writereason(EFBIG));
+        EXPECT_EQ(pair, -1);
+        EXPECT_EQ(pairwhy, writereason(EFBIG));
+        unchanged();
+    }
+#endif
+    // a writer that gives up (its bytes could not be made)
+    pieces = 3;
+    auto giveup = [&](FILE* f) { return !write(f); };
+    EXPECT_EQ(writewhole(t.string().c_str(), giveup), 0);
+    EXPECT_EQ(writewholepair(p.string().c_str(), "new pmd\n", t.string().c_str(), giveup), -1);
+    unchanged();
+    // and whole: both written
+    EXPECT_EQ(writewholepair(p.string().c_str(), "new pmd\n", t.string().c_str(), write), 1);
+    EXPECT_EQ(slurp(t), std::string(3 * piece.size(), 'x'));
+    EXPECT_EQ(slurp(p), "new pmd\n");
 }
 
 // A name too long to have the scratch file's tag added (233 to 255 bytes)

@@ -15,6 +15,7 @@
 #include "morphs/morphs.h"
 #include "morphs/tests/told.h"
 #include "morphs/tests/foreigngzip.h"
+#include "morphs/write.h"
 #include "platform/recording/recording.h"
 
 namespace fs = std::filesystem;
@@ -465,6 +466,118 @@ TEST_F(Morph, DamagedCompressedFiles) {
     std::string zeros = foreigngzip(std::string(1 << 20, '\0'), 9, "z");
     EXPECT_EQ(gunzip(zeros, out, h, (1 << 20) - 1), gzTooLarge);
     EXPECT_EQ(gunzip(zeros, out, h, 1 << 20), gzOK);
+}
+
+// A character of n head morphs each moving every vertex, in the Business
+// order: several of the pieces a converted text is written in.
+std::string character(int n) {
+    std::string s = "{\nversion\n\t{\n\tnumber 4.01\n\t}\nactor head:1\n\t{\n\tchannels\n\t\t{\n";
+    for (int m = 0; m < n; m++) {
+        s += "\t\ttargetGeom M" + std::to_string(m) +
+             "\n\t\t\t{\n\t\t\tindexes 3502\n\t\t\tnumbDeltas 3502\n\t\t\tdeltas\n\t\t\t\t{\n";
+        for (int v = 0; v < HEADSIZE; v++)
+            s += "\t\t\t\td " + std::to_string(v) + " 0.00" + std::to_string(v) + " " + std::to_string(m) + " 0\n";
+        s += "\t\t\t\t}\n\t\t\t}\n";
+    }
+    return s + "\t\t}\n\t}\n}\n";
+}
+
+// The text renumbered a piece at a time is the text renumbered whole; a
+// piece refused stops it, with nothing said.
+TEST_F(Morph, RenumberedInPiecesAsWhole) {
+    Morphs f;
+    f.text = character(8);
+    ASSERT_EQ(parsemorphs(f, said), 1);
+    std::vector<const int16_t*> tables(f.channels.size(), b2n);
+    std::string whole;
+    MorphCounts cw, cp;
+    ASSERT_EQ(renumbermorphs(f, tables, whole, cw, said), 1);
+    std::vector<std::string> pieces;
+    TextPut keep = [&](const char* p, size_t n) { return pieces.emplace_back(p, n), true; };
+    ASSERT_EQ(renumbermorphs(f, tables, keep, cp, said), 1);
+    EXPECT_GT(pieces.size(), 2u);
+    std::string joined;
+    for (const std::string& p : pieces) joined += p;
+    EXPECT_EQ(joined, whole);
+    EXPECT_EQ(cp.renumbered, 8);
+    EXPECT_FALSE(cp.same);
+    // nothing renumbered: the text as it was, told the same
+    pieces.clear();
+    ASSERT_EQ(renumbermorphs(f, std::vector<const int16_t*>(f.channels.size(), nullptr), keep, cp, said), 1);
+    EXPECT_TRUE(cp.same);
+    joined.clear();
+    for (const std::string& p : pieces) joined += p;
+    EXPECT_EQ(joined, f.text);
+
+    int calls = 0;
+    TextPut refuse = [&](const char*, size_t) { return ++calls < 2; };
+    EXPECT_EQ(renumbermorphs(f, tables, refuse, cp, said), -1);
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(told().empty());
+}
+
+// A channel whose d lines are not all together (as no file read makes them)
+// is still renumbered among its own lines: there and back gives the text.
+TEST_F(Morph, ChannelsInterleavedRenumberAlone) {
+    std::string business = slurp(data / "business.cr2");
+    // Smile's lines 3 to 11 given to Frown, Frown's three to Smile: each
+    // channel's lines still in increasing vertex order
+    auto split = [](Morphs& f) {
+        ASSERT_GE(f.deltas.size(), 15u);
+        int32_t smile = f.deltas[0].channel, frown = f.deltas[12].channel;
+        ASSERT_NE(smile, frown);
+        for (size_t i = 3; i < 15; i++) f.deltas[i].channel = i < 12 ? frown : smile;
+    };
+    Morphs f, g;
+    f.text = business;
+    ASSERT_EQ(parsemorphs(f, said), 1);
+    split(f);
+    std::string there, back;
+    MorphCounts c;
+    ASSERT_EQ(renumbermorphs(f, b2n, there, c, said), 1);
+    EXPECT_NE(there, business);
+    g.text = there;
+    ASSERT_EQ(parsemorphs(g, said), 1);
+    split(g);
+    ASSERT_EQ(renumbermorphs(g, n2b, back, c, said), 1);
+    EXPECT_EQ(back, business);
+}
+
+// Written a piece at a time, plain or compressed, the bytes are those of
+// the text renumbered and packed whole, for every way in and out; the same
+// text compressed keeps the file's own bytes.
+TEST_F(Morph, WrittenInPiecesAsPackedWhole) {
+    std::string text = character(4);
+    struct {
+        const char* in;
+        int level;  // of the file read; 0 plain
+        const char* out;
+        bool renumber;
+    } rows[] = {
+        {"p.cr2", 0, "o.cr2", true},  {"p.cr2", 0, "o.crz", true},  {"p.cr2", 0, "o.txt", true},
+        {"z.crz", 9, "o.crz", true},  {"z.crz", 9, "o.cr2", true},  {"z.crz", 9, "o.txt", true},
+        {"y.crz", 1, "o.pzz", true},  {"x.crz", 6, "o.crz", false}, {"x.crz", 6, "o.txt", false},
+    };
+    for (auto& r : rows) {
+        SCOPED_TRACE(std::string(r.in) + " -> " + r.out);
+        std::string bytes = r.level ? foreigngzip(text, r.level, "m.cr2") : text;
+        fs::path in = scratch(r.in, bytes), out = folder() / r.out;
+        Morphs f;
+        ASSERT_EQ(readmorphsinplace(f, in.string().c_str(), said), 1);
+        std::vector<const int16_t*> tables(f.channels.size(), r.renumber ? b2n : nullptr);
+        std::string want;
+        MorphCounts c;
+        ASSERT_EQ(renumbermorphs(f, tables, want, c, said), 1);
+        ASSERT_EQ(packmorphsfor(f, c, out.string().c_str(), want, said), 1);
+        EXPECT_EQ(writemorphs(f, tables, out.string().c_str(), "", "", c, said), morphsWritten);
+        EXPECT_EQ(c.same, !r.renumber);
+        EXPECT_EQ(slurp(out), want);
+        if (!r.renumber && r.level) {
+            EXPECT_EQ(slurp(out), bytes);
+        }
+        fs::remove(out);
+    }
+    EXPECT_TRUE(told().empty());
 }
 
 }  // namespace
