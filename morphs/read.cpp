@@ -239,20 +239,23 @@ static int unpack(Morphs& f, std::string_view data, const char* file, Failures& 
 static int readmorphs(Morphs& f, const char* file, Failures& said, bool inplace) {
     f = Morphs{};
     try {
-        if (inplace && plat::LoadFile(file, &f.mapped.data, &f.mapped.size)) {
-            const unsigned char* b = static_cast<const unsigned char*>(f.mapped.data);
-            size_t n = f.mapped.size;
+        MappedFile map;
+        if (inplace && plat::MapFile(file, &map.data, &map.size)) {
+            const unsigned char* b = static_cast<const unsigned char*>(map.data);
+            size_t n = map.size;
             bool pmd = n >= 4 && std::memcmp(b, "PZMD", 4) == 0, gz = n >= 2 && b[0] == 0x1f && b[1] == 0x8b;
-            if (!pmd && !gz) return parsemorphs(f, said, file) && attachpmd(f, file, said);
             if (gz) {
                 // note: the packed bytes' memory goes once unpacked; they are
-                // only wanted again to write the same text back
-                f.packedmap = std::move(f.mapped);
+                // only wanted again to write the same text back, and then
+                // come again from the file
+                f.packedmap = std::move(map);
                 if (!unpack(f, f.packedbytes(), file, said)) return 0;
                 plat::MapDone(f.packedmap.data, f.packedmap.size);
                 return parsemorphs(f, said, file) && attachpmd(f, file, said);
             }
-            f.mapped.release();
+            map.release();
+            if (!pmd && plat::LoadFile(file, &f.mapped.data, &f.mapped.size))
+                return parsemorphs(f, said, file) && attachpmd(f, file, said);
         }
         std::string data;
         if (!slurp(file, data, said)) return 0;
