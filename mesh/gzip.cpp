@@ -13,7 +13,7 @@
 
 #include "mesh/mesh.h"
 
-bool isgzip(const std::string& data) {
+bool isgzip(std::string_view data) {
     return data.size() >= 2 && static_cast<unsigned char>(data[0]) == 0x1f &&
            static_cast<unsigned char>(data[1]) == 0x8b;
 }

@@ -21,7 +21,7 @@ struct GzipHeader {
 };
 
 // Whether data starts as a gzip stream does.
-bool isgzip(const std::string& data);
+bool isgzip(std::string_view data);
 
 // note: a gzip stream can unpack to far more than its size; a file whose
 // text passes this is refused rather than let to fill the memory or disk.

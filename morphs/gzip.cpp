@@ -39,28 +39,12 @@ static std::string storedname(const std::string& name) {
 }
 
 int packmorphsfor(const Morphs& f, const MorphCounts& c, const char* name, std::string& text, Failures& said) {
-    int z = compressedname(name);
-    // note: a header naming the file read would have gunzip -N restore the
-    // converted text under the old name
-    if (f.compressed && !c.same && f.gz.hasname && z != 0) {
-        try {
-            GzipHeader h = f.gz;
-            h.name = storedname(name);
-            std::string out;
-            if (gzip(text, h, out)) {
-                text.swap(out);
-                return 1;
-            }
-        } catch (const std::bad_alloc&) {
-        }
-        said.push_back(nomemory("morphs"));
-        return 0;
-    }
-    if (z < 0 || bool(z) == f.compressed) return packmorphs(f, c, text, said);
-    if (!z) return 1;  // read compressed, written plain: the text itself
+    GzipHeader h;
+    if (!packsfor(f, name, h)) return 1;  // written plain: the text itself
+    if (f.compressed && c.same) return packmorphs(f, c, text, said);
     try {
         std::string out;
-        if (gzip(text, GzipHeader{}, out)) {
+        if (gzip(text, h, out)) {
             text.swap(out);
             return 1;
         }
@@ -72,6 +56,8 @@ int packmorphsfor(const Morphs& f, const MorphCounts& c, const char* name, std::
 
 bool packsfor(const Morphs& f, const char* name, GzipHeader& h) {
     int z = compressedname(name);
+    // note: a header naming the file read would have gunzip -N restore the
+    // converted text under the old name
     if (f.compressed ? z == 0 : z != 1) return false;
     h = f.compressed ? f.gz : GzipHeader{};
     if (f.compressed && f.gz.hasname) h.name = storedname(name);

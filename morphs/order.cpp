@@ -289,9 +289,11 @@ void decide(std::vector<Place>& P, MorphOrder& m) {
     m.order = m.clarity >= 4 ? (lead ? Order::nude : Order::business) : Order::unsure;
 }
 
-// The channels' d lines, grouped by channel in file order: channel c's are
-// f.deltas[order[i]] for i in [first[c], first[c + 1]); order is left empty
-// where they already are (every channel's d lines in one run).
+// Where the file's vertex v lands in Business numbering, read in order o.
+inline int business(long long v, Order o) { return o == Order::nude ? n2b[v] - 1 : int(v); }
+
+}  // namespace
+
 void bychannel(const Morphs& f, std::vector<int32_t>& first, std::vector<int32_t>& order) {
     first.assign(f.channels.size() + 1, 0);
     bool runs = true;
@@ -310,11 +312,6 @@ void bychannel(const Morphs& f, std::vector<int32_t>& first, std::vector<int32_t
     std::vector<int32_t> at(first.begin(), first.end() - 1);
     for (size_t i = 0; i < f.deltas.size(); i++) order[size_t(at[size_t(f.deltas[i].channel)]++)] = int32_t(i);
 }
-
-// Where the file's vertex v lands in Business numbering, read in order o.
-inline int business(long long v, Order o) { return o == Order::nude ? n2b[v] - 1 : int(v); }
-
-}  // namespace
 
 namespace {
 

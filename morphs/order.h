@@ -25,6 +25,12 @@ struct MorphOrder {
     int places[2];    // places (renumbered vertexes sharing a ring) clearly smoother read as Business, as Nude
 };
 
+// f's deltas grouped by channel in file order: channel c's are
+// f.deltas[order[i]] for i in [first[c], first[c + 1]); order is left empty
+// where they already are (every channel's d lines in one run, as they are
+// unless channels nest).
+void bychannel(const Morphs& f, std::vector<int32_t>& first, std::vector<int32_t>& order);
+
 // The verdict for every head morph of f, in file order. Uses the reference
 // head in use (its faces); without faces every morph that renumbering
 // changes is unsure.

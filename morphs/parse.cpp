@@ -271,7 +271,7 @@ struct Frame {
 
 struct Parser {
     Morphs& f;
-    sv text;  // no terminator after it: a mapped file's bytes
+    sv text;  // no terminator after it: a loaded or mapped file's bytes
     std::vector<Frame> stack;
     std::vector<size_t> indexesat;  // where each channel's "indexes" is
     std::vector<size_t> firstdelta;  // each channel's first d line in f.deltas

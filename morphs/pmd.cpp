@@ -39,7 +39,7 @@ std::string nth(size_t t) { return "target " + std::to_string(t + 1); }
 
 }  // namespace
 
-bool ispmd(const std::string& data) { return data.compare(0, 4, "PZMD") == 0; }
+bool ispmd(std::string_view data) { return data.substr(0, 4) == "PZMD"; }
 
 bool parsepmd(Pmd& p, std::string& why) {
     const std::string& b = p.bytes;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A target of the table.
@@ -36,7 +37,7 @@ struct Pmd {
 };
 
 // Whether data begins "PZMD".
-bool ispmd(const std::string& data);
+bool ispmd(std::string_view data);
 
 // Reads p.targets and p.deltas from p.bytes. false, with why set ("it ends
 // inside the table of targets", ...), when the bytes are not a whole

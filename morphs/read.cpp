@@ -200,8 +200,9 @@ bool isposerfile(const char* file) {
     unsigned char b[1 << 14];
     size_t n = fread(b, 1, sizeof b, fp);
     fclose(fp);
-    if (n >= 4 && std::memcmp(b, "PZMD", 4) == 0) return true;
-    if (n < 2 || b[0] != 0x1f || b[1] != 0x8b) return posertext(b, std::min<size_t>(n, 512));
+    std::string_view bytes(reinterpret_cast<const char*>(b), n);
+    if (ispmd(bytes)) return true;
+    if (!isgzip(bytes)) return posertext(b, std::min<size_t>(n, 512));
     unsigned char t[512];
     size_t k = gunzipfirst(b, n, t, sizeof t);
     // a stream that unpacks to nothing is the morph reader's to call damaged
@@ -234,17 +235,16 @@ static int unpack(Morphs& f, std::string_view data, const char* file, Failures& 
     return 0;
 }
 
-// note: a plain text mapped stays mapped as the text, a compressed one
-// is unpacked from its mapping; any other file is read as readmorphs reads it
+// note: in place, a plain text is loaded as the text and a compressed one
+// unpacked from its mapping; any other file is read as readmorphs reads it
 static int readmorphs(Morphs& f, const char* file, Failures& said, bool inplace) {
     f = Morphs{};
     try {
         MappedFile map;
         if (inplace && plat::MapFile(file, &map.data, &map.size)) {
-            const unsigned char* b = static_cast<const unsigned char*>(map.data);
-            size_t n = map.size;
-            bool pmd = n >= 4 && std::memcmp(b, "PZMD", 4) == 0, gz = n >= 2 && b[0] == 0x1f && b[1] == 0x8b;
-            if (gz) {
+            std::string_view bytes(static_cast<const char*>(map.data), map.size);
+            bool pmd = ispmd(bytes);
+            if (isgzip(bytes)) {
                 // note: the packed bytes' memory goes once unpacked; they are
                 // only wanted again to write the same text back, and then
                 // come again from the file

@@ -120,48 +120,26 @@ static int renumber(const Morphs& f, const std::vector<const int16_t*>& tables, 
                 to[count[size_t(newv(d[size_t(i)]))]++] = i;
             }
         };
-        const size_t nc = f.channels.size();
         auto line = [&](size_t i) { return d[i].rec < 0 && renumbered(size_t(d[i].channel)); };
-        // Where each channel's d lines start, and how many; runs when each
-        // channel's follow each other, as they do unless channels nest.
-        std::vector<int32_t> first(nc, -1), n(nc, 0);
-        bool runs = true;
+        // note: a channel's lines are sorted when its first is reached: into
+        // one small array when each channel's lines follow each other, else
+        // each channel's into its own place in an array of them all
+        std::vector<int32_t> first, byc;
+        bychannel(f, first, byc);
         int32_t most = 0;
-        for (size_t i = 0; i < d.size(); i++) {
-            if (!line(i)) continue;
-            size_t c = size_t(d[i].channel);
-            if (first[c] < 0) first[c] = int32_t(i);
-            runs = runs && first[c] + n[c] == int32_t(i);
-            most = std::max(most, ++n[c]);
-        }
-        // note: in runs, a channel is sorted when its first line is reached,
-        // into one small array; otherwise all of them at once: lines[k] goes
-        // to the k-th slot of the lines of head morphs, channel by channel,
-        // each channel's in file order (slots)
-        std::vector<int32_t> order, next;
-        if (runs) {
-            order.resize(size_t(most));
-        } else {
-            std::vector<int32_t> start(nc + 1, 0);
-            for (size_t c = 0; c < nc; c++) start[c + 1] = start[c] + n[c];
-            next.assign(start.begin(), start.end() - 1);
-            std::vector<int32_t> slots(static_cast<size_t>(start[nc]));
-            order.resize(slots.size());
-            for (size_t i = 0; i < d.size(); i++)
-                if (line(i)) slots[size_t(next[size_t(d[i].channel)]++)] = int32_t(i);
-            for (size_t c = 0; c < nc; c++)
-                sortby([&](int32_t k) { return slots[size_t(start[c] + k)]; }, n[c], order.data() + start[c]);
-            std::copy(start.begin(), start.end() - 1, next.begin());
-        }
+        for (size_t c = 0; c < f.channels.size(); c++) most = std::max(most, first[c + 1] - first[c]);
+        std::vector<int32_t> sorted(byc.empty() ? size_t(most) : d.size()), next(f.channels.size(), 0);
 
         out.reserve(put ? Emit::piece + (size_t(1) << 16) : text.size() + 16);
         size_t at = 0;
         for (size_t i = 0; i < d.size() && !e.stopped; i++) {
             if (!line(i)) continue;
             size_t c = size_t(d[i].channel);
-            if (runs && int32_t(i) == first[c])
-                sortby([&](int32_t k) { return first[c] + k; }, n[c], order.data());
-            const Delta& s = d[size_t(order[size_t(runs ? int32_t(i) - first[c] : next[c]++)])];
+            int32_t* to = sorted.data() + (byc.empty() ? 0 : first[c]);
+            if (next[c] == 0)
+                sortby([&](int32_t k) { return byc.empty() ? first[c] + k : byc[size_t(first[c] + k)]; },
+                       first[c + 1] - first[c], to);
+            const Delta& s = d[size_t(to[next[c]++])];
             copy(at, d[i].at);
             out.append(text, s.at, s.num() - s.at);
             int v = newv(s);

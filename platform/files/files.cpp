@@ -201,30 +201,37 @@ int Rename(const char* from, const char* to) { return rename(from, to) == 0; }
 // note: the effective ids, as opening the file would use them
 int MayWrite(const char* name) { return faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0; }
 
-int MapFile(const char* name, const void** data, size_t* size) {
+// The file name opened for reading when it is a regular file of n bytes,
+// not empty, that memory can hold; -1 otherwise.
+static int openregular(const char* name, size_t& n) {
     int fd = open(name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
+    if (fd < 0) return -1;
     struct stat st;
-    void* p = MAP_FAILED;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && uintmax_t(st.st_size) <= SIZE_MAX)
-        p = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && uintmax_t(st.st_size) <= SIZE_MAX) {
+        n = size_t(st.st_size);
+        return fd;
+    }
+    close(fd);
+    return -1;
+}
+
+int MapFile(const char* name, const void** data, size_t* size) {
+    size_t n;
+    int fd = openregular(name, n);
+    if (fd < 0) return 0;
+    void* p = mmap(nullptr, n, PROT_READ, MAP_PRIVATE, fd, 0);
     close(fd);
     if (p == MAP_FAILED) return 0;
     *data = p;
-    *size = size_t(st.st_size);
+    *size = n;
     return 1;
 }
 
 int LoadFile(const char* name, const void** data, size_t* size) {
-    int fd = open(name, O_RDONLY | O_CLOEXEC);
+    size_t n;
+    int fd = openregular(name, n);
     if (fd < 0) return 0;
-    struct stat st;
-    void* p = MAP_FAILED;
-    size_t n = 0;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && uintmax_t(st.st_size) <= SIZE_MAX) {
-        n = size_t(st.st_size);
-        p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    }
+    void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p != MAP_FAILED) {
 #ifdef MADV_HUGEPAGE
         // note: a file's worth of fresh 4 KiB pages cost more to fault in
