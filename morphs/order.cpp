@@ -14,6 +14,7 @@
 #include "head/reference.h"
 #include "mesh/objblocks.h"
 #include "mesh/objnumbers.h"
+#include "platform/files/files.h"
 
 bool headmorph(const Channel& c) { return c.head && c.numbdeltas == HEADSIZE; }
 
@@ -378,7 +379,7 @@ std::vector<MorphOrder> tellmorphs(const Morphs& f) {
     // core; each thread keeps its own buffers
     const int each = 8;
     int blocks = int((heads.size() + each - 1) / each);
-    int workers = std::min(int(std::max(1u, std::thread::hardware_concurrency())), blocks);
+    int workers = std::min(int(plat::Cores()), blocks);
     std::vector<std::unique_ptr<Teller>> T(static_cast<size_t>(workers));
     parallel(workers, blocks, [&](int w, int b) {
         if (!T[size_t(w)]) T[size_t(w)] = std::make_unique<Teller>(R);

@@ -14,6 +14,7 @@
 #include "mesh/failure.h"
 #include "mesh/objblocks.h"
 #include "mesh/objnumbers.h"
+#include "platform/files/files.h"
 #include "morphs/bytes.h"
 #include "morphs/morphs.h"
 
@@ -582,7 +583,7 @@ struct Parser {
         std::vector<Block> B(count);
         for (size_t k = 0; k < count; k++) B[k].from = linestart(k * size);
         for (size_t k = 0; k < count; k++) B[k].to = k + 1 < count ? B[k + 1].from : n;
-        int workers = int(std::max(1u, std::thread::hardware_concurrency()));
+        int workers = int(plat::Cores());
         parallel(workers, int(count), [&](int, int k) {
             Block& b = B[size_t(k)];
             b.dwords = dwords(text.data(), b.from, b.to, text.size());

@@ -3,6 +3,9 @@
 // and the compressed forms.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -13,9 +16,11 @@
 #include "head/head.h"
 #include "morphs/gzip.h"
 #include "morphs/morphs.h"
+#include "morphs/order.h"
 #include "morphs/tests/told.h"
 #include "morphs/tests/foreigngzip.h"
 #include "morphs/write.h"
+#include "platform/files/files.h"
 #include "platform/recording/recording.h"
 
 namespace fs = std::filesystem;
@@ -481,6 +486,49 @@ std::string character(int n) {
     }
     return s + "\t\t}\n\t}\n}\n";
 }
+
+#ifdef __linux__
+// Held to one processor, a process reads as many threads as that, and reads,
+// tells and renumbers a character of many blocks as it does on every one.
+TEST_F(Morph, OneProcessorReadsAsEvery) {
+    cpu_set_t all, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(plat::Cores(), unsigned(CPU_COUNT(&all)));
+    int cpu = 0;
+    while (!CPU_ISSET(cpu, &all)) cpu++;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    Morphs f[2];
+    std::vector<MorphOrder> orders[2];
+    std::string out[2];
+    MorphCounts c;
+    for (int k = 0; k < 2; k++) {
+        // note: the threads started now take this thread's processors
+        ASSERT_EQ(sched_setaffinity(0, sizeof(cpu_set_t), k ? &one : &all), 0);
+        EXPECT_EQ(plat::Cores(), k ? 1u : unsigned(CPU_COUNT(&all)));
+        f[k].text = character(12);  // some 1.6 MB: blocks of 1 MB, two of them
+        EXPECT_EQ(parsemorphs(f[k], said), 1);
+        orders[k] = tellmorphs(f[k]);
+        EXPECT_EQ(renumbermorphs(f[k], std::vector<const int16_t*>(f[k].channels.size(), b2n), out[k], c, said), 1);
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    ASSERT_EQ(f[0].deltas.size(), f[1].deltas.size());
+    EXPECT_EQ(f[0].deltas.size(), size_t(12 * HEADSIZE));
+    for (size_t i = 0; i < f[0].deltas.size(); i++) {
+        const Delta &a = f[0].deltas[i], &b = f[1].deltas[i];
+        ASSERT_TRUE(a.at == b.at && a.channel == b.channel && a.v == b.v && a.end() == b.end()) << i;
+    }
+    ASSERT_EQ(orders[0].size(), 12u);
+    ASSERT_EQ(orders[1].size(), 12u);
+    for (size_t m = 0; m < 12; m++) {
+        EXPECT_EQ(orders[0][m].order, orders[1][m].order);
+        EXPECT_EQ(orders[0][m].rough[0], orders[1][m].rough[0]);
+        EXPECT_EQ(orders[0][m].rough[1], orders[1][m].rough[1]);
+    }
+    EXPECT_TRUE(out[0] == out[1]);
+    EXPECT_TRUE(told().empty());
+}
+#endif
 
 // The text renumbered a piece at a time is the text renumbered whole; a
 // piece refused stops it, with nothing said.

@@ -18,6 +18,7 @@
 #include <windows.h>
 #include <shellapi.h>
 #else
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -239,7 +240,7 @@ int LoadFile(const char* name, const void** data, size_t* size) {
         madvise(p, n, MADV_HUGEPAGE);
 #endif
         // note: in a piece for each core, at least 4 MiB each, read at once
-        size_t pieces = std::clamp<size_t>(n >> 22, 1, std::max(1u, std::thread::hardware_concurrency()));
+        size_t pieces = std::clamp<size_t>(n >> 22, 1, Cores());
         std::atomic<bool> whole{true};
         auto readpiece = [&](size_t k) {
             size_t b = n / pieces * k, e = k + 1 == pieces ? n : n / pieces * (k + 1);
@@ -285,5 +286,16 @@ int SameFile(const char* a, const char* b) {
 char** Arguments(int, char** argv) { return argv; }
 
 #endif
+
+unsigned Cores() {
+#ifdef __linux__
+    // note: the count of the machine's processors ignores the process's own
+    // set, and threads beyond it only take turns
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return unsigned(CPU_COUNT(&set));
+#endif
+    unsigned n = std::thread::hardware_concurrency();
+    return n ? n : 1;
+}
 
 }  // namespace plat

@@ -59,6 +59,11 @@ void MapDone(const void* data, size_t size);
 std::filesystem::path PathOf(const char* name);
 std::string NameOf(const std::filesystem::path& p);
 
+// The processors this process may run on, for the readers' threads: fewer
+// than the machine has where the process is held to some of them (as by
+// taskset or a container's CPU set), at least 1.
+unsigned Cores();
+
 // The program's arguments as names: argv itself, except on Windows, where
 // they come again from the wide command line as UTF-8 (kept for the run).
 char** Arguments(int argc, char** argv);
