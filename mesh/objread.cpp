@@ -169,8 +169,7 @@ int64_t filesize(FILE* fp) {
 bool countblocks(Pass& pass, Failures& said, const char* file, std::vector<Block>& blocks,
                  const char* shown = nullptr) {
     size_t bs = OBJBlockSize ? OBJBlockSize : 1;
-    unsigned cores = plat::Cores();
-    if (!pass.open(said, file, OBJWorkers > 0 ? OBJWorkers : cores ? int(cores) : 1, shown)) return false;
+    if (!pass.open(said, file, OBJWorkers > 0 ? OBJWorkers : int(plat::Cores()), shown)) return false;
     int64_t size = filesize(pass.f[0].fp);
     // note: measured, a second thread costs more than it saves below a few MB
     if (OBJWorkers <= 0 && size < PARALLELSIZE) pass.workers = 1;

@@ -7,7 +7,6 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
-#include <thread>
 
 #include "head/faces.h"
 #include "head/head.h"

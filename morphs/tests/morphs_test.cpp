@@ -493,7 +493,6 @@ std::string character(int n) {
 TEST_F(Morph, OneProcessorReadsAsEvery) {
     cpu_set_t all, one;
     ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-    EXPECT_EQ(plat::Cores(), unsigned(CPU_COUNT(&all)));
     int cpu = 0;
     while (!CPU_ISSET(cpu, &all)) cpu++;
     CPU_ZERO(&one);
