@@ -117,8 +117,16 @@ static int OutputPoser(Window wn) {
     std::string pmdout, ref;
     bool pair = !f.pmdfile.empty() && !f.pmdonly;
     std::string over;
+    PmdNamed how = pmdRuntime;
     if (pair) {
-        pmdfor(f, shell.chosen, pmdout, ref);
+        how = pmdfor(f, shell.chosen, pmdout, ref);
+        if (how == pmdUnfound) {
+            std::string t = "Poser would not find its binary morph file " + pmdout + " by the name " + ref +
+                            ", so I won't write this file";
+            Warn(nullptr, t.c_str(), shell.file);
+            RequestRepaint(wn);
+            return 1;
+        }
         if (pmdout == shell.chosen || SameFile(pmdout.c_str(), f.pmdfile.c_str())) over = pmdout;
     } else if (f.pmdonly && SameFile(shell.chosen, f.pmdfile.c_str())) {
         over = shell.chosen;
@@ -142,8 +150,11 @@ static int OutputPoser(Window wn) {
     if (written == morphsWritten) {
         Written();
         SayWritten(wn, counts,
-                   pair ? ". I wrote its binary morph file beside it, as " + pmdout + ", and named it in the file as " + ref
-                        : std::string());
+                   !pair ? std::string()
+                   : how == pmdFullPath
+                       ? ". I wrote its binary morph file beside it, as " + pmdout +
+                             ", and named it in the file by its full path, " + ref + ", as the file lies in no Runtime folder"
+                       : ". I wrote its binary morph file beside it, as " + pmdout + ", and named it in the file as " + ref);
     }
     RequestRepaint(wn);
     return 1;

@@ -71,6 +71,32 @@ static std::string listed(const std::vector<std::string>& names) {
     return s;
 }
 
+// A head morph as --order's error names it: its name, and what tells it
+// from another of that name (the name Poser shows, its identifier).
+static std::string described(const Morphs& f, int32_t c) {
+    const Channel& k = f.channels[size_t(c)];
+    std::string s = morphname(f, c), shown(f.view().substr(k.shownat, k.shownlen)),
+                id(f.view().substr(k.uuidat, k.uuidlen));
+    if (!shown.empty()) s += ", shown as " + shown;
+    if (!id.empty()) s += ", identifier " + id;
+    return s;
+}
+
+// An --order that names more than one head morph of f (a morph set whose
+// channels share one internal name): which one was meant can't be known.
+// The error, or "" when there is none.
+static std::string ambiguous(const Options& o, const Morphs& f, const std::vector<MorphOrder>& morphs) {
+    for (const auto& g : o.orders) {
+        std::vector<std::string> which;
+        for (const MorphOrder& m : morphs)
+            if (morphname(f, m.channel) == g.first) which.push_back("(" + described(f, m.channel) + ")");
+        if (which.size() > 1)
+            return "--order '" + g.first + "=...' names " + std::to_string(which.size()) + " head morphs of it, " +
+                   listed(which) + ", and I can't tell which one you mean";
+    }
+    return "";
+}
+
 // Converts in to out, written whole or not at all, and prints the summary
 // line, after "IN: " when named. Returns false when out was not written.
 static bool convertmorphsone(const Options& o, const char* in, const char* out, bool named,
@@ -87,6 +113,7 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
     if (!read || (!f.actors && !f.pmdonly)) return notwritten(in, out, says);
     std::vector<MorphOrder> told = tellmorphs(f);
     std::vector<std::string> unsure;
+    if (std::string twice = ambiguous(o, f, told); !twice.empty()) return notwritten(in, out, {twice});
     settle(o, f, told, orders, unsure);
     if (!o.outdir)
         for (const auto& g : o.orders)
@@ -108,8 +135,11 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
     // The binary morph file goes beside the output, under its name.
     std::string pmdout, ref;
     bool pair = !f.pmdfile.empty() && !f.pmdonly;
+    PmdNamed how = pmdRuntime;
     if (pair) {
-        pmdfor(f, out, pmdout, ref);
+        how = pmdfor(f, out, pmdout, ref);
+        if (how == pmdUnfound)
+            return notwritten(in, out, {"Poser would not find its binary morph file " + pmdout + " by the name " + ref});
         if (pmdout == out || plat::SameFile(pmdout.c_str(), in) || plat::SameFile(pmdout.c_str(), f.pmdfile.c_str()))
             return notwritten(in, out, {"its binary morph file would be written over " + pmdout});
     }
@@ -132,7 +162,11 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
     summary(say, c);
     if (pair) {
         if (named) fprintf(say, "%s: ", in);
-        fprintf(say, "its binary morph file written as %s, named in %s as %s\n", pmdout.c_str(), out, ref.c_str());
+        if (how == pmdFullPath)
+            fprintf(say, "its binary morph file written as %s, named in %s by its full path, %s, as %s lies in no Runtime folder\n",
+                    pmdout.c_str(), out, ref.c_str(), out);
+        else
+            fprintf(say, "its binary morph file written as %s, named in %s as %s\n", pmdout.c_str(), out, ref.c_str());
     }
     fflush(say);
     return true;

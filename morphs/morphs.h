@@ -44,7 +44,9 @@ struct Delta {
 // "valueParm ...", "rotateX xrot", ...).
 struct Channel {
     long long line;        // of its name, or of its "{" when it has none
-    size_t nameat, namelen;    // its name in the text ("Smile" of "targetGeom Smile"); 0 long without one
+    // its internal name in the text, the rest of its line ("Blink Right" of
+    // "targetGeom Blink Right"); 0 long without one
+    size_t nameat, namelen;
     size_t actorat, actorlen;  // the name of the actor it belongs to ("head:1"); 0 long outside actors
     bool head;             // it belongs to "actor head" or "actor head:N"
     long long numbdeltas;  // its "numbDeltas", -1 without one
@@ -54,6 +56,7 @@ struct Channel {
     bool binary = false;   // "useBinaryMorph 1" and no d lines: its deltas are in the binary morph file
     size_t uuidat = 0, uuidlen = 0;  // its "uuid"; 0 long without one
     int32_t target = -1;   // its target in Morphs::pmd; -1 for none
+    size_t shownat = 0, shownlen = 0;  // its "name" line's rest, the name Poser shows; 0 long without one
 };
 
 // A file mapped or loaded whole into memory (plat::MapFile,
@@ -125,6 +128,12 @@ int readmorphsinplace(Morphs& f, const char* file, Failures& said);
 // one to use when it exists.
 std::vector<std::string> findpmd(const std::string& ref, const char* file);
 
+// Where Poser itself finds the file named ref (as the text has it, quotes
+// and all) from the file named file: ":Runtime:..." in the folder named
+// Runtime that holds file, a full path as written, any other path from
+// file's folder. "" when it finds none (Poser's form outside any Runtime).
+std::string poserplace(const std::string& ref, const char* file);
+
 // Whether file looks like a Poser file rather than an OBJ mesh: a binary
 // morph file ("PZMD"), or text, plain or compressed, whose first word is "{"
 // (a compressed file whose text cannot be unpacked is taken for one, to be
@@ -183,13 +192,20 @@ int renumberbinary(const Morphs& f, const std::vector<const int16_t*>& tables, s
 // subdivision deltas, which no vertex table can renumber; -1 when none.
 int32_t subdividedmorph(const Morphs& f, const std::vector<const int16_t*>& tables);
 
+// How the text written names its new binary morph file.
+enum PmdNamed {
+    pmdRuntime,   // in Poser's ":Runtime:..." form
+    pmdFullPath,  // by its full path: the output lies in no Runtime folder
+    pmdUnfound,   // Poser would not find it there from the output (see poserplace)
+};
+
 // Where writing f's text to out puts the binary morph file: out's name with
 // the ending ".pmd", into pmdout, and the path the text names it by, into
 // ref: Poser's ":Runtime:..." form when out lies in a folder named Runtime,
-// else the path the text had with its file name changed (so that it holds
-// once both files are placed beside the file read). ref keeps the quotes
-// the text had, and gets them when it holds a space.
-void pmdfor(const Morphs& f, const char* out, std::string& pmdout, std::string& ref);
+// else its full path. ref keeps the quotes the text had, and gets them when
+// it holds a space. pmdUnfound when ref, resolved from out as Poser
+// resolves it, is not pmdout: such a pair must not be written.
+PmdNamed pmdfor(const Morphs& f, const char* out, std::string& pmdout, std::string& ref);
 
 // Makes text, renumbered from f with counts c, the bytes to write: left as
 // it is when f was read plain; when f was read compressed, f's bytes as

@@ -291,7 +291,10 @@ struct Parser {
     sv word[keep];
     size_t wordat[keep];
     int nwords = 0;
-    sv name[2];  // first two words of the last statement at this depth
+    size_t lastend = 0;  // where the statement's last word ends
+    // The last statement at this depth: its first word, and the rest of it
+    // (a channel's or an actor's name, which may hold spaces)
+    sv name[2];
     long long nameline = 0;
     bool named = false;
 
@@ -357,8 +360,12 @@ struct Parser {
                 indexesat[size_t(top->channel)] = wordat[0];
             }
         }
+        if (top && top->kind == kChannel && nwords >= 2 && word[0] == "name") {
+            Channel& c = f.channels[size_t(top->channel)];
+            c.shownat = wordat[1], c.shownlen = lastend - wordat[1];
+        }
         name[0] = word[0];
-        name[1] = nwords > 1 ? word[1] : sv();
+        name[1] = nwords > 1 ? sv(text.data() + wordat[1], lastend - wordat[1]) : sv();
         nameline = lineno;
         named = true;
         nwords = 0;
@@ -451,6 +458,7 @@ struct Parser {
                 continue;
             }
             if (nwords < keep) word[nwords] = wd, wordat[nwords] = s;
+            lastend = p;
             nwords = nwords < keep ? nwords + 1 : keep + 1;
         }
         if (nwords >= 2 && (word[0] == "morphBinaryFile" || word[0] == "injectPMDFileMorphs") && !f.pmdrefend &&

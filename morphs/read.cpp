@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <new>
 
+#include "head/head.h"
 #include "mesh/wholefile.h"
 #include "morphs/gzip.h"
 #include "morphs/morphs.h"
@@ -80,6 +81,34 @@ std::vector<std::string> findpmd(const std::string& written, const char* file) {
     return places;
 }
 
+std::string poserplace(const std::string& written, const char* file) {
+    std::string ref = written;
+    if (ref.size() >= 2 && ref.front() == '"' && ref.back() == '"') ref = ref.substr(1, ref.size() - 2);
+    if (ref.empty()) return "";
+    std::error_code ec;
+    fs::path at = fs::absolute(plat::PathOf(file), ec).parent_path();
+    if (ref[0] != ':') {
+        fs::path p = plat::PathOf(ref.c_str());
+        return plat::NameOf(p.is_absolute() ? p : at / p);
+    }
+    std::vector<std::string> parts;
+    for (size_t b = 1; b <= ref.size();) {
+        size_t e = ref.find(':', b);
+        if (e == std::string::npos) e = ref.size();
+        if (e > b) parts.push_back(ref.substr(b, e - b));
+        b = e + 1;
+    }
+    if (parts.size() < 2 || lower(parts[0]) != "runtime") return "";
+    for (fs::path up = at; !up.empty(); up = up.parent_path()) {
+        if (lower(plat::NameOf(up.filename())) == "runtime") {
+            for (size_t i = 1; i < parts.size(); i++) up /= plat::PathOf(parts[i].c_str());
+            return plat::NameOf(up);
+        }
+        if (up == up.parent_path()) break;
+    }
+    return "";
+}
+
 namespace {
 
 // A channel of its own for every target of f.pmd that no channel took.
@@ -145,11 +174,19 @@ bool attachpmd(Morphs& f, const char* file, Failures& said) {
         std::string_view text = f.view();
         std::string actor = bare(std::string(text.substr(c.actorat, c.actorlen))),
                     name(text.substr(c.nameat, c.namelen)), uuid(text.substr(c.uuidat, c.uuidlen));
+        // note: an identifier pairs one to one, whatever the names say (a
+        // morph set's channels may share one internal name); a name pairs
+        // only where one side has no identifier
+        for (size_t t = 0; t < taken.size() && c.target < 0 && !uuid.empty(); t++)
+            if (!taken[t] && f.pmd.targets[t].id == uuid) c.target = int32_t(t), taken[t] = 1;
         for (size_t t = 0; t < taken.size() && c.target < 0; t++) {
             const PmdTarget& x = f.pmd.targets[t];
-            if (!taken[t] && bare(x.actor) == actor && x.name == name && (uuid.empty() || x.id.empty() || x.id == uuid))
+            if (!taken[t] && bare(x.actor) == actor && x.name == name && (uuid.empty() || x.id.empty()))
                 c.target = int32_t(t), taken[t] = 1;
         }
+        // note: a channel that is no head morph and has no target (a full-body
+        // morph master, "numbDeltas 0") has nothing in the file to lose
+        if (c.target < 0 && !(c.head && (c.numbdeltas < 0 || c.numbdeltas == HEADSIZE))) continue;
         if (c.target < 0)
             return pmdfail(f, said, file,
                            "its binary morph file " + f.pmdfile + " holds no target for the channel " +

@@ -211,14 +211,14 @@ int32_t subdividedmorph(const Morphs& f, const std::vector<const int16_t*>& tabl
     return -1;
 }
 
-void pmdfor(const Morphs& f, const char* out, std::string& pmdout, std::string& ref) {
+PmdNamed pmdfor(const Morphs& f, const char* out, std::string& pmdout, std::string& ref) {
     namespace fs = std::filesystem;
     fs::path o = plat::PathOf(out);
     std::string name = plat::NameOf(o.filename().replace_extension(".pmd"));
     pmdout = plat::NameOf(fs::path(o).replace_extension(".pmd"));
     std::string was = std::string(f.view().substr(f.pmdrefat, f.pmdrefend - f.pmdrefat));
     bool quoted = was.size() >= 2 && was.front() == '"' && was.back() == '"';
-    if (quoted) was = was.substr(1, was.size() - 2);
+    ref.clear();
     // Poser's form when the output lies in a Runtime folder.
     std::error_code ec;
     fs::path abs = fs::absolute(o, ec).parent_path();
@@ -236,9 +236,19 @@ void pmdfor(const Morphs& f, const char* out, std::string& pmdout, std::string& 
         }
         up.push_back(n);
     }
-    if (ref.empty()) {
-        size_t cut = was.find_last_of(was.find_first_of("/\\") == std::string::npos ? ":" : "/\\");
-        ref = (cut == std::string::npos ? std::string() : was.substr(0, cut + 1)) + name;
-    }
+    // note: outside any, by its full path, which Poser opens as written;
+    // the input's own path with the new name would point where nothing was
+    // written
+    PmdNamed how = ref.empty() ? pmdFullPath : pmdRuntime;
+    if (how == pmdFullPath) ref = plat::NameOf(abs / plat::PathOf(name.c_str()));
     if (quoted || ref.find_first_of(" \t") != std::string::npos) ref = '"' + ref + '"';
+    // note: a name that Poser's form can't carry (a folder whose name holds
+    // a colon) would send Poser elsewhere
+    std::string at = poserplace(ref, out);
+    if (!f.pmdrefend) return how;
+    std::error_code e1, e2;
+    if (at.empty() || fs::weakly_canonical(fs::absolute(plat::PathOf(at.c_str()), e1), e1) !=
+                          fs::weakly_canonical(fs::absolute(plat::PathOf(pmdout.c_str()), e2), e2))
+        return pmdUnfound;
+    return how;
 }

@@ -366,14 +366,23 @@ TEST_F(Poser, HeadMorphsInABinaryMorphFile) {
     paint(&title);
     EXPECT_NE(title.find("head morph head:1 Cheek, 1 of 2: made in Business order"), std::string::npos);
 
-    // Written in Nude order: the new binary file beside the output, named by
-    // the path read with its new name, and the user told so.
+    // Written in Nude order outside any Runtime folder: the new binary file
+    // beside the output, named by its full path, and the user told so.
     forget();
-    EXPECT_EQ(output(258, path("n.cr2")), pmdfix::text(nude, kw, "\":Runtime:libraries:character:F:n.pmd\"", true));
+    const std::string full = "\"" + std::filesystem::absolute(path("n.pmd")).string() + "\"";
+    EXPECT_EQ(output(258, path("n.cr2")), pmdfix::text(nude, kw, full, true));
     EXPECT_EQ(slurp(path("n.pmd")), pmdfix::pmd(pmdfix::targets(nude), true));
     ASSERT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(rec::boxes[0].text, "2 head morphs renumbered to Nude order. I wrote its binary morph file beside it, as " +
-                                      path("n.pmd") + ", and named it in the file as \":Runtime:libraries:character:F:n.pmd\"");
+                                      path("n.pmd") + ", and named it in the file by its full path, " + full +
+                                      ", as the file lies in no Runtime folder");
+    // Inside one, in Poser's form (the file shown is now the one written).
+    forget();
+    output(258, path("Runtime/libraries/character/F/n.cr2"));
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].text, "already in Nude order: written as read. I wrote its binary morph file beside it, as " +
+                                      path("Runtime/libraries/character/F/n.pmd") +
+                                      ", and named it in the file as \":Runtime:libraries:character:F:n.pmd\"");
 
     // Never over the binary file read.
     read(cr2);

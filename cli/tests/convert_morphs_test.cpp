@@ -270,9 +270,10 @@ TEST_F(ConvertMorphs, BinaryMorphFiles) {
 
     r = run("convert-morphs --to nude " + F + "Bob.cr2 n.cr2");
     EXPECT_EQ(r.status, 0) << r.err;
-    const std::string ref = "\":Runtime:libraries:character:F:n.pmd\"";
+    // Outside any Runtime folder, by its full path, which Poser opens as written.
+    const std::string ref = "\"" + fs::absolute(dir / "n.pmd").string() + "\"";
     EXPECT_EQ(r.out, "2 head morphs renumbered, 1 channel left as it was\nits binary morph file written as n.pmd, "
-                     "named in n.cr2 as " + ref + "\n");
+                     "named in n.cr2 by its full path, " + ref + ", as n.cr2 lies in no Runtime folder\n");
     EXPECT_EQ(read("n.cr2"), pmdfix::text(nm, key, ref, true));
     EXPECT_EQ(read("n.pmd"), pmdfix::pmd(pmdfix::targets(nm), true));
     // Inside the Runtime folder, Poser's own form; a binary file alone.

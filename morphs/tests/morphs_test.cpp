@@ -117,8 +117,8 @@ TEST_F(Morph, FindsTheHeadAndItsMorphs) {
         {"another size", "actor head\n{\nchannels\n{\ntargetGeom a\n{\nnumbDeltas 3503\ndeltas\n{\nd 120 1 2 3\nd 119 4 5 6\n}\n}\n}\n}\n", ""},
         {"deltas not in a channel", "actor head\n{\nnumbDeltas 3502\ndeltas\n{\nd 120 1 2 3\nd 119 4 5 6\n}\n}\n", ""},
         {"words that only hold braces, comments, odd spacing",
-         "#{ a note\nactor  head  {x}\n{\n\tchannels\t\n{\ntargetGeom a\n{\n" + deltas,
-         "#{ a note\nactor  head  {x}\n{\n\tchannels\t\n{\ntargetGeom a\n{\n" + swapped},
+         "#{ a note\n{x}\nactor  head  \n{\n\tchannels\t\n{\ntargetGeom a\n{\n" + deltas,
+         "#{ a note\n{x}\nactor  head  \n{\n\tchannels\t\n{\ntargetGeom a\n{\n" + swapped},
         // Sorted by the new number, d lines of one vertex in their order;
         // a number keeps its form (leading zeros), values theirs.
         {"sorting",

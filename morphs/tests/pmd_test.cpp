@@ -203,30 +203,65 @@ TEST_F(Pmd, WritesThePairWholeOrNeither) {
 }
 
 // Where the new binary file is named: in Poser's form inside a Runtime
-// folder, else by the old path with the new name.
+// folder, else by its full path; either way where Poser, resolving the name
+// from the output, finds the file written.
 TEST_F(Pmd, NamesTheNewBinaryFile) {
     struct Case {
         const char* ref;
         const char* out;
-        const char* want;
+        const char* want;  // null: the full path
+        PmdNamed how;
     } cases[] = {
         {"\":Runtime:libraries:character:Some Folder:Bob.pmd\"", "Runtime/libraries/character/New/Out.cr2",
-         "\":Runtime:libraries:character:New:Out.pmd\""},
-        {"Bob.pmd", "RUNTIME/libraries/Out.crz", ":Runtime:libraries:Out.pmd"},
-        {"\":Runtime:libraries:character:Some Folder:Bob.pmd\"", "elsewhere/Out.crz",
-         "\":Runtime:libraries:character:Some Folder:Out.pmd\""},
-        {":Runtime:libraries:character:Bob.pmd", "elsewhere/My Out.cr2", "\":Runtime:libraries:character:My Out.pmd\""},
-        {"Bob.pmd", "elsewhere/Out.cr2", "Out.pmd"},
-        {"C:\\Poser\\Bob.pmd", "elsewhere/Out.cr2", "C:\\Poser\\Out.pmd"},
+         "\":Runtime:libraries:character:New:Out.pmd\"", pmdRuntime},
+        {"Bob.pmd", "RUNTIME/libraries/Out.crz", ":Runtime:libraries:Out.pmd", pmdRuntime},
+        {"\":Runtime:libraries:character:Some Folder:Bob.pmd\"", "elsewhere/Out.crz", nullptr, pmdFullPath},
+        {":Runtime:libraries:character:Bob.pmd", "elsewhere/My Out.cr2", nullptr, pmdFullPath},
+        {"Bob.pmd", "elsewhere/Out.cr2", nullptr, pmdFullPath},
+        {"C:\\Poser\\Bob.pmd", "elsewhere/Out.cr2", nullptr, pmdFullPath},
+        // Poser's form splits at colons, so a folder named so would lead elsewhere
+        {"Bob.pmd", "Runtime/libraries/a:b/Out.cr2", ":Runtime:libraries:a:b:Out.pmd", pmdUnfound},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.out);
+        fs::path out = dir / k.out;
+        fs::create_directories(out.parent_path());
         Morphs f = inlinemorphs(std::string("{\nmorphBinaryFile ") + k.ref + "  \n}\n");
         std::string pmdout, ref;
-        pmdfor(f, (dir / k.out).string().c_str(), pmdout, ref);
-        EXPECT_EQ(ref, k.want);
-        EXPECT_EQ(fs::path(pmdout), (dir / k.out).replace_extension(".pmd"));
+        EXPECT_EQ(pmdfor(f, out.string().c_str(), pmdout, ref), k.how);
+        std::string full = fs::absolute(out).replace_extension(".pmd").string();
+        if (full.find(' ') != std::string::npos || k.ref[0] == '"') full = '"' + full + '"';
+        EXPECT_EQ(ref, k.want ? k.want : full);
+        EXPECT_EQ(fs::path(pmdout), fs::path(out).replace_extension(".pmd"));
+        if (k.how != pmdUnfound) {
+            EXPECT_EQ(fs::weakly_canonical(poserplace(ref, out.string().c_str())),
+                      fs::weakly_canonical(fs::absolute(pmdout)));
+        }
     }
+}
+
+// Poser's own resolution, with no looking beside the file: a Runtime path
+// only inside a Runtime folder.
+TEST_F(Pmd, FindsFilesAsPoserDoes) {
+    struct Case {
+        const char* ref;
+        const char* file;
+        const char* want;  // under dir; "" for none
+    } cases[] = {
+        {"\":Runtime:libraries:pose:A B:x.pz2\"", "Runtime/libraries/pose/o.pz2", "Runtime/libraries/pose/A B/x.pz2"},
+        {":runtime:Geometries:m.obj", "a/runtime/libraries/character/c.cr2", "a/runtime/Geometries/m.obj"},
+        {":Runtime:libraries:x.pmd", "elsewhere/o.pz2", ""},
+        {"x.pmd", "elsewhere/o.pz2", "elsewhere/x.pmd"},
+        {"sub/x.pmd", "elsewhere/o.pz2", "elsewhere/sub/x.pmd"},
+        {"\"\"", "elsewhere/o.pz2", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.ref);
+        std::string at = poserplace(k.ref, (dir / k.file).string().c_str());
+        EXPECT_EQ(at, *k.want ? (dir / k.want).string() : "");
+    }
+    std::string full = (dir / "z.pmd").string();
+    EXPECT_EQ(poserplace("\"" + full + "\"", "elsewhere/o.pz2"), full);
 }
 
 TEST_F(Pmd, ABinaryFileAloneIsToldAndConverted) {
@@ -264,7 +299,7 @@ TEST_F(Pmd, ABinaryFileNamedButNotClaimed) {
     MorphCounts c;
     ASSERT_EQ(renumbermorphs(f, tables, text, c, said, &ref), 1);
     ASSERT_EQ(renumberbinary(f, tables, pmd, said), 1);
-    EXPECT_EQ(text, "{\ninjectPMDFileMorphs Out.pmd\nactor head:1\n\t{\n\t}\n}\n");
+    EXPECT_EQ(text, "{\ninjectPMDFileMorphs " + (dir / "q/Out.pmd").string() + "\nactor head:1\n\t{\n\t}\n}\n");
     EXPECT_EQ(pmd, pmdfix::pmd(pmdfix::targets(nude), false));
     EXPECT_EQ(c.renumbered, 2);
 }
