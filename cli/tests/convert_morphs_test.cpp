@@ -10,6 +10,7 @@
 #include "cli/tests/clifolder.h"
 #include "morphs/tests/foreigngzip.h"
 #include "morphs/tests/pmdfixture.h"
+#include "morphs/tests/posergen.h"
 
 namespace fs = std::filesystem;
 
@@ -155,6 +156,39 @@ TEST_F(ConvertMorphs, EachHeadMorphFromItsOwnOrder) {
     r = run("identify neck.cr2 sb.cr2");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(lines(r.out)[0], "neck.cr2: error: this file has no head morph (a channel of the head with 3502 deltas)");
+}
+
+// Names of several words are whole everywhere a morph is named: in
+// identify's lines and in --order, which must name one morph of an actor.
+TEST_F(ConvertMorphs, NamesOfSeveralWords) {
+    std::string sb = slurp(fs::path(SAMPLES_DIR) / "business-morphs.cr2"),
+                sn = slurp(fs::path(SAMPLES_DIR) / "nude-morphs.cr2");
+    const auto cheek = posergen::recs(sb, "Cheek"), brow = posergen::recs(sn, "BrowUp");
+    write("blink.cr2", posergen::file({{"head:1", "Blink Right", "Blink Right", "", 3502, false, cheek},
+                                       {"head:1", "Blink Left", "", "", 3502, false, brow}}));
+    Result r = run("identify blink.cr2");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "blink.cr2: head:1 Blink Right: business\nblink.cr2: head:1 Blink Left: nude\n");
+    r = run("convert-morphs --to nude --order 'head:1 Blink Right=nude' blink.cr2 n.cr2");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "0 head morphs renumbered, 2 channels left as they were\n");
+    // The first word alone names no morph.
+    r = run("convert-morphs --to nude --order 'head:1 Blink=nude' blink.cr2 n2.cr2");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "blink.cr2: error: no head morph of it is named head:1 Blink, so n2.cr2 was not written\n");
+
+    // One internal name for a morph set: --order can't tell which is meant.
+    write("set.cr2", posergen::file({{"head:1", "MorphSet", "Blink Right", "u-1", 3502, false, cheek},
+                                     {"head:1", "MorphSet", "Blink Left", "u-2", 3502, false, brow}}));
+    r = run("convert-morphs --to nude --order 'head:1 MorphSet=nude' set.cr2 s.cr2");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "set.cr2: error: --order 'head:1 MorphSet=...' names 2 head morphs of it, (head:1 MorphSet, "
+                     "shown as Blink Right, identifier u-1) and (head:1 MorphSet, shown as Blink Left, identifier u-2), "
+                     "and I can't tell which one you mean, so s.cr2 was not written\n");
+    EXPECT_FALSE(fs::exists(dir / "s.cr2"));
+    r = run("convert-morphs --to nude set.cr2 s.cr2");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1 head morph renumbered, 1 channel left as it was\n");
 }
 
 TEST_F(ConvertMorphs, SeveralFilesIntoAFolder) {

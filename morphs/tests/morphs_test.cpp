@@ -19,6 +19,7 @@
 #include "morphs/order.h"
 #include "morphs/tests/told.h"
 #include "morphs/tests/foreigngzip.h"
+#include "morphs/tests/posergen.h"
 #include "morphs/write.h"
 #include "platform/files/files.h"
 #include "platform/recording/recording.h"
@@ -139,6 +140,57 @@ TEST_F(Morph, FindsTheHeadAndItsMorphs) {
 }
 
 // Each fault stops the reading with one box naming the line.
+// A channel's internal name is the rest of its line, as an actor's is, and
+// its "name" line the name shown: names of several words (and bytes beyond
+// ASCII) keep each morph apart, and the file renumbers and comes back as it
+// was, byte for byte.
+TEST_F(Morph, NamesAreTheRestOfTheLine) {
+    const std::string sample = slurp(fs::path(SAMPLES_DIR) / "business-morphs.cr2");
+    const auto cheek = posergen::recs(sample, "Cheek"), brow = posergen::recs(sample, "BrowUp");
+    struct Case {
+        const char* line;   // after "targetGeom"
+        const char* name;   // the name as the program gives it
+    } cases[] = {
+        {"Blink", "Blink"},
+        {"Blink Right", "Blink Right"},
+        {"Mouth F\t ", "Mouth F"},
+        {"Eyes  Blink Left", "Eyes  Blink Left"},
+        {"Sourire \xC3\xA9t\xC3\xA9", "Sourire \xC3\xA9t\xC3\xA9"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        std::string text = posergen::file({{"head:1", k.line, "Shown Name", "", 3502, false, cheek},
+                                           {"head:1", std::string("Other ") + k.line, "", "", 3502, false, brow},
+                                           {"lEye:1", k.line, k.line, "", 300, false, {}}});
+        resetsaid();
+        Morphs f;
+        f.text = text;
+        ASSERT_EQ(parsemorphs(f, said), 1);
+        ASSERT_EQ(f.channels.size(), 3u);
+        EXPECT_EQ(morphname(f, 0), std::string("head:1 ") + k.name);
+        EXPECT_EQ(morphname(f, 1), std::string("head:1 Other ") + k.name);
+        EXPECT_EQ(morphname(f, 2), std::string("lEye:1 ") + k.name);
+        EXPECT_EQ(f.view().substr(f.channels[0].shownat, f.channels[0].shownlen), "Shown Name");
+        EXPECT_EQ(f.channels[1].shownlen, 0u);
+        std::vector<MorphOrder> told = tellmorphs(f);
+        ASSERT_EQ(told.size(), 2u);
+        EXPECT_EQ(told[0].order, Order::business);
+        EXPECT_EQ(told[1].order, Order::business);
+        std::string there = renumbered(text, b2n);
+        EXPECT_NE(there, text);
+        EXPECT_EQ(renumbered(there, n2b), text);
+    }
+    // An actor's name too: "head:1" alone is the head, "head 1" is not.
+    for (const char* a : {"head:1 ", "head 1"}) {
+        SCOPED_TRACE(a);
+        Morphs f;
+        f.text = posergen::file({{a, "Smile", "", "", 3502, false, cheek}});
+        ASSERT_EQ(parsemorphs(f, said), 1);
+        EXPECT_EQ(f.channels[0].head, a[4] == ':');
+        EXPECT_EQ(morphname(f, 0), std::string(a[4] == ':' ? "head:1" : "head 1") + " Smile");
+    }
+}
+
 TEST_F(Morph, BrokenFilesNameTheLine) {
     struct Case {
         const char* file;

@@ -15,6 +15,7 @@
 #include "morphs/order.h"
 #include "morphs/pmd.h"
 #include "morphs/tests/pmdfixture.h"
+#include "morphs/tests/posergen.h"
 #include "morphs/write.h"
 #include "platform/recording/recording.h"
 
@@ -258,10 +259,79 @@ TEST_F(Pmd, FindsFilesAsPoserDoes) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.ref);
         std::string at = poserplace(k.ref, (dir / k.file).string().c_str());
-        EXPECT_EQ(at, *k.want ? (dir / k.want).string() : "");
+        if (*k.want) EXPECT_EQ(fs::path(at), dir / k.want);
+        else EXPECT_EQ(at, "");
     }
     std::string full = (dir / "z.pmd").string();
-    EXPECT_EQ(poserplace("\"" + full + "\"", "elsewhere/o.pz2"), full);
+    EXPECT_EQ(fs::path(poserplace("\"" + full + "\"", "elsewhere/o.pz2")), fs::path(full));
+}
+
+// A channel takes its target by identifier where both have one, whatever
+// the names say (a morph set whose channels share one internal name), else
+// by actor and name; a channel that is no head morph and has no target of
+// its own (a full-body morph master) is kept as it is.
+TEST_F(Pmd, ChannelsFindTheirTargets) {
+    using posergen::Chan;
+    const auto bcheek = posergen::recs(business, "Cheek"), nbrow = posergen::recs(nude, "BrowUp");
+    const std::vector<pmdfix::Target> targets = {{"Blink Left", "head", "u-2", 3502, bcheek},
+                                                 {"Blink Right", "head", "u-1", 3502, nbrow},
+                                                 pmdfix::eye()};
+    const std::string top = "morphBinaryFile \":Runtime:libraries:character:M:Set.pmd\"\n";
+    const Chan master{"BODY:1", "FBM Blink", "FBM Blink", "u-9", 0, true, {}};
+    struct Case {
+        const char* what;
+        std::vector<Chan> chans;
+        bool ids;  // the binary file's
+        const char* why;  // "" when it reads: channel 0 is Blink Right's, 1 Blink Left's
+    } cases[] = {
+        {"one internal name, identifiers", {{"head:1", "MorphSet", "Blink Right", "u-1", 3502, true, {}},
+                                           {"head:1", "MorphSet", "Blink Left", "u-2", 3502, true, {}}, master},
+         true, ""},
+        {"names of two words, no identifiers in the file", {{"head:1", "Blink Right", "", "u-7", 3502, true, {}},
+                                                            {"head:1", "Blink Left", "", "", 3502, true, {}}},
+         false, ""},
+        {"identifiers that differ, names alike", {{"head:1", "Blink Right", "", "u-7", 3502, true, {}}}, true,
+         "holds no target for the channel head:1 Blink Right"},
+        {"a head morph without a target", {{"head:1", "Blink Up", "", "", 3502, true, {}}}, false,
+         "holds no target for the channel head:1 Blink Up"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        fs::create_directories(dir / "Runtime/libraries/character/M");
+        put("Runtime/libraries/character/M/Set.cr2", posergen::file(k.chans, top));
+        put("Runtime/libraries/character/M/Set.pmd", pmdfix::pmd(targets, k.ids));
+        resetsaid();
+        Morphs f;
+        std::string file = (dir / "Runtime/libraries/character/M/Set.cr2").string();
+        if (*k.why) {
+            EXPECT_EQ(readmorphs(f, file.c_str(), said), 0);
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_NE(failurecaption(said[0]).find(k.why), std::string::npos) << failurecaption(said[0]);
+            continue;
+        }
+        ASSERT_EQ(readmorphs(f, file.c_str(), said), 1) << failuretext(said[0]);
+        EXPECT_EQ(f.channels[0].target, 1);
+        EXPECT_EQ(f.channels[1].target, 0);
+        std::vector<MorphOrder> told = tellmorphs(f);
+        ASSERT_EQ(told.size(), 2u);
+        EXPECT_EQ(told[0].order, Order::nude);
+        EXPECT_EQ(told[1].order, Order::business);
+        if (k.chans.size() < 3) continue;
+        // The master is left as it is, in the text and in the binary file.
+        EXPECT_EQ(f.channels[2].target, -1);
+        EXPECT_FALSE(headmorph(f.channels[2]));
+        std::string out = (dir / "Runtime/libraries/character/M/Set-nude.cr2").string(), pmdout, ref, text, pmd;
+        ASSERT_EQ(pmdfor(f, out.c_str(), pmdout, ref), pmdRuntime);
+        std::vector<const int16_t*> tables = tablesto(f, told, Order::nude);
+        MorphCounts c;
+        ASSERT_EQ(renumbermorphs(f, tables, text, c, said, &ref), 1);
+        ASSERT_EQ(renumberbinary(f, tables, pmd, said), 1);
+        EXPECT_EQ(c.renumbered, 1);
+        EXPECT_NE(text.find(posergen::channel(master)), std::string::npos);
+        std::vector<pmdfix::Target> want = targets;
+        want[0].recs = posergen::recs(nude, "Cheek");
+        EXPECT_EQ(pmd, pmdfix::pmd(want, k.ids));
+    }
 }
 
 TEST_F(Pmd, ABinaryFileAloneIsToldAndConverted) {
