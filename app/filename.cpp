@@ -58,31 +58,8 @@ int GetFileName(plat::Window wn, char* name, char* shown, const char* t, const c
 }
 
 void OrderedName(const char* name, Order order, char* out, int cap) {
-    std::string s = name;
-    size_t base = s.find_last_of(
-#ifdef _WIN32
-        "/\\:"
-#else
-        "/"
-#endif
-    );
-    base = base == std::string::npos ? 0 : base + 1;
-    size_t dot = s.rfind('.');
-    if (dot == std::string::npos || dot <= base) dot = s.size();
-    std::string stem = s.substr(0, dot), ext = s.substr(dot);
-    for (Order o : {Order::business, Order::nude}) {
-        std::string tag = std::string("-") + orderword(o);
-        size_t n = tag.size();
-        if (stem.size() - base <= n) continue;
-        std::string end = stem.substr(stem.size() - n);
-        LC(end.data());
-        if (end == tag) {
-            stem.resize(stem.size() - n);
-            break;
-        }
-    }
-    std::string made = stem + "-" + orderword(order) + ext;
-    if (made.size() + 1 > size_t(cap)) made = s;
+    std::string made = orderedname(name, order);
+    if (made.size() + 1 > size_t(cap)) made = name;
     if (made.size() + 1 > size_t(cap)) made.clear();
     std::memcpy(out, made.c_str(), made.size() + 1);
 }

@@ -20,7 +20,7 @@ static void AskMorphOrder(Window wn) {
     Order t = r == idYes ? Order::business : Order::nude;
     Order verdict = P.verdict[k];
     if (isorder(verdict) && verdict != t && m.order != t) {
-        std::string q = "Its deltas say clearly that " + morphname(P.f, m.channel) + " was made in " +
+        std::string q = "Its deltas say clearly that " + P.name(k) + " was made in " +
                         ordername(verdict) + " order. Shall I take it as made in " + ordername(t) +
                         " order all the same?";
         if (MsgBox(nullptr, q.c_str(), shell.file, boxYesNo | boxSecondDefault) != idYes) return;
@@ -40,7 +40,7 @@ static void ListMorphs() {
     std::string t;
     for (size_t k = 0; k < P.morphs.size() && k < most; k++) {
         const MorphOrder& m = P.morphs[k];
-        t += (int(k) == P.shown ? "> " : "   ") + morphname(P.f, m.channel) + ": ";
+        t += (int(k) == P.shown ? "> " : "   ") + P.name(k) + ": ";
         t += ordername(m.order);
         if (k < P.given.size() && P.given[k]) t += " (as you told me)";
         t += "\n";

@@ -17,6 +17,7 @@
 #include "mesh/wholefile.h"
 #include "morphs/morphs.h"
 #include "morphs/order.h"
+#include "morphs/package.h"
 #include "morphs/write.h"
 #include "platform/files/files.h"
 
@@ -54,7 +55,7 @@ static void Written() {
     bool ok = false;
     Failures said;
     try {
-        ok = readmorphs(P->f, shell.chosen, said) && (P->tell(), P->morphs.size() == shell.PZ->morphs.size());
+        ok = readpackage(P->pkg, shell.chosen, said) && (P->tell(), P->morphs.size() == shell.PZ->morphs.size());
     } catch (const std::bad_alloc&) {
         ok = false;
     }
@@ -85,33 +86,84 @@ static void SayWritten(Window wn, const MorphCounts& c, const std::string& more)
     MsgBox(wn, t.c_str(), shell.file, boxOK);
 }
 
+// A package written as zembrako-cli convert-morphs writes it: the file read
+// to the name chosen, every file it reads that carries head morphs beside
+// it, all or none.
+static int OutputPackage(Window wn, const std::vector<std::vector<const int16_t*>>& tables) {
+    Package& p = shell.PZ->pkg;
+    PackagePlan plan;
+    if (std::string why = planpackage(p, shell.wanted, shell.chosen, plan); !why.empty()) {
+        why += ", so I won't write this file";
+        Warn(nullptr, why.c_str(), shell.file);
+        RequestRepaint(wn);
+        return 1;
+    }
+    MorphCounts counts;
+    Failures said;
+    std::string failed;
+    SetTitle(wn, "writing Poser file");
+    WaitCursor(wn, 1);
+    MorphsWritten written = writepackage(p, tables, plan, counts, said, failed);
+    WaitCursor(wn, 0);
+    ShowFailures(said);
+    if (written == morphsFailed) CantWrite(wn, failed.c_str());
+    if (written == morphsWritten) {
+        std::vector<std::string> also;
+        for (size_t i = 1; i < plan.out.size(); i++)
+            if (!plan.out[i].empty()) also.push_back(plan.out[i]);
+        std::string more;
+        for (size_t i = 0; i < also.size(); i++)
+            more += (i == 0 ? "" : i + 1 == also.size() ? " and " : ", ") + also[i];
+        if (!more.empty())
+            more = ". I wrote the files it reads that carry head morphs beside it, as " + more +
+                   ", and named each where Poser finds it";
+        Written();
+        SayWritten(wn, counts, more);
+    }
+    RequestRepaint(wn);
+    return 1;
+}
+
 // The Poser file with each head morph renumbered from its own order to
 // wanted, as zembrako-cli convert-morphs writes it. A morph whose order is
 // not known is not guessed.
 static int OutputPoser(Window wn) {
-    for (const MorphOrder& m : shell.PZ->morphs)
-        if (m.order == Order::unsure) {
-            std::string t = "I can't tell which order the head morph " + morphname(shell.PZ->f, m.channel) +
+    const PoserFile& P = *shell.PZ;
+    for (size_t k = 0; k < P.morphs.size(); k++)
+        if (P.morphs[k].order == Order::unsure) {
+            std::string t = "I can't tell which order the head morph " + P.name(k) +
                             " was made in, so I can't write this file: show it with key M and tell me its "
                             "order with key C";
             Warn(nullptr, t.c_str(), shell.file);
             return 1;
         }
-    const Morphs& f = shell.PZ->f;
-    std::vector<const int16_t*> tables;
+    if (!P.pkg.unfound.empty()) {
+        std::string t = unfoundtext(P.pkg, P.pkg.unfound[0]) + ", so I can't write this file";
+        Warn(nullptr, t.c_str(), shell.file);
+        return 1;
+    }
+    std::vector<std::vector<const int16_t*>> tables(P.pkg.files.size());
     try {
-        tables = tablesto(f, shell.PZ->morphs, shell.wanted);
+        for (size_t i = 0; i < tables.size(); i++) {
+            std::vector<MorphOrder> mine;
+            for (size_t k = 0; k < P.morphs.size(); k++)
+                if (P.file[k] == int(i)) mine.push_back(P.morphs[k]);
+            tables[i] = tablesto(P.pkg.files[i].f, mine, shell.wanted);
+        }
     } catch (const std::bad_alloc&) {
         Warn(nullptr, NOMEMORY, "morphs");
         return 1;
     }
-    if (int32_t k = subdividedmorph(f, tables); k >= 0) {
-        std::string t = "The head morph " + morphname(f, k) +
-                        " has subdivision deltas, which I can't renumber, so I can't write this file";
-        Warn(nullptr, t.c_str(), shell.file);
-        return 1;
-    }
+    for (size_t i = 0; i < tables.size(); i++)
+        if (int32_t k = subdividedmorph(P.pkg.files[i].f, tables[i]); k >= 0) {
+            std::string t = "The head morph " + morphname(P.pkg.files[i].f, k) +
+                            " has subdivision deltas, which I can't renumber, so I can't write this file";
+            Warn(nullptr, t.c_str(), shell.file);
+            return 1;
+        }
     if (int got = AskOutputName(wn, "file to write Poser file to?", filterPoser); got <= 0) return got < 0 ? 1 : 0;
+    if (P.pkg.many()) return OutputPackage(wn, tables);
+    const Morphs& f = P.pkg.files[0].f;
     // The binary morph file goes beside the output, under its name; never
     // over the file read or its own binary morph file.
     std::string pmdout, ref;
@@ -141,7 +193,7 @@ static int OutputPoser(Window wn) {
     Failures said;
     SetTitle(wn, "writing Poser file");
     WaitCursor(wn, 1);
-    MorphsWritten written = writemorphs(shell.PZ->f, tables, shell.chosen, pmdout, ref, counts, said);
+    MorphsWritten written = writemorphs(shell.PZ->pkg.files[0].f, tables[0], shell.chosen, pmdout, ref, counts, said);
     WaitCursor(wn, 0);
     ShowFailures(said);
     // note: the file that failed is named; the other was not left either

@@ -14,8 +14,8 @@ PaintView ShellView() {
     if (!shell.PZ) return V;
     const MorphOrder& m = shell.PZ->morphs[size_t(shell.PZ->shown)];
     V.morph.resize(HEADSIZE);
-    morphdeltas(shell.PZ->f, m.channel, reading(shell.mode, m.order), V.morph.data());
-    V.morphname = morphname(shell.PZ->f, m.channel) + ", " + std::to_string(shell.PZ->shown + 1) + " of " +
+    morphdeltas(shell.PZ->of(size_t(shell.PZ->shown)), m.channel, reading(shell.mode, m.order), V.morph.data());
+    V.morphname = shell.PZ->name(size_t(shell.PZ->shown)) + ", " + std::to_string(shell.PZ->shown + 1) + " of " +
                   std::to_string(shell.PZ->morphs.size());
     if (V.morphname.size() > morphlinecap) V.morphname.resize(morphlinecap);
     V.morphorder = m.order;

@@ -18,6 +18,7 @@
 #include "head/workflow.h"
 #include "morphs/morphs.h"
 #include "morphs/order.h"
+#include "morphs/package.h"
 #include "platform/files/files.h"
 
 using namespace plat;
@@ -68,8 +69,8 @@ static const char* const byfaces[2][2] = {
 // what to do. The stand-in is blamed only when it is the likely cause.
 static void UnsureNotice(const PoserFile& P) {
     std::vector<std::string> unsure;
-    for (const MorphOrder& m : P.morphs)
-        if (m.order == Order::unsure) unsure.push_back(morphname(P.f, m.channel));
+    for (size_t k = 0; k < P.morphs.size(); k++)
+        if (P.morphs[k].order == Order::unsure) unsure.push_back(P.name(k));
     if (unsure.empty()) return;
     if (standinblamed(P.morphs)) {
         MsgBox(nullptr,
@@ -96,6 +97,15 @@ static void UnsureNotice(const PoserFile& P) {
     MsgBox(nullptr, t.c_str(), shell.file, boxOK);
 }
 
+// The paths of a package that led to no file: its morphs are shown all the
+// same, but it is not written until they are found.
+static void UnfoundNotice(const Package& p) {
+    if (p.unfound.empty()) return;
+    std::string t;
+    for (const Unfound& u : p.unfound) t += (t.empty() ? "" : "\n") + unfoundtext(p, u);
+    Warn(nullptr, t.c_str(), shell.file);
+}
+
 // What was open before a read, so that a Poser file that can't be read
 // leaves it as it was: the names and the title (the mesh and its verdicts
 // are dropped only once the new file is whole).
@@ -116,7 +126,7 @@ static void ReadPoser(Window wn) {
     if (!P) Warn(nullptr, NOMEMORY, "morphs");
     Failures said;
     WaitCursor(wn, 1);
-    ok = ok && readmorphs(P->f, shell.chosen, said);
+    ok = ok && readpackage(P->pkg, shell.chosen, said);
     WaitCursor(wn, 0);
     ShowFailures(said, shell.file);
     said.clear();
@@ -127,7 +137,7 @@ static void ReadPoser(Window wn) {
         ok = false;
     }
     if (ok && P->morphs.empty()) {
-        Warn(wn, "this file has no head morph (a channel of the head with 3502 deltas)", shell.file);
+        Warn(wn, noheadmorph(P->pkg).c_str(), shell.file);
         ok = false;
     }
     ok = ok && loadreference(*L, said);
@@ -146,6 +156,7 @@ static void ReadPoser(Window wn) {
     shell.headtype = shell.PZ->shownorder();
 
     FileTitle(wn);
+    UnfoundNotice(shell.PZ->pkg);
     UnsureNotice(*shell.PZ);
     RequestRepaint(wn);
 }

@@ -6,14 +6,22 @@
 #include "app/commands.h"
 #include "app/farmalloc.h"
 #include "head/workflow.h"
+#include "platform/files/files.h"
 
 ShellState shell;
 
 void PoserFile::tell() {
-    morphs = tellmorphs(f);
+    morphs.clear(), file.clear();
+    for (const PackageMorph& m : tellpackage(pkg)) morphs.push_back(m.m), file.push_back(m.file);
     verdict.clear();
     for (const MorphOrder& m : morphs) verdict.push_back(m.order);
     given.assign(morphs.size(), 0);
+}
+
+std::string PoserFile::name(size_t k) const {
+    std::string s = morphname(of(k), morphs[k].channel);
+    if (file[k] > 0) s += " (in " + plat::NameOf(plat::PathOf(pkg.files[size_t(file[k])].path.c_str()).filename()) + ")";
+    return s;
 }
 
 Order PoserFile::shownorder() const { return orderonly(morphs[size_t(shown)].order); }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/filename.h"
@@ -15,22 +16,29 @@
 #include "mesh/mesh.h"
 #include "morphs/morphs.h"
 #include "morphs/order.h"
+#include "morphs/package.h"
 #include "picture/view.h"
 
 // A Poser file read instead of an OBJ mesh: OB then holds the reference head
 // (HP and PH map it to itself), on which the shown head morph is drawn.
 struct PoserFile {
-    Morphs f;
+    Package pkg;                     // the file read, with the files it reads (a morph package)
     std::vector<MorphOrder> morphs;  // its head morphs, told by their deltas; key C sets the shown one's order
+    std::vector<int> file;           // for each of morphs: its file, in pkg.files
     std::vector<Order> verdict;      // for each of morphs: the order its deltas told
     std::vector<char> given;         // for each of morphs: 1 when its order is the user's (key C)
     int shown = 0;                   // index in morphs
 
-    // Tells f's head morphs (morphs and their verdicts, none given yet).
-    // Throws std::bad_alloc as tellmorphs does.
+    // Tells the package's head morphs (morphs and their verdicts, none given
+    // yet). Throws std::bad_alloc as tellmorphs does.
     void tell();
     // The shown morph's order as a head's: Business, Nude or none.
     Order shownorder() const;
+    // The file morph k is in.
+    const Morphs& of(size_t k) const { return pkg.files[size_t(file[k])].f; }
+    // Morph k as the window names it: "head:1 Smile", and for a morph of a
+    // file the one read reads, "head:1 Smile (in Blink.pz2)".
+    std::string name(size_t k) const;
 };
 
 struct LoadedHead;  // head/workflow.h

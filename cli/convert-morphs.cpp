@@ -14,6 +14,7 @@
 #include "mesh/wholefile.h"
 #include "morphs/morphs.h"
 #include "morphs/order.h"
+#include "morphs/package.h"
 #include "morphs/write.h"
 #include "platform/files/files.h"
 
@@ -42,22 +43,27 @@ static void summary(FILE* say, const MorphCounts& c) {
             c.renumbered == 1 ? "" : "s", c.left, c.left == 1 ? "" : "s", c.left == 1 ? "it was" : "they were");
 }
 
+// A head morph's name, in the file it comes from.
+static std::string nameof(const Package& p, const PackageMorph& m) {
+    return morphname(p.files[size_t(m.file)].f, m.m.channel);
+}
+
 // Each head morph's order to renumber it from: one named by --order takes that
 // order, one its deltas tell keeps its verdict, one they can't tell takes
 // --from. The names of those left unsure go to unsure.
-static void settle(const Options& o, const Morphs& f, std::vector<MorphOrder>& told, std::set<std::string>& named,
+static void settle(const Options& o, const Package& p, std::vector<PackageMorph>& told, std::set<std::string>& named,
                    std::vector<std::string>& unsure) {
-    for (MorphOrder& m : told) {
-        std::string name = morphname(f, m.channel);
+    for (PackageMorph& pm : told) {
+        std::string name = nameof(p, pm);
         bool given = false;
         for (const auto& g : o.orders)
             if (g.first == name) {
-                m.order = g.second;
+                pm.m.order = g.second;
                 named.insert(name);
                 given = true;
             }
-        if (!given && m.order == Order::unsure) {
-            if (o.from != Order::none) m.order = o.from;
+        if (!given && pm.m.order == Order::unsure) {
+            if (o.from != Order::none) pm.m.order = o.from;
             else unsure.push_back(name);
         }
     }
@@ -72,24 +78,26 @@ static std::string listed(const std::vector<std::string>& names) {
 }
 
 // A head morph as --order's error names it: its name, and what tells it
-// from another of that name (the name Poser shows, its identifier).
-static std::string described(const Morphs& f, int32_t c) {
-    const Channel& k = f.channels[size_t(c)];
-    std::string s = morphname(f, c), shown(f.view().substr(k.shownat, k.shownlen)),
+// from another of that name (the name Poser shows, its identifier, the file).
+static std::string described(const Package& p, const PackageMorph& m) {
+    const Morphs& f = p.files[size_t(m.file)].f;
+    const Channel& k = f.channels[size_t(m.m.channel)];
+    std::string s = morphname(f, m.m.channel), shown(f.view().substr(k.shownat, k.shownlen)),
                 id(f.view().substr(k.uuidat, k.uuidlen));
     if (!shown.empty()) s += ", shown as " + shown;
     if (!id.empty()) s += ", identifier " + id;
+    if (m.file > 0) s += ", in " + p.files[size_t(m.file)].path;
     return s;
 }
 
-// An --order that names more than one head morph of f (a morph set whose
+// An --order that names more than one head morph (a morph set whose
 // channels share one internal name): which one was meant can't be known.
 // The error, or "" when there is none.
-static std::string ambiguous(const Options& o, const Morphs& f, const std::vector<MorphOrder>& morphs) {
+static std::string ambiguous(const Options& o, const Package& p, const std::vector<PackageMorph>& morphs) {
     for (const auto& g : o.orders) {
         std::vector<std::string> which;
-        for (const MorphOrder& m : morphs)
-            if (morphname(f, m.channel) == g.first) which.push_back("(" + described(f, m.channel) + ")");
+        for (const PackageMorph& m : morphs)
+            if (nameof(p, m) == g.first) which.push_back("(" + described(p, m) + ")");
         if (which.size() > 1)
             return "--order '" + g.first + "=...' names " + std::to_string(which.size()) + " head morphs of it, " +
                    listed(which) + ", and I can't tell which one you mean";
@@ -97,24 +105,76 @@ static std::string ambiguous(const Options& o, const Morphs& f, const std::vecto
     return "";
 }
 
+// "its binary morph file written as X, named in OUT as REF".
+static void saypmd(FILE* say, const char* prefix, const std::string& pmdout, const std::string& out,
+                   const std::string& ref, PmdNamed how) {
+    if (how == pmdFullPath)
+        fprintf(say, "%sits binary morph file written as %s, named in %s by its full path, %s, as %s lies in no Runtime folder\n",
+                prefix, pmdout.c_str(), out.c_str(), ref.c_str(), out.c_str());
+    else
+        fprintf(say, "%sits binary morph file written as %s, named in %s as %s\n", prefix, pmdout.c_str(), out.c_str(),
+                ref.c_str());
+}
+
+// A package, the file read naming others: every file with head morphs
+// written beside out, all or none. false when nothing was written.
+static bool convertpackage(const char* in, const char* out, bool named, Package& p,
+                           const std::vector<std::vector<const int16_t*>>& tables, Order to) {
+    PackagePlan plan;
+    if (std::string why = planpackage(p, to, out, plan); !why.empty()) return notwritten(in, out, {why});
+    FILE* say = isstdout(out) ? stderr : stdout;
+    MorphCounts c;
+    Failures said;
+    std::string failed;
+    MorphsWritten w = writepackage(p, tables, plan, c, said, failed);
+    std::vector<std::string> says;
+    tell(in, said, says);
+    if (w == morphsNotMade) return notwritten(in, out, says);
+    if (w != morphsWritten) {
+        std::string why = writereason(WriteError);
+        fprintf(stderr, "%s: error: I can't write %s%s%s, so none of its files was written\n", in, failed.c_str(),
+                why.empty() ? "" : ": ", why.c_str());
+        return false;
+    }
+    std::string prefix = named ? std::string(in) + ": " : "";
+    fprintf(say, "%s", prefix.c_str());
+    summary(say, c);
+    for (size_t i = 0; i < p.files.size(); i++) {
+        if (plan.out[i].empty()) continue;
+        if (i > 0)
+            fprintf(say, "%sits file %s written as %s, named in %s as %s\n", prefix.c_str(), p.files[i].path.c_str(),
+                    plan.out[i].c_str(), plan.out[size_t(p.files[i].parent)].c_str(), plan.refs[i].c_str());
+        if (!plan.pmdout[i].empty())
+            saypmd(say, (prefix + (i > 0 ? plan.out[i] + ": " : "")).c_str(), plan.pmdout[i], plan.out[i],
+                   plan.pmdref[i], plan.pmdhow[i]);
+    }
+    fflush(say);
+    return true;
+}
+
 // Converts in to out, written whole or not at all, and prints the summary
 // line, after "IN: " when named. Returns false when out was not written.
 static bool convertmorphsone(const Options& o, const char* in, const char* out, bool named,
                              std::set<std::string>& orders) {
-    Morphs f;
+    Package p;
     MorphCounts c;
     std::vector<std::string> says;
     // note: anything parses when it has no braces; a file without an actor
     // is no character or pose file, and writing a copy of it helps nobody
     Failures said;
-    bool read = readmorphsinplace(f, in, said);
+    bool read = readpackage(p, in, said, true);
     tell(in, said, says);
-    if (read && !f.actors && !f.pmdonly) says.insert(says.begin(), "this is not a Poser character or pose file");
-    if (!read || (!f.actors && !f.pmdonly)) return notwritten(in, out, says);
-    std::vector<MorphOrder> told = tellmorphs(f);
+    bool poser = read && (p.files[0].f.actors || p.files[0].f.pmdonly || p.many());
+    if (read && !poser) says.insert(says.begin(), "this is not a Poser character or pose file");
+    if (!poser) return notwritten(in, out, says);
+    if (!p.unfound.empty()) {
+        for (const Unfound& u : p.unfound) says.push_back(unfoundtext(p, u));
+        return notwritten(in, out, says);
+    }
+    std::vector<PackageMorph> told = tellpackage(p);
+    if (std::string twice = ambiguous(o, p, told); !twice.empty()) return notwritten(in, out, {twice});
     std::vector<std::string> unsure;
-    if (std::string twice = ambiguous(o, f, told); !twice.empty()) return notwritten(in, out, {twice});
-    settle(o, f, told, orders, unsure);
+    settle(o, p, told, orders, unsure);
     if (!o.outdir)
         for (const auto& g : o.orders)
             if (!orders.count(g.first))
@@ -129,9 +189,18 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
                 unsure[0].c_str(), unsure[0].c_str());
         return false;
     }
-    std::vector<const int16_t*> tables = tablesto(f, told, o.to);
-    if (int32_t k = subdividedmorph(f, tables); k >= 0)
-        return notwritten(in, out, {"the head morph " + morphname(f, k) + " has subdivision deltas, which I can't renumber"});
+    std::vector<std::vector<const int16_t*>> tables(p.files.size());
+    for (size_t i = 0; i < p.files.size(); i++) {
+        std::vector<MorphOrder> mine;
+        for (const PackageMorph& m : told)
+            if (m.file == int(i)) mine.push_back(m.m);
+        tables[i] = tablesto(p.files[i].f, mine, o.to);
+        if (int32_t k = subdividedmorph(p.files[i].f, tables[i]); k >= 0)
+            return notwritten(in, out, {"the head morph " + morphname(p.files[i].f, k) +
+                                        " has subdivision deltas, which I can't renumber"});
+    }
+    if (p.many()) return convertpackage(in, out, named, p, tables, o.to);
+    Morphs& f = p.files[0].f;
     // The binary morph file goes beside the output, under its name.
     std::string pmdout, ref;
     bool pair = !f.pmdfile.empty() && !f.pmdonly;
@@ -147,7 +216,7 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
     said.clear();
     // note: the summary must not land in the file when the file is the output
     FILE* say = isstdout(out) ? stderr : stdout;
-    MorphsWritten w = writemorphs(f, tables, out, pmdout, ref, c, said, true);
+    MorphsWritten w = writemorphs(f, tables[0], out, pmdout, ref, c, said, true);
     tell(in, said, says);
     if (w == morphsNotMade) return notwritten(in, out, says);
     if (w != morphsWritten) {
@@ -160,14 +229,7 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
     }
     if (named) fprintf(say, "%s: ", in);
     summary(say, c);
-    if (pair) {
-        if (named) fprintf(say, "%s: ", in);
-        if (how == pmdFullPath)
-            fprintf(say, "its binary morph file written as %s, named in %s by its full path, %s, as %s lies in no Runtime folder\n",
-                    pmdout.c_str(), out, ref.c_str(), out);
-        else
-            fprintf(say, "its binary morph file written as %s, named in %s as %s\n", pmdout.c_str(), out, ref.c_str());
-    }
+    if (pair) saypmd(say, named ? (std::string(in) + ": ").c_str() : "", pmdout, out, ref, how);
     fflush(say);
     return true;
 }

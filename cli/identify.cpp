@@ -5,29 +5,35 @@
 #include "head/reference.h"
 #include "morphs/morphs.h"
 #include "morphs/order.h"
+#include "morphs/package.h"
 
-// A Poser file: its head morphs, each told by its deltas. false when it
-// cannot be read or has no head morph.
+// A Poser file: its head morphs, each told by its deltas, and those of every
+// file it reads, each line naming its file. false when it cannot be read,
+// a file it reads cannot be found, or it has no head morph.
 static bool identifymorphs(const Options& o, const char* file) {
-    Morphs f;
+    Package p;
     std::vector<std::string> says;
     Failures said;
-    bool read = readmorphsinplace(f, file, said);
+    bool read = readpackage(p, file, said, true);
     tell(file, said, says);
     if (!read) {
         says.push_back("this Poser file can't be read");
         saynamed(stdout, file, says, true);
         return false;
     }
-    std::vector<MorphOrder> told = tellmorphs(f);
+    for (const Unfound& u : p.unfound) printf("%s: error: %s\n", file, unfoundtext(p, u).c_str());
+    std::vector<PackageMorph> told = tellpackage(p);
     if (told.empty()) {
-        printf("%s: error: this file has no head morph (a channel of the head with %d deltas)\n", file, HEADSIZE);
+        printf("%s: error: %s\n", file, noheadmorph(p).c_str());
         return false;
     }
-    bool standin = standinblamed(told);
-    for (const MorphOrder& m : told) {
-        std::string name = morphname(f, m.channel);
-        printf("%s: %s: %s\n", file, name.c_str(), orderword(m.order));
+    std::vector<MorphOrder> orders;
+    for (const PackageMorph& m : told) orders.push_back(m.m);
+    bool standin = standinblamed(orders);
+    for (const PackageMorph& pm : told) {
+        const MorphOrder& m = pm.m;
+        std::string name = morphname(p.files[size_t(pm.file)].f, m.channel);
+        printf("%s: %s: %s\n", p.files[size_t(pm.file)].path.c_str(), name.c_str(), orderword(m.order));
         if (o.verbose)
             printf("  roughness read as business %.4g, as nude %.4g (clarity %.3g)\n", m.rough[0], m.rough[1],
                    m.clarity);
@@ -37,7 +43,7 @@ static bool identifymorphs(const Options& o, const char* file) {
                    name.c_str(), name.c_str());
     }
     if (standin) printstandin(stdout, true);
-    return true;
+    return p.unfound.empty();
 }
 
 int identify(const Options& o) {

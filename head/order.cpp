@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -39,4 +40,31 @@ Order orderofword(const char* word) {
     for (Order o : {Order::business, Order::nude})
         if (std::strcmp(word, orderword(o)) == 0) return o;
     return Order::none;
+}
+
+std::string orderedname(const std::string& s, Order order) {
+    size_t base = s.find_last_of(
+#ifdef _WIN32
+        "/\\:"
+#else
+        "/"
+#endif
+    );
+    base = base == std::string::npos ? 0 : base + 1;
+    size_t dot = s.rfind('.');
+    if (dot == std::string::npos || dot <= base) dot = s.size();
+    std::string stem = s.substr(0, dot), ext = s.substr(dot);
+    for (Order o : {Order::business, Order::nude}) {
+        std::string tag = std::string("-") + orderword(o);
+        size_t n = tag.size();
+        if (stem.size() - base <= n) continue;
+        std::string end = stem.substr(stem.size() - n);
+        for (char& c : end)
+            if (c >= 'A' && c <= 'Z') c = char(c + 32);
+        if (end == tag) {
+            stem.resize(stem.size() - n);
+            break;
+        }
+    }
+    return stem + "-" + orderword(order) + ext;
 }

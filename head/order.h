@@ -3,6 +3,8 @@
 // takes it from here.
 #pragma once
 
+#include <string>
+
 // note: the letters are what a debugger shows
 enum class Order : char {
     none = 0,        // no order: untold, or a head in neither order
@@ -27,3 +29,8 @@ const char* ordername(Order o);
 const char* manname(Order o);
 // The order named by word exactly ("business" or "nude"); none for any other.
 Order orderofword(const char* word);
+
+// The name (a path) with the order written in it, as the programs offer
+// their outputs: "bob.cr2" gives "bob-nude.cr2"; an order already named at
+// the end of the stem ("bob-Business.cr2") is replaced.
+std::string orderedname(const std::string& name, Order order);

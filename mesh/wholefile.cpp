@@ -206,6 +206,25 @@ int writewholepair(const char* a, const std::string& da, const char* b, const st
     return -1;
 }
 
+int writewholeall(const std::vector<WholePart>& files) {
+    std::vector<wholefile> w(files.size());
+    for (size_t i = 0; i < files.size(); i++)
+        if (!w[i].begin(files[i].name.c_str()) || !files[i].write(w[i].f) || !w[i].close()) return int(i);
+    std::vector<char> made(files.size());
+    std::error_code ec;
+    for (size_t i = 0; i < files.size(); i++) made[i] = !fs::exists(plat::PathOf(files[i].name.c_str()), ec);
+    for (size_t i = 0; i < files.size(); i++) {
+        if (w[i].commit()) continue;
+        // note: a file replaced cannot be had back; a new one goes again
+        int err = WriteError;
+        for (size_t k = 0; k < i; k++)
+            if (made[k]) fs::remove(plat::PathOf(files[k].name.c_str()), ec);
+        WriteError = err;
+        return int(i);
+    }
+    return -1;
+}
+
 int writewholepair(const char* a, const std::string& da, const char* b, const std::string& db) {
     return writewholepair(a, da, b, [&](FILE* f) { return fwrite(db.data(), 1, db.size(), f) == db.size(); });
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct wholefile {
     FILE* f = nullptr;    // the scratch file, open for binary writing after begin
@@ -76,6 +77,19 @@ int writewhole(const char* name, const std::function<bool(FILE*)>& write);
 int writewholepair(const char* a, const std::string& da, const char* b, const std::string& db);
 // The same, b's bytes put into its scratch file by writeb (see writewhole).
 int writewholepair(const char* a, const std::string& da, const char* b, const std::function<bool(FILE*)>& writeb);
+
+// A file of several to write whole together: its name, and what puts its
+// bytes into its scratch file (see writewhole).
+struct WholePart {
+    std::string name;
+    std::function<bool(FILE*)> write;
+};
+// Writes files whole, all or none, as writewholepair writes two: every one
+// written out before any takes its place, and when one cannot take its
+// place those put in place before it that are new are removed again.
+// Returns -1 when all are written, else the index of the one that could not
+// be (WriteError says why).
+int writewholeall(const std::vector<WholePart>& files);
 
 // Why the last write through a wholefile failed: the system's errno value,
 // -1 for an empty name, 0 when no failure is known. Set when begin, close

@@ -59,6 +59,11 @@ struct Channel {
     size_t shownat = 0, shownlen = 0;  // its "name" line's rest, the name Poser shows; 0 long without one
 };
 
+// Where some words lie in a text: [at, end).
+struct Span {
+    size_t at, end;
+};
+
 // A file mapped or loaded whole into memory (plat::MapFile,
 // plat::LoadFile), let go with its holder.
 struct MappedFile {
@@ -97,6 +102,9 @@ struct Morphs {
     // "injectPMDFileMorphs PATH"): the path in the text, quotes and all, at
     // [pmdrefat, pmdrefend); 0 long when it names none.
     size_t pmdrefat = 0, pmdrefend = 0;
+    // The other Poser files it reads ("readScript PATH"): each path, quotes
+    // and all, in file order.
+    std::vector<Span> scripts;
     // That file, read with the text, or the file read itself when
     // it is a binary morph file (pmdonly: no text, a channel per target).
     // Targets that no channel names get channels of their own, with no text.
@@ -182,6 +190,16 @@ using TextPut = std::function<bool(const char*, size_t)>;
 // Returns 1; 0 after a memory failure to said; -1 when put refused a piece.
 int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, const TextPut& put,
                    MorphCounts& counts, Failures& said, const std::string* pmdref = nullptr);
+
+// Words of a text written as others: a path the text names, [at, end),
+// written as with.
+struct TextSwap {
+    size_t at, end;
+    std::string with;
+};
+// The same, the swaps (in text order, none overlapping) made as it goes.
+int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, const TextPut& put,
+                   MorphCounts& counts, Failures& said, const std::vector<TextSwap>& swaps);
 
 // The binary morph file of f with the targets of the renumbered head morphs
 // (tables as for renumbermorphs) renumbered, every other byte as read.

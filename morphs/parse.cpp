@@ -468,6 +468,12 @@ struct Parser {
             while (blank(static_cast<unsigned char>(text[end - 1]))) end--;
             f.pmdrefat = wordat[1], f.pmdrefend = end;
         }
+        if (nwords >= 2 && word[0] == "readScript" &&
+            (stack.empty() || stack.back().kind == kOther || stack.back().kind == kActor)) {
+            size_t end = e;
+            while (blank(static_cast<unsigned char>(text[end - 1]))) end--;
+            f.scripts.push_back(Span{wordat[1], end});
+        }
         return statement();
     }
 
@@ -652,6 +658,7 @@ int parsemorphs(Morphs& f, size_t block, Failures& said, const char* file) {
         f.deltas.clear();
         f.actors = 0;
         f.pmdrefat = f.pmdrefend = 0;
+        f.scripts.clear();
     };
     clear();
     {

@@ -76,7 +76,7 @@ struct Emit {
 // The core of renumbermorphs: 1 when done, 0 after a memory failure to said,
 // -1 when put refused a piece.
 static int renumber(const Morphs& f, const std::vector<const int16_t*>& tables, std::string& out,
-                    const TextPut* put, MorphCounts& counts, Failures& said, const std::string* pmdref) {
+                    const TextPut* put, MorphCounts& counts, Failures& said, const std::vector<TextSwap>& swaps) {
     assert(tables.size() == f.channels.size());
     counts = MorphCounts{};
     auto renumbered = [&](size_t c) { return tables[c] && headmorph(f.channels[c]); };
@@ -87,13 +87,18 @@ static int renumber(const Morphs& f, const std::vector<const int16_t*>& tables, 
     }
     std::string_view text = f.view();
     Emit e{out, put, text};
-    // The text from a to b, the binary morph file's path replaced when it lies there.
+    // The text from a to b, with the swaps that lie there. note: a swap is
+    // a path on a line of its own, never inside a d line
+    size_t swapped = 0;
     auto copy = [&](size_t a, size_t b) {
-        if (!pmdref || f.pmdrefend <= f.pmdrefat || f.pmdrefat < a || f.pmdrefend > b)
-            return e.append(text.data() + a, b - a);
-        e.append(text.data() + a, f.pmdrefat - a);
-        e.append(pmdref->data(), pmdref->size());
-        e.append(text.data() + f.pmdrefend, b - f.pmdrefend);
+        for (; swapped < swaps.size() && swaps[swapped].end <= b; swapped++) {
+            const TextSwap& w = swaps[swapped];
+            assert(w.at >= a && w.at <= w.end);
+            e.append(text.data() + a, w.at - a);
+            e.append(w.with.data(), w.with.size());
+            a = w.end;
+        }
+        e.append(text.data() + a, b - a);
     };
     try {
         out.clear();
@@ -170,15 +175,36 @@ static int renumber(const Morphs& f, const std::vector<const int16_t*>& tables, 
     }
 }
 
+// The binary morph file's path in f's text written as pmdref.
+static std::vector<TextSwap> pmdswap(const Morphs& f, const std::string* pmdref) {
+    if (!pmdref || f.pmdrefend <= f.pmdrefat) return {};
+    return {TextSwap{f.pmdrefat, f.pmdrefend, *pmdref}};
+}
+
 int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, std::string& out,
                    MorphCounts& counts, Failures& said, const std::string* pmdref) {
-    return renumber(f, tables, out, nullptr, counts, said, pmdref);
+    try {
+        return renumber(f, tables, out, nullptr, counts, said, pmdswap(f, pmdref));
+    } catch (const std::bad_alloc&) {
+        said.push_back(nomemory("morphs"));
+        return 0;
+    }
 }
 
 int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, const TextPut& put,
                    MorphCounts& counts, Failures& said, const std::string* pmdref) {
+    try {
+        return renumbermorphs(f, tables, put, counts, said, pmdswap(f, pmdref));
+    } catch (const std::bad_alloc&) {
+        said.push_back(nomemory("morphs"));
+        return 0;
+    }
+}
+
+int renumbermorphs(const Morphs& f, const std::vector<const int16_t*>& tables, const TextPut& put,
+                   MorphCounts& counts, Failures& said, const std::vector<TextSwap>& swaps) {
     std::string buf;
-    return renumber(f, tables, buf, &put, counts, said, pmdref);
+    return renumber(f, tables, buf, &put, counts, said, swaps);
 }
 
 // The table of each target: its channel's, for a head morph.

@@ -107,7 +107,7 @@ TEST_F(Poser, MarksWhereTheOrdersDifferAndFramesTheMorph) {
     read(samples + "/nude-morphs.cr2");
     ASSERT_NE(shell.PZ, nullptr);
     std::vector<XYZ> D(HEADSIZE);
-    morphdeltas(shell.PZ->f, shell.PZ->morphs[0].channel, Order::nude, D.data());
+    morphdeltas(shell.PZ->of(0), shell.PZ->morphs[0].channel, Order::nude, D.data());
     int want = 0;
     for (int i = 0; i < HEADSIZE; i++) want += b2n[i] != i + 1 && (D[i].x != 0 || D[i].y != 0 || D[i].z != 0);
     ASSERT_GT(want, 0);
@@ -325,7 +325,7 @@ TEST_F(Poser, AFileWithoutAHeadMorphLoadsNothing) {
     spit(f, "{\nactor neck:1\n{\nchannels\n{\ntargetGeom Wide\n{\nnumbDeltas 3502\ndeltas\n{\nd 1 0 0 0\n}\n}\n}\n}\n}\n");
     read(f);
     ASSERT_EQ(rec::boxes.size(), 1u);
-    EXPECT_EQ(rec::boxes[0].text, "this file has no head morph (a channel of the head with 3502 deltas)");
+    EXPECT_EQ(rec::boxes[0].text, "this file has no head morph: its morphs are on neck:1, none on the head");
     EXPECT_EQ(rec::boxes[0].caption, lower(f));
     EXPECT_EQ(shell.OB, nullptr);
     EXPECT_EQ(shell.PZ, nullptr);

@@ -155,7 +155,7 @@ TEST_F(ConvertMorphs, EachHeadMorphFromItsOwnOrder) {
     write("neck.cr2", "{\nactor neck:1\n{\nchannels\n{\ntargetGeom W\n{\nnumbDeltas 3502\n}\n}\n}\n}\n");
     r = run("identify neck.cr2 sb.cr2");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(lines(r.out)[0], "neck.cr2: error: this file has no head morph (a channel of the head with 3502 deltas)");
+    EXPECT_EQ(lines(r.out)[0], "neck.cr2: error: this file has no head morph: its morphs are on neck:1, none on the head");
 }
 
 // Names of several words are whole everywhere a morph is named: in
