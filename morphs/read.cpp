@@ -63,6 +63,7 @@ std::vector<std::string> findpmd(const std::string& written, const char* file) {
     std::error_code ec;
     fs::path at = fs::absolute(plat::PathOf(file), ec).parent_path();
     if (!colons && fs::path(plat::PathOf(ref.c_str())).is_absolute()) places.push_back(ref);
+    else if (!colons && parts.size() > 1) places.push_back(plat::NameOf(at / plat::PathOf(ref.c_str())));
     // note: the part from a folder Runtime on, also in another machine's
     // full path ("C:\\Poser\\Runtime\\libraries\\...")
     size_t r = 0;

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,31 @@ inline std::vector<pmdfix::Rec> recs(const std::string& text, const std::string&
     for (const pmdfix::Target& t : pmdfix::targets(text))
         if (t.name == name) return t.recs;
     return {};
+}
+
+// A morph package as a morph maker ships one, in root/Runtime/libraries/
+// pose/Pkg/: "Load All.pz2", which only reads (in Poser's form, quoted) "INJ
+// Cheek.pz2" (the Cheek morph, inline, made in Nude order, as "Cheek Puff"),
+// "INJ Brow.pz2" (BrowUp, made in Business order, as "Brow Up" in "INJ
+// Brow.pmd", paired by identifier) and "INJ Eye.pz2" (an eye's morph, no
+// head morph), and when missing "INJ Gone.pz2", which is not there.
+// business and nude are the samples' characters.
+const char* const pkgdir = "Runtime/libraries/pose/Pkg/";
+inline void package(const std::filesystem::path& root, const std::string& business, const std::string& nude,
+                    bool missing) {
+    namespace fs = std::filesystem;
+    fs::path at = root / pkgdir;
+    fs::create_directories(at);
+    auto put = [&](const char* name, const std::string& bytes) { std::ofstream(at / name, std::ios::binary) << bytes; };
+    const std::string pose = ":Runtime:libraries:pose:Pkg:";
+    std::vector<std::string> reads = {pose + "INJ Cheek.pz2", pose + "INJ Brow.pz2", pose + "INJ Eye.pz2"};
+    if (missing) reads.push_back(pose + "INJ Gone.pz2");
+    put("Load All.pz2", orchestrator(reads));
+    put("INJ Cheek.pz2", file({{"head:1", "Cheek Puff", "Cheek Puff", "", 3502, false, recs(nude, "Cheek")}}));
+    put("INJ Brow.pz2", file({{"head:1", "Brow Up", "Brow Up", "b-7", 3502, true, {}}},
+                             "injectPMDFileMorphs \"" + pose + "INJ Brow.pmd\"\n"));
+    put("INJ Brow.pmd", pmdfix::pmd({{"Brow Up", "head", "b-7", 3502, recs(business, "BrowUp")}}, true));
+    put("INJ Eye.pz2", file({{"lEye:1", "Blink", "Blink", "", 300, false, pmdfix::eye().recs}}));
 }
 
 }  // namespace posergen
