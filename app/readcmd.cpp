@@ -146,6 +146,7 @@ static void ReadPoser(Window wn) {
     shell.headtype = shell.PZ->shownorder();
 
     FileTitle(wn);
+    AdoptFigureHead(wn);
     UnsureNotice(*shell.PZ);
     RequestRepaint(wn);
 }

@@ -18,7 +18,7 @@ namespace {
 const fs::path otherhead = OTHERHEAD_DIR, samples = SAMPLES_DIR;
 // Head morphs the deltas tell (the samples'), and hand-made ones they can't.
 const std::string told = slurp(samples / "business-morphs.cr2");
-const std::string unsure = slurp(samples / "../morphs/tests/data/business.cr2");
+const std::string unsure = figurefix::unnamed(slurp(samples / "../morphs/tests/data/business.cr2"));
 const std::string chars = "Runtime/libraries/character/X/";
 
 class Figure : public CliFolder {

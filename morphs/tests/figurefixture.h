@@ -22,4 +22,17 @@ inline std::string character(const std::string& ref, const std::string& poser, c
     return out;
 }
 
+// text with its figureResFile lines taken out: a character that names no
+// geometry.
+inline std::string unnamed(const std::string& text) {
+    std::string out;
+    for (size_t b = 0; b < text.size();) {
+        size_t e = text.find('\n', b);
+        e = e == std::string::npos ? text.size() : e + 1;
+        if (text.compare(b, 13, "figureResFile") != 0) out.append(text, b, e - b);
+        b = e;
+    }
+    return out;
+}
+
 }  // namespace figurefix
