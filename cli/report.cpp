@@ -38,7 +38,8 @@ void printevidence(FILE* out, const Loaded& L) {
 
 void printstandin(FILE* out, bool morph, const char* character) {
     if (reference.kind != refBuiltin || builtinreal) return;
-    fprintf(out, "  the reference head is the built-in stand-in, so a real Poser %s: see 'zembrako-cli reference use%s%s'\n",
+    fprintf(out,
+            "  the reference head is the built-in stand-in, so a real Poser %s: see 'zembrako-cli reference use%s%s'\n",
             morph ? "morph can't be told by it" : "head is neither", character ? " " : "", character ? character : "");
 }
 

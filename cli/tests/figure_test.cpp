@@ -65,7 +65,8 @@ TEST_F(Figure, ReferenceUseTakesTheHeadOfTheGeometryACharacterNames) {
     } rows[] = {
         {"man.cr2", figurefix::character(":Runtime:Geometries:Man:man.obj", told), false, man, "business"},
         {"man.crz", figurefix::character(":Runtime:Geometries:Man:man.obj", told, "\r\n"), true, man, "business"},
-        {"nude.cr2", figurefix::character("\":Runtime:Geometries:Nude Man:nude man.obz\"", unsure), false, nude, "nude"},
+        {"nude.cr2", figurefix::character("\":Runtime:Geometries:Nude Man:nude man.obz\"", unsure), false, nude,
+         "nude"},
         {"scene.pzz", figurefix::character("\"" + nude + "\"", told), true, nude, "nude"},
         {"other.pz3", figurefix::character("C:\\Poser 4\\Runtime\\Geometries\\Man\\man.obj", told), false, man,
          "business"},
@@ -94,20 +95,20 @@ TEST_F(Figure, ReferenceUseRefusesACharacterWithoutTheRealHead) {
     struct {
         const char* file;
         std::string bytes;
-        std::string err;  // its first line
+        std::string err;  // the first line on standard error
     } rows[] = {
-        {"none.cr2", told, "none.cr2: error: it names no geometry (figureResFile)"},
+        {"none.cr2", told, chars + "none.cr2: error: it names no geometry (figureResFile)"},
         {"gone.cr2", figurefix::character(":Runtime:Geometries:Gone:gone.obj", told),
-         "gone.cr2: error: I can't find its geometry :Runtime:Geometries:Gone:gone.obj, looked for at " +
+         chars + "gone.cr2: error: I can't find its geometry :Runtime:Geometries:Gone:gone.obj, looked for at " +
              at("Runtime/Geometries/Gone/gone.obj") + " or " + in + "/gone.obj"},
         {"far.cr2", figurefix::character("/nowhere at all/gone.obj", told),
-         "far.cr2: error: I can't find its geometry /nowhere at all/gone.obj, looked for at /nowhere at all/gone.obj "
-         "or " + in + "/gone.obj"},
+         chars + "far.cr2: error: I can't find its geometry /nowhere at all/gone.obj, looked for at /nowhere at "
+                 "all/gone.obj or " + in + "/gone.obj"},
         {"stand.cr2", figurefix::character(":Runtime:Geometries:Stand:standin.obj", told),
          stand + ": error: this is the built-in head; to use it, say 'zembrako-cli reference forget'"},
         {"skull.cr2", figurefix::character(":Runtime:Geometries:Skull:skull.obj", told),
          skull + ": error: this object hasn't got a group named `head'"},
-        {"cut.crz", cut.substr(0, cut.size() / 2), "cut.crz: error: this compressed file is damaged"},
+        {"cut.crz", cut.substr(0, cut.size() / 2), chars + "cut.crz: error: this compressed file is damaged"},
     };
     for (auto& c : rows) {
         SCOPED_TRACE(c.file);
@@ -115,14 +116,13 @@ TEST_F(Figure, ReferenceUseRefusesACharacterWithoutTheRealHead) {
         Result r = run("reference use " + chars + c.file);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
-        std::string first = r.err.substr(0, r.err.find('\n'));
-        std::string want = c.err.rfind(dir.string(), 0) == 0 ? c.err : chars + c.err;
-        EXPECT_EQ(first, want) << r.err;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err) << r.err;
         EXPECT_FALSE(fs::exists(kept));
     }
     // note: the geometry's own refusals end as every refusal of a head does;
     // a character's own is its one line
-    EXPECT_EQ(run("reference use " + chars + "none.cr2").err, chars + "none.cr2: error: it names no geometry (figureResFile)\n");
+    EXPECT_EQ(run("reference use " + chars + "none.cr2").err,
+              chars + "none.cr2: error: it names no geometry (figureResFile)\n");
     EXPECT_EQ(run("reference use " + chars + "stand.cr2").err,
               stand + ": error: this is the built-in head; to use it, say 'zembrako-cli reference forget'\n"
                       "error: nothing was kept; the reference head stays the built-in stand-in head, which is not the "

@@ -107,9 +107,9 @@ TEST_F(Geometry, ResolvedAsABinaryMorphFileIs) {
         std::string ref;
         std::string why;
     } missing[] = {
-        {":Runtime:Geometries:Gone:gone.obj", "I can't find its geometry :Runtime:Geometries:Gone:gone.obj, looked for at " +
-                                                  (dir / "Runtime/Geometries/Gone/gone.obj").string() + " or " + in +
-                                                  "/gone.obj"},
+        {":Runtime:Geometries:Gone:gone.obj",
+         "I can't find its geometry :Runtime:Geometries:Gone:gone.obj, looked for at " +
+             (dir / "Runtime/Geometries/Gone/gone.obj").string() + " or " + in + "/gone.obj"},
         {"/nowhere/gone.obj", "I can't find its geometry /nowhere/gone.obj, looked for at /nowhere/gone.obj or " + in +
                                   "/gone.obj"},
         {"gone.obj", "I can't find its geometry gone.obj, looked for at " + in + "/gone.obj"},
