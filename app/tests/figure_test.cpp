@@ -38,6 +38,9 @@ const std::string blamesdeltas =
     "rough, too small or too sparse to tell. Key L lists them; show each with key M and tell me its order with key C "
     "before you write the file.";
 
+// A place as the program looks at it: in this system's own form.
+std::string native(const std::string& p) { return fs::path(p).make_preferred().string(); }
+
 std::vector<std::string> texts() {
     std::vector<std::string> t;
     for (const rec::Box& b : rec::boxes) t.push_back(b.text);
@@ -93,7 +96,7 @@ TEST_F(Figure, OffersTheGeometrysHeadAndKeepsItOnYes) {
         std::string f = put("libraries/character/x/man.cr2", figurefix::character(r.ref, unsure));
         read(f, {r.answer});
         bool yes = r.answer == idYes;
-        EXPECT_EQ(texts(), (std::vector<std::string>{offer(path("runtime/" + std::string(r.geometry)), r.order),
+        EXPECT_EQ(texts(), (std::vector<std::string>{offer(native(path("runtime/" + std::string(r.geometry))), r.order),
                                                      yes ? blamesdeltas : blamesstandin}));
         ASSERT_GE(rec::boxes.size(), 1u);
         EXPECT_EQ(rec::boxes[0].owner, w);
@@ -160,4 +163,30 @@ TEST_F(Figure, SaysNothingWithoutTheRealHeadToOffer) {
         ReleaseMesh();
         usebuiltin();
     }
+}
+
+// A head that can't be kept is said so; the stand-in stays, and so do the
+// verdicts it gave.
+TEST_F(Figure, FailureToKeepIsSaid) {
+    std::string blocker = path("settings-blocker");
+    spit(blocker, "a file where the settings folder should be");
+#ifdef _WIN32
+    _putenv_s("APPDATA", (blocker + "\\sub").c_str());
+#else
+    setenv("XDG_CONFIG_HOME", (blocker + "/sub").c_str(), 1);
+#endif
+    std::string f =
+        put("libraries/character/x/man.cr2", figurefix::character(":Runtime:geometries:man:man.obj", unsure));
+    read(f, {idYes});
+    std::vector<std::string> t = texts();
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t[0], offer(native(path("runtime/geometries/man/man.obj")), "Business"));
+    EXPECT_EQ(t[1].rfind("I can't keep this head as my reference head: I can't make the folder ", 0), 0u) << t[1];
+    EXPECT_EQ(rec::boxes[1].style, boxOK | boxExclamation);
+    EXPECT_EQ(t[2], blamesstandin);
+    EXPECT_EQ(reference.kind, refBuiltin);
+    ASSERT_NE(shell.PZ, nullptr);
+    std::vector<MorphOrder> standin = tellmorphs(shell.PZ->f);
+    ASSERT_EQ(shell.PZ->morphs.size(), standin.size());
+    for (size_t k = 0; k < standin.size(); k++) EXPECT_EQ(shell.PZ->morphs[k].rough[0], standin[k].rough[0]);
 }

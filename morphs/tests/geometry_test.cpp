@@ -102,17 +102,19 @@ TEST_F(Geometry, ResolvedAsABinaryMorphFileIs) {
         EXPECT_EQ(fs::path(g.file), fs::path(r.found));
     }
 
-    std::string in = (dir / "Runtime/libraries/character/X").string();
+    // note: the places in this system's own form, as they are looked at
+    auto native = [](const fs::path& p) { return fs::path(p).make_preferred().string(); };
+    std::string gone = native(dir / "Runtime/libraries/character/X/gone.obj");
+    std::string far = (dir / "nowhere" / "gone.obj").string();
     struct {
         std::string ref;
         std::string why;
     } missing[] = {
         {":Runtime:Geometries:Gone:gone.obj",
          "I can't find its geometry :Runtime:Geometries:Gone:gone.obj, looked for at " +
-             (dir / "Runtime/Geometries/Gone/gone.obj").string() + " or " + in + "/gone.obj"},
-        {"/nowhere/gone.obj", "I can't find its geometry /nowhere/gone.obj, looked for at /nowhere/gone.obj or " + in +
-                                  "/gone.obj"},
-        {"gone.obj", "I can't find its geometry gone.obj, looked for at " + in + "/gone.obj"},
+             native(dir / "Runtime/Geometries/Gone/gone.obj") + " or " + gone},
+        {far, "I can't find its geometry " + far + ", looked for at " + far + " or " + gone},
+        {"gone.obj", "I can't find its geometry gone.obj, looked for at " + gone},
     };
     for (auto& r : missing) {
         SCOPED_TRACE(r.ref);
