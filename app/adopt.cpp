@@ -68,6 +68,7 @@ void AdoptFigureHead(Window wn) {
     }
     usereference(pos, headfaces(G->m, G->PH.data(), G->head, order), refKept, keptheadfile());
     ComposeHelp();
+    G.reset();
     // The morphs are drawn on the reference head and told by it: the kept
     // one from now on.
     Failures said;
