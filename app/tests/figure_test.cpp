@@ -38,8 +38,8 @@ const std::string blamesdeltas =
     "rough, too small or too sparse to tell. Key L lists them; show each with key M and tell me its order with key C "
     "before you write the file.";
 
-// A place as the program looks at it: in this system's own form.
-std::string native(const std::string& p) { return fs::path(p).make_preferred().string(); }
+// A place as the program looks at it: a full path in this system's own form.
+std::string native(const std::string& p) { return fs::absolute(p).make_preferred().string(); }
 
 std::vector<std::string> texts() {
     std::vector<std::string> t;

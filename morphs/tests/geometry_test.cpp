@@ -78,7 +78,9 @@ TEST_F(Geometry, ResolvedAsABinaryMorphFileIs) {
     std::string man = put("Runtime/Geometries/Man/man.obj", obj);
     std::string spaced = put("Runtime/Geometries/Nude Man/nude man.obz", obj);
     std::string beside = put("Runtime/libraries/character/X/beside.obj", obj);
-    std::string cr2 = (dir / "Runtime/libraries/character/X/man.cr2").string();
+    // note: the places in this system's own form, as they are looked at
+    auto native = [](const fs::path& p) { return fs::absolute(p).make_preferred().string(); };
+    std::string cr2 = native(dir / "Runtime/libraries/character/X/man.cr2");
     struct {
         std::string ref;
         std::string found;
@@ -102,8 +104,6 @@ TEST_F(Geometry, ResolvedAsABinaryMorphFileIs) {
         EXPECT_EQ(fs::path(g.file), fs::path(r.found));
     }
 
-    // note: the places in this system's own form, as they are looked at
-    auto native = [](const fs::path& p) { return fs::path(p).make_preferred().string(); };
     std::string gone = native(dir / "Runtime/libraries/character/X/gone.obj");
     std::string far = (dir / "nowhere" / "gone.obj").string();
     struct {
