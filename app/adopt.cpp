@@ -1,15 +1,20 @@
 // Taking a user's own Poser 4 head as the reference, when the read command
-// meets one that the reference in use does not recognise.
+// meets one that the reference in use does not recognise, or a Poser file
+// whose geometry holds one.
+#include <new>
 #include <string>
 #include <vector>
 
 #include "app/commands.h"
+#include "app/farmalloc.h"
 #include "app/paint.h"
 #include "app/state.h"
 #include "head/identify.h"
 #include "head/kepthead.h"
 #include "head/realhead.h"
 #include "head/reference.h"
+#include "head/workflow.h"
+#include "morphs/geometry.h"
 
 using namespace plat;
 
@@ -33,6 +38,51 @@ Order AdoptReference(Window wn) {
     usereference(pos, headfaces(*shell.OB, shell.PH, shell.head, order), refKept, keptheadfile());
     ComposeHelp();
     return classify(*shell.OB, shell.HP);
+}
+
+void AdoptFigureHead(Window wn) {
+    if (!shell.PZ || reference.kind != refBuiltin || builtinreal) return;
+    // note: a geometry that is not there, or not the real head, is no news to
+    // the user: nothing is said
+    Failures quiet;
+    FigureGeometry g = figuregeometry(shell.PZ->pkg.files[0].f.view(), shell.chosen, quiet);
+    if (g.file.empty()) return;
+    LoadedPtr G = LoadHead();
+    if (!G) return;
+    std::vector<XYZ> pos;
+    WaitCursor(wn, 1);
+    Order order = geometryhead(g.file.c_str(), *G, pos);
+    WaitCursor(wn, 0);
+    if (order == Order::none) return;
+    std::string ask = "This file's geometry, " + g.file +
+                      ", has a head that is not like my reference head, but it has every published feature of the "
+                      "Poser 4 male head, in " +
+                      ordername(order) + " order: it seems to be the Poser " + manname(order) +
+                      "'s own head. Shall I use it as my reference head from now on?";
+    if (MsgBox(wn, ask.c_str(), shell.file, boxYesNo) != idYes) return;
+    std::string err = keephead(G->m, G->PH.data(), G->head, order, pos);
+    if (!err.empty()) {
+        std::string t = "I can't keep this head as my reference head: " + err;
+        Warn(wn, t.c_str(), shell.file);
+        return;
+    }
+    usereference(pos, headfaces(G->m, G->PH.data(), G->head, order), refKept, keptheadfile());
+    ComposeHelp();
+    G.reset();
+    // The morphs are drawn on the reference head and told by it: the kept
+    // one from now on.
+    Failures said;
+    LoadedPtr R = LoadHead();
+    if (R && loadreference(*R, said)) HoldLoaded(std::move(R));
+    ShowFailures(said);
+    try {
+        // note: the old verdicts stay when memory runs out, since tellmorphs
+        // is all that allocates
+        shell.PZ->tell();
+    } catch (const std::bad_alloc&) {
+        Warn(nullptr, NOMEMORY, "morphs");
+    }
+    shell.headtype = shell.PZ->shownorder();
 }
 
 void StandinNotice() {

@@ -30,6 +30,13 @@ void ReleaseMesh();
 // built-in head, asks whether to use it as the reference from now on and,
 // on Yes, keeps it and returns its order. None otherwise.
 Order AdoptReference(plat::Window wn);
+// After a Poser file is read, with the stand-in as the reference: when the
+// file names its geometry (figureResFile) and that holds the Poser 4 man's
+// own head, not the built-in one, asks whether to use it as the reference
+// from now on and, on Yes, keeps it, draws the morphs on it and tells them
+// again by it. Says nothing when the geometry is not there or is not that
+// head.
+void AdoptFigureHead(plat::Window wn);
 // After the verdict, for an OBJ mesh whose head's order is known (read or
 // told with key C): when the head lies out of place against the reference
 // (see placehead), says how in a box and asks whether to put it back when it

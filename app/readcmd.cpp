@@ -157,6 +157,7 @@ static void ReadPoser(Window wn) {
 
     FileTitle(wn);
     UnfoundNotice(shell.PZ->pkg);
+    AdoptFigureHead(wn);
     UnsureNotice(*shell.PZ);
     RequestRepaint(wn);
 }

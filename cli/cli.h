@@ -51,8 +51,9 @@ void printneither(FILE* out, const Loaded& L);
 void printevidence(FILE* out, const Loaded& L);
 
 // With the built-in stand-in as the reference, writes the indented line that
-// says a real Poser head (or morph) can't be told by it.
-void printstandin(FILE* out, bool morph);
+// says a real Poser head (or morph) can't be told by it, and names the
+// character to take the reference from when one is given.
+void printstandin(FILE* out, bool morph, const char* character = nullptr);
 
 // For a head in order (Business or Nude): where it lies against the reference
 // (see placehead); when misplaced, the indented line that says so, and with
@@ -112,8 +113,9 @@ int render(const Options& o);    // IN OUT.svg
 int convertmorphs(const Options& o);  // IN OUT, or IN... with --out-dir
 int referencecmd(const Options& o);  // nothing, use FILE, or forget
 
-// Takes the head in file (as the read command finds it, or a 3502-point
-// object) and checks it against the published facts in either order. On
-// success fills pos with its Business positions and returns its order
-// (Business or Nude); else writes why to standard error and returns none.
-Order takereference(Loaded& L, const char* file, std::vector<XYZ>& pos);
+// Takes the head in file (as the read command finds it, or, with
+// wholeobject, a 3502-point object) and checks it against the published
+// facts in either order. On success fills pos with its Business positions
+// and returns its order (Business or Nude); else writes why to standard
+// error and returns none.
+Order takereference(Loaded& L, const char* file, std::vector<XYZ>& pos, bool wholeobject = true);

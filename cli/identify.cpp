@@ -3,9 +3,21 @@
 // with the order its deltas say.
 #include "cli/cli.h"
 #include "head/reference.h"
+#include "morphs/geometry.h"
 #include "morphs/morphs.h"
 #include "morphs/order.h"
 #include "morphs/package.h"
+
+// Whether the Poser file f names a geometry that holds the Poser man's own
+// head, which 'reference use' takes from it.
+static bool namesrealhead(const Morphs& f, const char* file) {
+    Failures quiet;
+    FigureGeometry g = figuregeometry(f.view(), file, quiet);
+    if (g.file.empty()) return false;
+    Loaded L;
+    std::vector<XYZ> pos;
+    return geometryhead(g.file.c_str(), L, pos) != Order::none;
+}
 
 // A Poser file: its head morphs, each told by its deltas, and those of every
 // file it reads, each line naming its file. false when it cannot be read,
@@ -42,7 +54,7 @@ static bool identifymorphs(const Options& o, const char* file) {
                    "as --order '%s=business' or --order '%s=nude'\n",
                    name.c_str(), name.c_str());
     }
-    if (standin) printstandin(stdout, true);
+    if (standin) printstandin(stdout, true, namesrealhead(p.files[0].f, file) ? file : nullptr);
     return p.unfound.empty();
 }
 

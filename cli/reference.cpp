@@ -6,6 +6,8 @@
 #include "head/kepthead.h"
 #include "head/realhead.h"
 #include "head/reference.h"
+#include "morphs/geometry.h"
+#include "morphs/morphs.h"
 
 // A line saying which head is in use.
 static std::string referenceline() {
@@ -19,8 +21,8 @@ static std::string referenceline() {
     }
 }
 
-Order takereference(Loaded& L, const char* file, std::vector<XYZ>& pos) {
-    if (!loadorsay(L, file, true)) return Order::none;
+Order takereference(Loaded& L, const char* file, std::vector<XYZ>& pos, bool wholeobject) {
+    if (!loadorsay(L, file, wholeobject)) return Order::none;
     std::vector<std::string> why;
     Order order = realhead(L.m, L.HP.data(), pos, why);
     if (order == Order::none) {
@@ -50,12 +52,29 @@ int referencecmd(const Options& o) {
     if (strcmp(what, "use") != 0 || n != 2) return usageerror("reference takes nothing, use FILE, or forget");
 
     const char* file = o.files[1];
+    // A character or scene: the head of the geometry it names, as Poser's own
+    // Runtime holds it.
+    std::string geometry;
+    if (isposerfile(file)) {
+        std::string text;
+        Failures said;
+        FigureGeometry g;
+        if (readposertext(file, text, said)) g = figuregeometry(text, file, said);
+        if (g.file.empty()) {
+            std::vector<std::string> says;
+            tell(file, said, says);
+            saynamed(stderr, file, says, true);
+            return exitFile;
+        }
+        geometry = g.file;
+    }
+    const char* head = geometry.empty() ? file : geometry.c_str();
     std::vector<XYZ> pos;
     Loaded L;
-    Order order = takereference(L, file, pos);
+    Order order = takereference(L, head, pos, geometry.empty());
     if (order != Order::none && isbuiltinhead(L.m, L.HP.data())) {
         fprintf(stderr, "%s: error: this is the built-in head; to use it, say 'zembrako-cli reference forget'\n",
-                file);
+                head);
         order = Order::none;
     }
     if (order == Order::none) {
@@ -68,7 +87,9 @@ int referencecmd(const Options& o) {
         return exitFile;
     }
     usereference(pos, headfaces(L.m, L.PH.data(), L.head, order), refKept, keptheadfile());
-    printf("%s: given in %s order, kept as the reference head\n", file, orderword(order));
+    if (geometry.empty()) printf("%s: given in %s order, kept as the reference head\n", file, orderword(order));
+    else
+        printf("%s: its geometry %s, given in %s order, kept as the reference head\n", file, head, orderword(order));
     printf("reference head: %s\n", referenceline().c_str());
     return exitOK;
 }

@@ -36,10 +36,11 @@ void printevidence(FILE* out, const Loaded& L) {
                 k == 0 ? L.fit.business : L.fit.nude, L.fit.edges);
 }
 
-void printstandin(FILE* out, bool morph) {
+void printstandin(FILE* out, bool morph, const char* character) {
     if (reference.kind != refBuiltin || builtinreal) return;
-    fprintf(out, "  the reference head is the built-in stand-in, so a real Poser %s: see 'zembrako-cli reference use'\n",
-            morph ? "morph can't be told by it" : "head is neither");
+    fprintf(out,
+            "  the reference head is the built-in stand-in, so a real Poser %s: see 'zembrako-cli reference use%s%s'\n",
+            morph ? "morph can't be told by it" : "head is neither", character ? " " : "", character ? character : "");
 }
 
 Placement printplacement(FILE* out, const Loaded& L, Order order, bool verbose) {
