@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "morphs/tests/pmdfixture.h"
+#include "morphs/tests/posergen.h"
 
 using namespace apptest;
 using namespace plat;
@@ -436,4 +437,55 @@ TEST_F(Poser, HeadMorphsInABinaryMorphFile) {
     EXPECT_EQ(said, lead + pmd);
 #endif
     EXPECT_EQ(shell.PZ.get(), open);
+}
+
+// A morph package: its files' head morphs shown and listed with their file,
+// a path found nowhere said, and the whole package written as
+// zembrako-cli convert-morphs writes it.
+TEST_F(Poser, AMorphPackage) {
+    const std::string business = slurp(samples + "/business-morphs.cr2"), nude = slurp(samples + "/nude-morphs.cr2");
+    const std::string root = path("pkg");
+    posergen::package(root, business, nude, true);
+    const std::string all = root + "/" + posergen::pkgdir + "Load All.pz2";
+    read(all);
+    ASSERT_NE(shell.PZ, nullptr);
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].text, "I can't find \":Runtime:libraries:pose:Pkg:INJ Gone.pz2\", which " + all +
+                                      " reads (looked for at " + root + "/" + posergen::pkgdir + "INJ Gone.pz2)");
+    std::string title;
+    paint(&title);
+    EXPECT_NE(title.find("head morph head:1 Cheek Puff (in INJ Cheek.pz2), 1 of 2: made in Nude order"),
+              std::string::npos) << title;
+    forget();
+    key('L');
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].text, "> head:1 Cheek Puff (in INJ Cheek.pz2): Nude\n   head:1 Brow Up (in INJ Brow.pz2): Business");
+    // Not written while a file it reads is missing.
+    forget();
+    rec::picks.push_back(rec::choose(path("never.pz2")));
+    command(258);
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].text.find("I can't find \":Runtime:libraries:pose:Pkg:INJ Gone.pz2\", which " + all + " reads"), 0u);
+    EXPECT_NE(rec::boxes[0].text.find(", so I can't write this file"), std::string::npos);
+    rec::picks.clear();
+    EXPECT_FALSE(std::filesystem::exists(path("never.pz2")));
+
+    posergen::package(root, business, nude, false);
+    read(all);
+    forget();
+    std::filesystem::create_directories(path("out"));
+    std::string text = output(258, path("out/All.pz2"));
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].text, "1 head morph renumbered to Nude order, 1 left as it was. I wrote the files it reads "
+                                  "that carry head morphs beside it, as " + path("out/INJ Cheek-nude.pz2") + " and " +
+                                      path("out/INJ Brow-nude.pz2") + ", and named each where Poser finds it");
+    EXPECT_NE(text.find("readScript \"" + std::filesystem::absolute(path("out/INJ Brow-nude.pz2")).string() + "\""),
+              std::string::npos) << text;
+    EXPECT_TRUE(std::filesystem::exists(path("out/INJ Brow-nude.pmd")));
+    // The window shows what it wrote: both morphs now in Nude order.
+    paint(&title);
+    EXPECT_NE(title.find("(in INJ Cheek-nude.pz2), 1 of 2: made in Nude order"), std::string::npos) << title;
+    key('M');
+    paint(&title);
+    EXPECT_NE(title.find("head:1 Brow Up (in INJ Brow-nude.pz2), 2 of 2: made in Nude order"), std::string::npos) << title;
 }
