@@ -176,6 +176,32 @@ TEST(WholeFile, PiecesThatFailPartWayLeaveTheOldFiles) {
     EXPECT_EQ(slurp(p), "new pmd\n");
 }
 
+// Several files all or none: one that fails while written leaves every
+// file as it was; one that fails to take its place takes the new files put
+// in place before it away again (a file replaced can't be had back).
+TEST(WholeFile, AllOrNone) {
+    fs::path d = scratch(), b = putfile(d / "b.pz2", "old\n");
+    auto bytes = [](const char* s) { return [s](FILE* f) { return fputs(s, f) >= 0; }; };
+    std::string a = (d / "a.pz2").string(), c = (d / "c.pz2").string();
+    EXPECT_EQ(writewholeall({{a, bytes("a\n")}, {b.string(), bytes("b\n")}, {c, [](FILE*) { return false; }}}), 2);
+    EXPECT_EQ(names(d), (std::set<std::string>{"b.pz2"}));
+    EXPECT_EQ(slurp(b), "old\n");
+    // note: a folder made where c goes, after its scratch file was begun,
+    // makes its rename fail
+    auto blocked = [&](FILE* f) {
+        fs::create_directories(fs::path(c) / "inside");
+        return fputs("c\n", f) >= 0;
+    };
+    EXPECT_EQ(writewholeall({{a, bytes("a\n")}, {b.string(), bytes("b\n")}, {c, blocked}}), 2);
+    EXPECT_NE(WriteError, 0);
+    EXPECT_EQ(names(d), (std::set<std::string>{"b.pz2", "c.pz2"}));
+    EXPECT_EQ(slurp(b), "b\n");
+    fs::remove_all(c);
+    EXPECT_EQ(writewholeall({{a, bytes("a\n")}, {c, bytes("c\n")}}), -1);
+    EXPECT_EQ(slurp(a), "a\n");
+    EXPECT_EQ(slurp(fs::path(c)), "c\n");
+}
+
 // A name too long to have the scratch file's tag added (233 to 255 bytes)
 // gets a short scratch name, and is written.
 TEST(WholeFile, LongestNamesAreWritten) {
