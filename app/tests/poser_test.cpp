@@ -450,8 +450,10 @@ TEST_F(Poser, AMorphPackage) {
     read(all);
     ASSERT_NE(shell.PZ, nullptr);
     ASSERT_EQ(rec::boxes.size(), 1u);
+    namespace fs = std::filesystem;
+    const fs::path pkgat = fs::path(root) / "Runtime" / "libraries" / "pose" / "Pkg";
     EXPECT_EQ(rec::boxes[0].text, "I can't find \":Runtime:libraries:pose:Pkg:INJ Gone.pz2\", which " + all +
-                                      " reads (looked for at " + root + "/" + posergen::pkgdir + "INJ Gone.pz2)");
+                                      " reads (looked for at " + (pkgat / "INJ Gone.pz2").string() + ")");
     std::string title;
     paint(&title);
     EXPECT_NE(title.find("head morph head:1 Cheek Puff (in INJ Cheek.pz2), 1 of 2: made in Nude order"),
@@ -476,10 +478,12 @@ TEST_F(Poser, AMorphPackage) {
     std::filesystem::create_directories(path("out"));
     std::string text = output(258, path("out/All.pz2"));
     ASSERT_EQ(rec::boxes.size(), 1u);
+    const fs::path out = fs::path(path("out"));
     EXPECT_EQ(rec::boxes[0].text, "1 head morph renumbered to Nude order, 1 left as it was. I wrote the files it reads "
-                                  "that carry head morphs beside it, as " + path("out/INJ Cheek-nude.pz2") + " and " +
-                                      path("out/INJ Brow-nude.pz2") + ", and named each where Poser finds it");
-    EXPECT_NE(text.find("readScript \"" + std::filesystem::absolute(path("out/INJ Brow-nude.pz2")).string() + "\""),
+                                  "that carry head morphs beside it, as " + (out / "INJ Cheek-nude.pz2").string() +
+                                      " and " + (out / "INJ Brow-nude.pz2").string() +
+                                      ", and named each where Poser finds it");
+    EXPECT_NE(text.find("readScript \"" + fs::weakly_canonical(fs::absolute(out / "INJ Brow-nude.pz2")).string() + "\""),
               std::string::npos) << text;
     EXPECT_TRUE(std::filesystem::exists(path("out/INJ Brow-nude.pmd")));
     // The window shows what it wrote: both morphs now in Nude order.

@@ -220,8 +220,10 @@ TEST_F(Pmd, NamesTheNewBinaryFile) {
         {":Runtime:libraries:character:Bob.pmd", "elsewhere/My Out.cr2", nullptr, pmdFullPath},
         {"Bob.pmd", "elsewhere/Out.cr2", nullptr, pmdFullPath},
         {"C:\\Poser\\Bob.pmd", "elsewhere/Out.cr2", nullptr, pmdFullPath},
+#ifndef _WIN32
         // Poser's form splits at colons, so a folder named so would lead elsewhere
         {"Bob.pmd", "Runtime/libraries/a:b/Out.cr2", ":Runtime:libraries:a:b:Out.pmd", pmdUnfound},
+#endif
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.out);
@@ -369,7 +371,7 @@ TEST_F(Pmd, ABinaryFileNamedButNotClaimed) {
     MorphCounts c;
     ASSERT_EQ(renumbermorphs(f, tables, text, c, said, &ref), 1);
     ASSERT_EQ(renumberbinary(f, tables, pmd, said), 1);
-    EXPECT_EQ(text, "{\ninjectPMDFileMorphs " + (dir / "q/Out.pmd").string() + "\nactor head:1\n\t{\n\t}\n}\n");
+    EXPECT_EQ(text, "{\ninjectPMDFileMorphs " + (dir / "q" / "Out.pmd").string() + "\nactor head:1\n\t{\n\t}\n}\n");
     EXPECT_EQ(pmd, pmdfix::pmd(pmdfix::targets(nude), false));
     EXPECT_EQ(c.renumbered, 2);
 }
