@@ -177,6 +177,15 @@ std::string planpackage(const Package& p, Order to, const char* out, PackagePlan
             for (int k : p.files[i].reads)
                 if (k >= 0 && write[size_t(k)] && !write[i]) write[i] = 1, grew = true;
     }
+    // note: the files it reads go beside the output, which must be a
+    // file's name then: never /dev beside /dev/stdout
+    std::error_code ec;
+    // (a link is not followed: /dev/stdout may name a file)
+    fs::file_status st = fs::symlink_status(plat::PathOf(out), ec);
+    bool others = false;
+    for (size_t i = 1; i < n; i++) others = others || write[i];
+    if (others && fs::exists(st) && !fs::is_regular_file(st))
+        return std::string("the files it reads go beside the output, but ") + out + " is not a plain file";
     fs::path folder = plat::PathOf(out).parent_path();
     for (size_t i = 0; i < n; i++) {
         if (!write[i]) continue;

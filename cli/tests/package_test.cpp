@@ -156,6 +156,11 @@ TEST_F(Package, WrittenAllOrNone) {
                            "its files was written\n");
     for (const char* f : {"All.pz2", "INJ Cheek-nude.pz2", "INJ Brow-nude.pmd"}) EXPECT_FALSE(fs::exists(dir / "out" / f)) << f;
 
+    // Not into a device, where the files it reads would go beside it.
+    r = run("convert-morphs --to nude '" + pkg + "Load All.pz2' /dev/stdout");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, pkg + "Load All.pz2: error: the files it reads go beside the output, but /dev/stdout is not a "
+                           "plain file, so /dev/stdout was not written\n");
     // Beside the files read, under the name of one of them.
     r = run("convert-morphs --to nude '" + pkg + "Load All.pz2' '" + pkg + "INJ Cheek-nude.pz2'");
     EXPECT_EQ(r.status, 1);
