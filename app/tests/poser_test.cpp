@@ -453,7 +453,7 @@ TEST_F(Poser, AMorphPackage) {
     namespace fs = std::filesystem;
     const fs::path pkgat = fs::path(root) / "Runtime" / "libraries" / "pose" / "Pkg";
     EXPECT_EQ(rec::boxes[0].text, "I can't find \":Runtime:libraries:pose:Pkg:INJ Gone.pz2\", which " + all +
-                                      " reads (looked for at " + (pkgat / "INJ Gone.pz2").string() + ")");
+                                      " reads (looked for at " + fs::absolute(pkgat / "INJ Gone.pz2").make_preferred().string() + ")");
     std::string title;
     paint(&title);
     EXPECT_NE(title.find("head morph head:1 Cheek Puff (in INJ Cheek.pz2), 1 of 2: made in Nude order"),

@@ -227,7 +227,7 @@ TEST_F(Pmd, NamesTheNewBinaryFile) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.out);
-        fs::path out = dir / k.out;
+        fs::path out = (dir / k.out).make_preferred();
         fs::create_directories(out.parent_path());
         Morphs f = inlinemorphs(std::string("{\nmorphBinaryFile ") + k.ref + "  \n}\n");
         std::string pmdout, ref;
