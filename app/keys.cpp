@@ -4,6 +4,7 @@
 
 #include "app/commands.h"
 #include "app/state.h"
+#include "head/workflow.h"
 
 using namespace plat;
 
@@ -51,7 +52,23 @@ static void ListMorphs() {
 }
 
 // Key C: the user tells the head's order; no repaint, the next title shows it.
+// A head whose numbering is neither order's gets none from the user: matched
+// by its faces it is known, and unmatched a table would scramble it.
 static void AskHeadType() {
+    if (shell.loaded && shell.loaded->match.matched) {
+        MsgBox(nullptr,
+               "I matched this head to the reference head by its faces and put it in Business order, so its order "
+               "is known: write it in the order you want",
+               shell.file, boxOK);
+        return;
+    }
+    if (shell.loaded && tablesscramble(*shell.loaded)) {
+        std::string t = std::string("Its faces fit neither order and I could not match them to the reference "
+                                    "head's (") + shell.loaded->match.why +
+                        "), so I can't take it in either order: renumbering it by a table would scramble it";
+        Warn(nullptr, t.c_str(), shell.file);
+        return;
+    }
     switch (MsgBox(nullptr, "(yes = business, no = nude, cancel = neither or I don't know yet)",
                    "what sort of head is it?", boxYesNoCancel)) {
     case idYes: shell.headtype = Order::business; break;

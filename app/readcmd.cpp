@@ -217,11 +217,28 @@ static void ReadFile(Window wn) {
     // note: the faces tell the order wherever the positions can't: a morph
     // target, or a model's head that has been changed
     Order faces = L->byfaces, type = L->type;
+    bool matched = L->match.matched;
+    int bypos = L->match.bypos, welded = L->welded;
     HoldLoaded(std::move(L));
 
     FileTitle(wn);
 
-    if (shell.model) {
+    std::string seams = welded ? " " + std::to_string(welded) +
+                                     " of its vertexes were split at seams, and I have welded them." : "";
+    if (matched) {
+        // note: in Business order in memory now, whatever its positions say
+        shell.headtype = Order::business;
+        std::string t = std::string(shell.model ? "This model's head" : "This morph target") +
+                        " is numbered some other way: " + std::to_string(bypos) + " of its " +
+                        std::to_string(HEADSIZE) +
+                        " vertexes lie where the reference head's do, and the rest follow from its faces. I have put "
+                        "it in Business order and will write it in the order you ask for." + seams;
+        MsgBox(nullptr, t.c_str(), shell.file, boxOK);
+    } else if (welded) {
+        MsgBox(nullptr, seams.substr(1).c_str(), shell.file, boxOK);
+    }
+    if (matched) {
+    } else if (shell.model) {
         shell.headtype = type;
         if (shell.headtype == Order::none) shell.headtype = AdoptReference(wn);
         if (shell.headtype == Order::none && isorder(faces)) {

@@ -14,11 +14,22 @@ static bool convertone(const Options& o, const char* in, const char* out) {
     if (!loadorsay(L, in, o.morph)) return false;
     // note: by position when it can be told so, else by its faces
     Order found = foundorder(L);
-    Order have = o.from != Order::none ? o.from : found;
-    if (o.from != Order::none && found != Order::none && found != o.from)
+    if (L.match.matched && o.from != Order::none)
+        fprintf(stderr, "%s: warning: its numbering is neither order's, so I put it back by its faces, not as --from says\n",
+                in);
+    if (!L.match.matched && o.from != Order::none && tablesscramble(L)) {
+        fprintf(stderr, "%s: error: its faces fit neither order and it could not be matched by them (%s), so "
+                        "renumbering it as --from says would scramble it; %s was not written\n",
+                in, L.match.why, out);
+        return false;
+    }
+    Order have = o.from != Order::none && !L.match.matched ? o.from : found;
+    if (L.match.matched || L.welded)
+        fprintf(stderr, "%s: %s; written in %s order\n", in, numberingwords(L).c_str(), ordername(o.to));
+    if (o.from != Order::none && !L.match.matched && found != Order::none && found != o.from)
         fprintf(stderr, "%s: warning: by %s this head is %s, not %s; converting it as told\n", in,
                 L.type != Order::none ? "position" : "its faces", orderword(found), orderword(o.from));
-    if (o.from == Order::none && L.type == Order::none && have != Order::none)
+    if (o.from == Order::none && L.type == Order::none && have != Order::none && !L.match.matched)
         fprintf(stderr, "%s: its positions are not the reference head's, but its faces are in %s numbering\n", in,
                 ordername(have));
     if (have == Order::none) {

@@ -72,7 +72,14 @@ int identify(const Options& o) {
             status = exitFile;
         } else {
             Order order = foundorder(L);
-            printf("%s: %s\n", file, orderword(order));
+            if (L.match.matched) {
+                printf("%s: %s\n", file, numberingwords(L).c_str());
+                printf("  convert --to business or --to nude writes it in that order\n");
+            } else {
+                printf("%s: %s\n", file, orderword(order));
+                if (L.welded) printf("  %s\n", numberingwords(L).c_str());
+            }
+            if (o.verbose && L.match.matched) printf("  put back in Business order, it lies so:\n");
             if (o.verbose) printevidence(stdout, L);
             if (L.type == Order::none && order != Order::none)
                 printf("  told by its faces: its positions are not the reference head's in either order, but its "

@@ -17,7 +17,8 @@ int render(const Options& o) {
     if (int s = notinput(o)) return s;
     Loaded L;
     if (!loadorsay(L, in, o.morph)) return exitFile;
-    Order have = o.from != Order::none ? o.from : foundorder(L);
+    // note: a head numbered some other way is in Business order once matched
+    Order have = o.from != Order::none && !L.match.matched ? o.from : foundorder(L);
     if (have == Order::none) {
         fprintf(stderr, "%s: neither\n", in);
         printneither(stderr, L);

@@ -87,5 +87,11 @@ void printneither(FILE* out, const Loaded& L) {
             l.nude);
     if (isorder(l.probably)) fprintf(out, ": probably %s", orderword(l.probably));
     fprintf(out, "\n");
+    // note: a head that lies on the reference is explained by it, whatever it is
+    if (tablesscramble(L)) {
+        fprintf(out, "  %d of %d vertexes lie where the reference's do, but it could not be matched by its faces: %s\n",
+                L.onref, HEADSIZE, L.match.why);
+        return;
+    }
     printstandin(out, false);
 }

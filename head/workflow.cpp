@@ -1,8 +1,13 @@
 // The steps from a read mesh to a head ready to identify, draw and write.
 #include "head/workflow.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstring>
+#include <unordered_map>
 
+#include "head/head.h"
+#include "head/identify.h"
 #include "mesh/wholefile.h"
 
 const char* headmessage(HeadResult r) {
@@ -52,11 +57,95 @@ static bool sizemaps(LoadedHead& L, Failures& said) {
     return true;
 }
 
+namespace {
+
+// A position as a key: its three floats' bits, -0 as 0.
+struct PosKey {
+    uint32_t x, y, z;
+    bool operator==(const PosKey& o) const { return x == o.x && y == o.y && z == o.z; }
+};
+struct PosHash {
+    size_t operator()(const PosKey& k) const { return (size_t(k.x) * 0x9E3779B1u) ^ (size_t(k.y) * 0x85EBCA77u) ^ k.z; }
+};
+PosKey poskey(xyz a) {
+    float v[3] = {a.x == 0 ? 0.0f : a.x, a.y == 0 ? 0.0f : a.y, a.z == 0 ? 0.0f : a.z};
+    PosKey k;
+    std::memcpy(&k.x, &v[0], 4), std::memcpy(&k.y, &v[1], 4), std::memcpy(&k.z, &v[2], 4);
+    return k;
+}
+
+// For each marked point (s), the first marked point at its position; the
+// count of distinct positions into distinct.
+std::vector<int> firstat(const mesh& m, int& distinct) {
+    std::unordered_map<PosKey, int, PosHash> seen;
+    std::vector<int> first(size_t(m.np), -1);
+    for (int k = 0; k < m.np; k++) {
+        if (!m.point[k].s) continue;
+        auto it = seen.emplace(poskey(m.point[k].a), k).first;
+        first[size_t(k)] = it->second;
+    }
+    distinct = int(seen.size());
+    return first;
+}
+
+}  // namespace
+
+int weldseams(mesh& m, int g) {
+    markhead(m, g);
+    if (countmarked(m) <= HEADSIZE) return 0;
+    int distinct;
+    std::vector<int> first = firstat(m, distinct);
+    if (distinct != HEADSIZE) return 0;
+    // note: the corners of a split vertex's copies go to the first copy,
+    // keeping their own texture coordinates and normals; the copies go
+    std::vector<int> to(size_t(m.np));
+    int n = 0;
+    for (int k = 0; k < m.np; k++)
+        if (first[size_t(k)] < 0 || first[size_t(k)] == k) to[size_t(k)] = n++;
+    for (int k = 0; k < m.np; k++)
+        if (first[size_t(k)] >= 0 && first[size_t(k)] != k) to[size_t(k)] = to[size_t(first[size_t(k)])];
+    for (int c = 0; c < m.nq; c++)
+        if (m.pts[c].p) m.pts[c].p = m.point + to[size_t(m.pts[c].p - m.point)];
+    for (int k = 0; k < m.np; k++)
+        if (first[size_t(k)] < 0 || first[size_t(k)] == k) m.point[to[size_t(k)]] = m.point[k];
+    int welded = m.np - n;
+    m.np = n;
+    return welded;
+}
+
+// Puts a head that L.match matched into Business order in memory: slot j of
+// the head (HP[j]) takes the vertex that is Business vertex j + 1, and every
+// corner follows its vertex. false when memory runs out.
+static bool putback(LoadedHead& L) {
+    mesh& m = L.m;
+    std::vector<int16_t> Tp(HEADSIZE), Tc(HEADSIZE);
+    for (int h = 0; h < HEADSIZE; h++) {
+        int b = L.match.business[size_t(h)];
+        Tp[size_t(b - 1)] = int16_t(h + 1);
+        Tc[size_t(h)] = int16_t(b);
+    }
+    Point* pp = static_cast<Point*>(Farrealloc(nullptr, sizeof(Point) * size_t(m.np), "farmalloc"));
+    if (!pp) return false;
+    for (int k = 0; k < m.np; k++) pp[k] = m.point[k];
+    reorder(m, pp, L.HP.data(), L.PH.data(), Tp.data(), Tc.data());
+    Farrealloc(pp, 0, "farmalloc");
+    return true;
+}
+
 HeadResult loadhead(LoadedHead& L, const char* file, const WholeObject& wholeobject) {
     int read = L.m.readOBJ(file, L.said);
     HeadResult r = findheadgroup(L.m, read, L.head);
-    if (r == noHeadGroup && L.m.np == HEADSIZE && wholeobject(L)) r = headFound;
+    if (r == noHeadGroup && L.m.np > HEADSIZE) {
+        // note: a whole object split at seams is a head morph target too
+        int distinct;
+        markhead(L.m, -1);
+        firstat(L.m, distinct);
+        if (distinct == HEADSIZE && wholeobject(L)) r = headFound;
+    } else if (r == noHeadGroup && L.m.np == HEADSIZE && wholeobject(L)) {
+        r = headFound;
+    }
     if (r != headFound) return r;
+    L.welded = weldseams(L.m, L.head);
     if (!sizemaps(L, L.said)) return noMapMemory;
     r = maphead(L.m, L.head, L.HP.data(), L.PH.data(), L.marked);
     if (r != headFound) {
@@ -67,6 +156,36 @@ HeadResult loadhead(LoadedHead& L, const char* file, const WholeObject& wholeobj
     L.type = classify(L.m, L.HP.data());
     L.fit = facefit(L.m, L.PH.data(), L.head);
     L.byfaces = faceorder(L.fit);
+    if (L.type == Order::none && L.byfaces == Order::none && !reffaces.empty()) {
+        std::vector<XYZ> P(HEADSIZE);
+        for (int h = 0; h < HEADSIZE; h++) P[size_t(h)] = xyzzy(L.m.point[L.HP[size_t(h)]].a);
+        std::unordered_map<PosKey, int, PosHash> ref;
+        for (int b = 0; b < HEADSIZE; b++) ref.emplace(poskey(xyz(bv[b].x, bv[b].y, bv[b].z)), b);
+        L.onref = L.inplace = 0;
+        // note: in place in either order, or in place mirrored in x, which
+        // the head's own symmetry lands on other reference vertexes
+        int inplace[4] = {0, 0, 0, 0};
+        for (int h = 0; h < HEADSIZE; h++) {
+            xyz a = L.m.point[L.HP[size_t(h)]].a;
+            auto it = ref.find(poskey(a));
+            if (it == ref.end()) continue;
+            L.onref++;
+            int b = it->second, n = n2b[h] - 1;
+            inplace[0] += b == h;
+            inplace[1] += b == n;
+            inplace[2] += poskey(xyz(-bv[h].x, bv[h].y, bv[h].z)) == poskey(a);
+            inplace[3] += poskey(xyz(-bv[n].x, bv[n].y, bv[n].z)) == poskey(a);
+        }
+        L.inplace = *std::max_element(inplace, inplace + 4);
+        L.match = matchhead(P.data(), headfaces(L.m, L.PH.data(), L.head, Order::none), bv, reffaces);
+        if (L.match.matched) {
+            Shortfalls growth(L.said);
+            if (!putback(L)) return noMapMemory;
+            L.type = classify(L.m, L.HP.data());
+            L.fit = facefit(L.m, L.PH.data(), L.head);
+            L.byfaces = faceorder(L.fit);
+        }
+    }
     return headFound;
 }
 
@@ -138,4 +257,20 @@ WriteResult writeinorder(mesh& m, const int* HP, const int* PH, Order have, Orde
     WriteResult r = writeinorder(m, HP, PH, have, want, w.f, objpacking(name), back);
     if (r != writeDone) return r;
     return w.commit() ? writeDone : writeFailed;
+}
+
+bool tablesscramble(const LoadedHead& L) {
+    // note: a head whose vertexes lie in place in an order is that order's,
+    // however its sculpt or faces hide it: the tables renumber it right
+    return !L.match.matched && L.type == Order::none && L.byfaces == Order::none && 2 * L.onref >= HEADSIZE &&
+           2 * L.inplace < L.onref;
+}
+
+std::string numberingwords(const LoadedHead& L) {
+    std::string s;
+    if (L.match.matched)
+        s = "numbered some other way: " + std::to_string(L.match.bypos) + " of " + std::to_string(HEADSIZE) +
+            " vertexes matched by position, the rest by their faces";
+    if (L.welded) s += std::string(s.empty() ? "" : "; ") + std::to_string(L.welded) + " vertexes split at seams welded";
+    return s;
 }

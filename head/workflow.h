@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <functional>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "head/faces.h"
 #include "head/identify.h"
+#include "head/match.h"
 #include "head/placement.h"
 
 // What became of the search for a mesh's head.
@@ -52,6 +54,13 @@ struct LoadedHead {
     Order type = Order::none;     // Business, Nude or none: the order by position
     FaceFit fit;                  // how its faces fit the reference's, in each order
     Order byfaces = Order::none;  // Business, Nude or none: the order by faces
+    // A head numbered some other way, matched to the reference by its
+    // positions and faces: then put in Business order in memory, so that
+    // type and byfaces tell that; not matched otherwise (why says why).
+    HeadMatch match;
+    int welded = 0;               // vertexes split at seams welded: copies of another's position
+    int onref = 0;                // in neither order: its vertexes lying where some reference vertex lies,
+    int inplace = 0;              //   and of them the most in place in one order (at their own number)
     Failures said;                // what the reader found wrong, in order
 };
 
@@ -66,6 +75,25 @@ using WholeObject = std::function<bool(LoadedHead& L)>;
 // is in L.said: the reader's failures, and the maps' memory (noMapMemory).
 HeadResult loadhead(LoadedHead& L, const char* file, const WholeObject& wholeobject);
 HeadResult loadhead(LoadedHead& L, const char* file, bool wholeobject);
+
+// Whether renumbering L's head by the tables would scramble it: it is in
+// neither order by position or by faces and was not matched, yet half its
+// vertexes or more lie where the reference's do, most of them not at their
+// own number in either order: the reference's head numbered some other way
+// (with faces changed too), not a head the reference can't tell.
+bool tablesscramble(const LoadedHead& L);
+
+// How L's head was numbered and mended, in both programs' words: "numbered
+// some other way: N of 3502 vertexes matched by position, the rest by their
+// faces", "M vertexes split at seams welded", both, or "".
+std::string numberingwords(const LoadedHead& L);
+
+// Welds the head of m (group g, -1 the whole object) where an exporter split
+// it at texture seams: when it has more than HEADSIZE points and exactly
+// HEADSIZE distinct positions, every copy's corners go to the first point
+// at its position (keeping their texture coordinates and normals) and the
+// copies leave the mesh. The count welded; 0, with m as it was, otherwise.
+int weldseams(mesh& m, int g);
 
 // Builds the reference head in use into the fresh L, mapped to itself, the
 // whole object its head. Returns false, with the memory failure in said,

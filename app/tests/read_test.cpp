@@ -1,6 +1,7 @@
 // The read command: every box, title and the state it leaves.
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 
 #include "app/tests/apptest.h"
 
@@ -366,4 +367,56 @@ TEST_F(App, NoMemoryForAPoserFilesMeshStopsWithOneBox) {
         EXPECT_EQ(shell.PZ, nullptr);
         EXPECT_EQ(shell.file[0], 0);
     }
+}
+
+// A morph target another program numbered its own way: matched by its faces,
+// said so, written in the order asked for as the original is; key C can't
+// make it another order.
+TEST_F(App, AHeadNumberedSomeOtherWay) {
+    const std::string text = slurp(std::string(SAMPLES_DIR) + "/business-morph.obj");
+    std::vector<std::string> v;
+    std::string faces;
+    for (size_t b = 0, e; b < text.size(); b = e + 1) {
+        e = text.find('\n', b);
+        if (e == std::string::npos) e = text.size();
+        std::string l = text.substr(b, e - b);
+        if (l.rfind("v ", 0) == 0) v.push_back(l);
+        if (l.rfind("f ", 0) == 0) faces += l + "\n";
+    }
+    // note: vertex i goes to (i * 3 + 11) mod 3502, every face with it
+    auto to = [](long i) { return (i * 3 + 11) % 3502; };
+    std::vector<std::string> moved(v.size());
+    for (size_t i = 0; i < v.size(); i++) moved[size_t(to(long(i)))] = v[i];
+    std::string shuffled;
+    for (const std::string& l : moved) shuffled += l + "\n";
+    for (size_t b = 0, e; b < faces.size(); b = e + 1) {
+        e = faces.find('\n', b);
+        std::istringstream in(faces.substr(b + 2, e - b - 2));
+        shuffled += "f";
+        for (long c; in >> c;) shuffled += " " + std::to_string(to(c - 1) + 1);
+        shuffled += "\n";
+    }
+    spit(path("shuffled.obj"), shuffled);
+
+    auto writenude = [&](const std::string& in, const std::string& out) {
+        read(in, {idYes, idNo});
+        rec::picks.push_back(rec::choose(out));
+        command(cmdOutputN);
+        return slurp(out);
+    };
+    std::string want = writenude(std::string(SAMPLES_DIR) + "/business-morph.obj", path("want.obj"));
+    forget();
+    read(path("shuffled.obj"), {idYes, idNo});
+    ASSERT_EQ(rec::boxes.size(), 3u);
+    EXPECT_EQ(rec::boxes[2].text.rfind("This morph target is numbered some other way: ", 0), 0u) << rec::boxes[2].text;
+    EXPECT_NE(rec::boxes[2].text.find("I have put it in Business order and will write it in the order you ask for."),
+              std::string::npos);
+    EXPECT_EQ(shell.headtype, Order::business);
+    forget();
+    send(plat::msgKeyDown, 'C', 1);
+    send(plat::msgKeyUp, 'C', intptr_t(0xC0000001u));
+    EXPECT_EQ(shell.headtype, Order::business);
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].text.rfind("I matched this head to the reference head by its faces", 0), 0u);
+    EXPECT_EQ(writenude(path("shuffled.obj"), path("got.obj")), want);
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -1012,4 +1013,112 @@ TEST_F(Cli, ReferenceUseForgetAndForOneRun) {
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(lines(r.err).at(0), "zembrako-cli: reference takes nothing, use FILE, or forget");
     }
+}
+
+namespace {
+
+// The OBJ text with its vertexes numbered by walk: old vertex i (0-based)
+// becomes walk[i] + 1, its v line moved there, every face renumbered.
+std::string renumbered(const std::string& text, const std::vector<int>& walk) {
+    std::vector<std::string> v = vlines(text), moved(v.size());
+    for (size_t i = 0; i < v.size(); i++) moved[size_t(walk[i])] = v[i];
+    std::string out;
+    size_t k = 0;
+    for (const std::string& l : lines(text)) {
+        if (l.rfind("v ", 0) == 0) {
+            out += moved[k++] + "\n";
+        } else if (l.rfind("f ", 0) == 0) {
+            std::istringstream in(l.substr(2));
+            out += "f";
+            for (long c; in >> c;) out += " " + std::to_string(walk[size_t(c - 1)] + 1);
+            out += "\n";
+        } else {
+            out += l + "\n";
+        }
+    }
+    return out;
+}
+
+// The OBJ text split at seams: each of the first n vertexes given a copy at
+// the end, which every other face using it takes instead.
+std::string split(const std::string& text, int n) {
+    std::vector<std::string> v = vlines(text);
+    std::vector<int> uses(v.size(), 0);
+    std::string out, faces;
+    for (const std::string& l : lines(text)) {
+        if (l.rfind("f ", 0) != 0) {
+            out += l + "\n";
+            continue;
+        }
+        std::istringstream in(l.substr(2));
+        faces += "f";
+        for (long c; in >> c;) {
+            bool copy = c <= n && uses[size_t(c - 1)]++ % 2;
+            faces += " " + std::to_string(copy ? long(v.size()) + c : c);
+        }
+        faces += "\n";
+    }
+    for (int i = 0; i < n; i++) out += v[size_t(i)] + "\n";
+    return out + faces;
+}
+
+}  // namespace
+
+// A morph target that another program numbered its own way is matched to the
+// reference by its positions and faces and written back in either order; one
+// split at seams is welded; one whose faces were changed too is never
+// renumbered by the tables.
+TEST_F(Cli, PutsBackAHeadNumberedSomeOtherWay) {
+    std::vector<int> walk(3502);
+    for (int i = 0; i < 3502; i++) walk[size_t(i)] = i;
+    std::mt19937 rng(7);
+    std::shuffle(walk.begin(), walk.end(), rng);
+    write("shuffled.obj", renumbered(read("bt.obj"), walk));
+    Result r = run("identify --morph-target shuffled.obj");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> out = lines(r.out);
+    ASSERT_GE(out.size(), 2u) << r.out;
+    EXPECT_EQ(out[0].rfind("shuffled.obj: numbered some other way: ", 0), 0u) << out[0];
+    EXPECT_NE(out[0].find(" of 3502 vertexes matched by position, the rest by their faces"), std::string::npos);
+    EXPECT_EQ(out[1], "  convert --to business or --to nude writes it in that order");
+    for (const char* to : {"business", "nude"}) {
+        SCOPED_TRACE(to);
+        ASSERT_EQ(run(std::string("convert --morph-target --to ") + to + " bt.obj want.obj").status, 0);
+        r = run(std::string("convert --morph-target --to ") + to + " shuffled.obj got.obj");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find(std::string("; written in ") + (to[0] == 'b' ? "Business" : "Nude") + " order\n"),
+                  std::string::npos) << r.err;
+        EXPECT_EQ(read("got.obj"), read("want.obj"));
+    }
+    // --from can't speak for it: its faces do
+    r = run("convert --morph-target --to nude --from nude shuffled.obj got.obj");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("warning: its numbering is neither order's"), std::string::npos) << r.err;
+    ASSERT_EQ(run("convert --morph-target --to nude bt.obj want.obj").status, 0);
+    EXPECT_EQ(read("got.obj"), read("want.obj"));
+
+    // Split at seams, numbered its own way: welded and put back.
+    write("seams.obj", split(read("shuffled.obj"), 40));
+    r = run("identify --morph-target seams.obj");
+    EXPECT_NE(lines(r.out)[0].find("; 40 vertexes split at seams welded"), std::string::npos) << r.out;
+    ASSERT_EQ(run("convert --morph-target --to nude seams.obj got.obj").status, 0);
+    EXPECT_EQ(read("got.obj"), read("want.obj"));
+
+    // Its faces changed as well: not matched, and --from refused.
+    std::string broken = read("shuffled.obj");
+    size_t f = broken.find("\nf ");
+    size_t e = broken.find('\n', f + 1);
+    std::istringstream first(broken.substr(f + 3, e - f - 3));
+    long a, b, c;
+    first >> a >> b >> c;
+    broken.replace(f + 1, e - f - 1, "f " + std::to_string(a) + " " + std::to_string(c) + " " + std::to_string(b));
+    write("broken.obj", broken);
+    r = run("identify --morph-target broken.obj");
+    EXPECT_EQ(lines(r.out)[0], "broken.obj: neither");
+    EXPECT_EQ(r.out.find("stand-in"), std::string::npos) << r.out;
+    r = run("convert --morph-target --to nude --from business broken.obj got2.obj");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("broken.obj: error: its faces fit neither order and it could not be matched by them ("),
+              std::string::npos) << r.err;
+    EXPECT_FALSE(exists("got2.obj"));
 }
