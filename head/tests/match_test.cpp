@@ -732,3 +732,20 @@ TEST(Match, ASearchOverEditsFindsNoWrongMatch) {
     EXPECT_GT(taken, 8);
     EXPECT_GT(refusedn, 8);
 }
+
+// A vertex put where another lies: neither lies there alone, so both are
+// matched by their faces, and nothing else moves.
+TEST(Match, TwoVertexesInOnePlaceAreMatchedByTheirFaces) {
+    Rng rng(11);
+    for (const Base* b : {&standin(), &otherhead()}) {
+        Head H = numbered(*b, nudeorder());
+        shuffled(H, rng);
+        int a = int(rng() % HEADSIZE), c = (a + 1 + int(rng() % (HEADSIZE - 1))) % HEADSIZE;
+        H.P[size_t(a)] = H.P[size_t(c)];
+        H.at[size_t(a)] = -1, H.at[size_t(c)] = -1;
+        HeadMatch m = match(*b, H);
+        ASSERT_TRUE(m.matched) << m.why;
+        EXPECT_TRUE(right(*b, H, m));
+        EXPECT_EQ(m.bypos, HEADSIZE - 2);
+    }
+}
