@@ -14,16 +14,18 @@ static const int minseeds = HEADSIZE / 10;
 static const double seedshare = 2.5e-5;
 static const double sixdecimals = 1e-6;  // a position rounded to six decimals is off by up to 0.87e-6
 static const double floatshare = 2.4e-7; // two floats' roundings, as a share of a coordinate
-// The grid's cell, as a share of the reference's RMS size: about a median edge.
-static const double cellshare = 0.05;
-static const int maxcells = 64;  // per axis
+// The grid's cell, as a share of the reference's RMS size: about two median
+// edges, so that the search's widest radius mostly falls in one or two cells
+// an axis.
+static const double cellshare = 0.1;
 // The placement search: head vertexes sampled for each permutation, the
 // radii of its passes and of its count (shares of the reference's RMS size).
-static const int samplestep = 27;
-static const double passradius[] = {0.05, 0.02, 0.01};
+static const int samplestep = 53;
+static const double passradius[] = {0.05, 0.01};
 static const double countradius = 0.002;
 // Placements whose sample count is at least this share of the best's are
-// the positions' equals.
+// refined; those whose seeds then are at least this share of the most fit
+// the positions alike.
 static const double tieshare = 7.0 / 8;
 
 static const char* const notfaces = "its faces are not the reference's faces";
@@ -86,36 +88,47 @@ static bool polar(const double M[3][3], double Q[3][3]) {
     return true;
 }
 
-// The reference's positions in cells of a box, for finding the vertexes
-// within a small radius of a point.
+// The reference's positions in the cells of a box, kept in a hash table by
+// cell (a dense box would be mostly empty, and fresh memory is dear), for
+// finding the vertexes within a small radius of a point.
 struct Grid {
     XYZ lo{0, 0, 0};
     double cell = 1;
-    int nx = 1, ny = 1, nz = 1;
-    std::vector<int32_t> first;  // cell c holds idx[first[c]] .. idx[first[c + 1] - 1]
+    int64_t nx = 1, ny = 1, nz = 1;
+    int bits = 0;
+    std::vector<uint64_t> key;   // a slot's cell + 1; 0 for an empty slot
+    std::vector<int32_t> first;  // slot s holds idx[first[s]] .. idx[first[s + 1] - 1]
     std::vector<int32_t> idx;
 };
 
-static int cellof(double x, double lo, double cell, int n) {
-    double c = std::floor((x - lo) / cell);
-    return c < 0 ? 0 : c >= n ? n - 1 : int(c);
+static const int64_t mostcells = int64_t(1) << 20;  // per axis
+
+static int64_t cellof(double x, double lo, double cell) { return int64_t(std::floor((x - lo) / cell)); }
+
+static size_t slotof(const Grid& G, uint64_t k) {
+    size_t mask = G.key.size() - 1, s = size_t((k * 0x9E3779B97F4A7C15ull) >> (64 - G.bits));
+    while (G.key[s] != 0 && G.key[s] != k + 1) s = (s + 1) & mask;
+    return s;
 }
 
 static void makegrid(Grid& G, const XYZ* ref, XYZ lo, XYZ hi, double cell) {
     double ext = std::max(hi.x - lo.x, std::max(hi.y - lo.y, hi.z - lo.z));
-    G.cell = std::max(cell, ext / maxcells);
+    G.cell = std::max(cell, ext / double(mostcells - 1));
     G.lo = lo;
-    G.nx = std::min(maxcells, int((hi.x - lo.x) / G.cell) + 1);
-    G.ny = std::min(maxcells, int((hi.y - lo.y) / G.cell) + 1);
-    G.nz = std::min(maxcells, int((hi.z - lo.z) / G.cell) + 1);
-    G.first.assign(size_t(G.nx) * size_t(G.ny) * size_t(G.nz) + 1, 0);
+    G.nx = cellof(hi.x, lo.x, G.cell) + 1, G.ny = cellof(hi.y, lo.y, G.cell) + 1, G.nz = cellof(hi.z, lo.z, G.cell) + 1;
+    for (G.bits = 1; (size_t(1) << G.bits) < size_t(2 * HEADSIZE);) G.bits++;
+    G.key.assign(size_t(1) << G.bits, 0);
+    G.first.assign(G.key.size() + 1, 0);
     std::vector<int32_t> at(HEADSIZE);
     for (int k = 0; k < HEADSIZE; k++) {
-        at[size_t(k)] = (cellof(ref[k].z, lo.z, G.cell, G.nz) * G.ny + cellof(ref[k].y, lo.y, G.cell, G.ny)) * G.nx +
-                        cellof(ref[k].x, lo.x, G.cell, G.nx);
-        G.first[size_t(at[size_t(k)]) + 1]++;
+        uint64_t c = uint64_t((cellof(ref[k].z, lo.z, G.cell) * G.ny + cellof(ref[k].y, lo.y, G.cell)) * G.nx +
+                              cellof(ref[k].x, lo.x, G.cell));
+        size_t s = slotof(G, c);
+        G.key[s] = c + 1;
+        at[size_t(k)] = int32_t(s);
+        G.first[s + 1]++;
     }
-    for (size_t c = 1; c < G.first.size(); c++) G.first[c] += G.first[c - 1];
+    for (size_t s = 1; s < G.first.size(); s++) G.first[s] += G.first[s - 1];
     G.idx.assign(HEADSIZE, 0);
     std::vector<int32_t> fill(G.first.begin(), G.first.end() - 1);
     for (int k = 0; k < HEADSIZE; k++) G.idx[size_t(fill[size_t(at[size_t(k)])]++)] = k;
@@ -126,15 +139,16 @@ static void makegrid(Grid& G, const XYZ* ref, XYZ lo, XYZ hi, double cell) {
 static int within(const Grid& G, const XYZ* ref, XYZ p, double r, int& k, int& k2) {
     k = k2 = -1;
     if (!finite(p)) return 0;
-    int x0 = cellof(p.x - r, G.lo.x, G.cell, G.nx), x1 = cellof(p.x + r, G.lo.x, G.cell, G.nx);
-    int y0 = cellof(p.y - r, G.lo.y, G.cell, G.ny), y1 = cellof(p.y + r, G.lo.y, G.cell, G.ny);
-    int z0 = cellof(p.z - r, G.lo.z, G.cell, G.nz), z1 = cellof(p.z + r, G.lo.z, G.cell, G.nz);
+    int64_t x0 = std::max<int64_t>(0, cellof(p.x - r, G.lo.x, G.cell)), x1 = std::min(G.nx - 1, cellof(p.x + r, G.lo.x, G.cell));
+    int64_t y0 = std::max<int64_t>(0, cellof(p.y - r, G.lo.y, G.cell)), y1 = std::min(G.ny - 1, cellof(p.y + r, G.lo.y, G.cell));
+    int64_t z0 = std::max<int64_t>(0, cellof(p.z - r, G.lo.z, G.cell)), z1 = std::min(G.nz - 1, cellof(p.z + r, G.lo.z, G.cell));
     int n = 0;
     double best = r * r;
-    for (int z = z0; z <= z1; z++)
-        for (int y = y0; y <= y1; y++)
-            for (int x = x0; x <= x1; x++) {
-                size_t c = (size_t(z) * size_t(G.ny) + size_t(y)) * size_t(G.nx) + size_t(x);
+    for (int64_t z = z0; z <= z1; z++)
+        for (int64_t y = y0; y <= y1; y++)
+            for (int64_t x = x0; x <= x1; x++) {
+                size_t c = slotof(G, uint64_t((z * G.ny + y) * G.nx + x));
+                if (G.key[c] == 0) continue;
                 for (int32_t i = G.first[c]; i < G.first[c + 1]; i++) {
                     XYZ q = ref[G.idx[size_t(i)]];
                     double d = (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) + (q.z - p.z) * (q.z - p.z);
@@ -251,13 +265,14 @@ static int seedsof(const Work& W, double tol, std::vector<int32_t>& seed) {
     return count;
 }
 
-// The least-squares similarity carrying head vertexes h onto the reference
-// vertexes pair[h] (-1: left out): with the turn free (its sign kept from
-// M), or with the turn of m fixed. false when too few pairs or flat.
-static bool fitsim(const Work& W, const std::vector<int32_t>& pair, bool turnfree, Sim& m) {
+// The least-squares similarity carrying head vertexes h (every step-th)
+// onto the reference vertexes pair[h] (-1: left out): with the turn free
+// (its sign kept from m's), or with the turn of m fixed. false when too few
+// pairs or flat.
+static bool fitsim(const Work& W, const std::vector<int32_t>& pair, int step, bool turnfree, Sim& m) {
     XYZ pm{0, 0, 0}, rm{0, 0, 0};
     int n = 0;
-    for (int h = 0; h < HEADSIZE; h++) {
+    for (int h = 0; h < HEADSIZE; h += step) {
         int k = pair[size_t(h)];
         if (k < 0) continue;
         XYZ p = W.P[h], r = W.ref[k];
@@ -269,7 +284,7 @@ static bool fitsim(const Work& W, const std::vector<int32_t>& pair, bool turnfre
     pm = {pm.x / n, pm.y / n, pm.z / n};
     rm = {rm.x / n, rm.y / n, rm.z / n};
     double M[3][3] = {}, pp = 0;
-    for (int h = 0; h < HEADSIZE; h++) {
+    for (int h = 0; h < HEADSIZE; h += step) {
         int k = pair[size_t(h)];
         if (k < 0) continue;
         double p[3] = {W.P[h].x - pm.x, W.P[h].y - pm.y, W.P[h].z - pm.z};
@@ -392,9 +407,12 @@ static void searchfit(const Work& W, XYZ hc, XYZ rc, Try& t) {
     t.m.t = {rc.x - q.x, rc.y - q.y, rc.z - q.z};
     std::vector<int32_t> pair(HEADSIZE, -1);
     for (double r : passradius) {
-        std::fill(pair.begin(), pair.end(), -1);
-        for (int h = 0; h < HEADSIZE; h += samplestep) within(W.G, W.ref, apply(t.m, W.P[h]), r * W.refsize, pair[size_t(h)]);
-        if (!fitsim(W, pair, false, t.m)) {
+        int near = 0, sampled = 0;
+        for (int h = 0; h < HEADSIZE; h += samplestep, sampled++)
+            near += within(W.G, W.ref, apply(t.m, W.P[h]), r * W.refsize, pair[size_t(h)]) > 0;
+        // most of a head in place lies within an edge of the reference's
+        // vertexes however it was sculpted; a wrong turn leaves many further
+        if (near * 3 < sampled || !fitsim(W, pair, samplestep, false, t.m)) {
             t.count = 0;
             return;
         }
@@ -404,20 +422,18 @@ static void searchfit(const Work& W, XYZ hc, XYZ rc, Try& t) {
     t.count = n;
 }
 
-// Refines t's placement on every vertex, turn free, then on its seeds, and
-// matches from them.
+// Refines t's placement on every vertex near the reference, turn free, then
+// on its seeds, and matches from them.
 static void refine(Work& W, Try& t) {
     std::vector<int32_t> pair(HEADSIZE, -1);
-    for (double r : {passradius[2], countradius}) {
-        place(W, t.m);
-        for (int h = 0; h < HEADSIZE; h++) within(W.G, W.ref, W.X[size_t(h)], r * W.refsize, pair[size_t(h)]);
-        if (!fitsim(W, pair, true, t.m)) {
-            t.count = 0, t.why = toofew;
-            return;
-        }
+    place(W, t.m);
+    for (int h = 0; h < HEADSIZE; h++) within(W.G, W.ref, W.X[size_t(h)], countradius * W.refsize, pair[size_t(h)]);
+    if (!fitsim(W, pair, 1, true, t.m)) {
+        t.count = 0, t.why = toofew;
+        return;
     }
     place(W, t.m);
-    if (seedsof(W, tolerance(W, t.m), pair) < minseeds || !fitsim(W, pair, true, t.m)) {
+    if (seedsof(W, tolerance(W, t.m), pair) < minseeds || !fitsim(W, pair, 1, true, t.m)) {
         t.count = 0, t.why = toofew;
         return;
     }

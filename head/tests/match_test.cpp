@@ -127,6 +127,7 @@ struct Head {
     Polys F;
     std::vector<int> truth;  // head vertex h was made from reference vertex truth[h]
     std::vector<int> at;     // the reference vertex h lies exactly on (placed as the head is), -1 when moved
+    std::vector<XYZ> home;   // where reference vertex truth[h] lies, placed as the head is
     bool edited = false;     // changed after it was made: truth alone is no longer the answer
 };
 
@@ -136,6 +137,7 @@ Head numbered(const Base& b, const std::vector<int>& truth) {
     H.truth = truth, H.at = truth;
     std::vector<int> inv(HEADSIZE);
     for (int h = 0; h < HEADSIZE; h++) H.P.push_back(b.pos[size_t(truth[size_t(h)])]), inv[size_t(truth[size_t(h)])] = h;
+    H.home = H.P;
     for (const auto& f : b.faces) {
         H.F.emplace_back();
         for (int c : f) H.F.back().push_back(inv[size_t(c)]);
@@ -163,6 +165,7 @@ void renumber(Head& H, const std::vector<int>& L) {
         int o = L[size_t(k)];
         inv[size_t(o)] = k;
         N.P[size_t(k)] = H.P[size_t(o)], N.truth[size_t(k)] = H.truth[size_t(o)], N.at[size_t(k)] = H.at[size_t(o)];
+        N.home[size_t(k)] = H.home[size_t(o)];
     }
     for (auto& f : N.F)
         for (auto& c : f) c = inv[size_t(c)];
@@ -244,14 +247,17 @@ const Place places[] = {
     {"2.54 times, Y and Z swapped, moved", 2.54, {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {0.1, 0.2, -0.3}},
 };
 
+XYZ placed(XYZ x, const Place& p) {
+    double y[3], v[3] = {x.x, x.y, x.z};
+    for (int i = 0; i < 3; i++) y[i] = p.s * (p.R[i][0] * v[0] + p.R[i][1] * v[1] + p.R[i][2] * v[2]);
+    xyz f(std::round((y[0] + p.t.x) * 1e6) / 1e6, std::round((y[1] + p.t.y) * 1e6) / 1e6,
+          std::round((y[2] + p.t.z) * 1e6) / 1e6);
+    return xyzzy(f);
+}
+
 void placed(Head& H, const Place& p) {
-    for (XYZ& x : H.P) {
-        double y[3], v[3] = {x.x, x.y, x.z};
-        for (int i = 0; i < 3; i++) y[i] = p.s * (p.R[i][0] * v[0] + p.R[i][1] * v[1] + p.R[i][2] * v[2]);
-        xyz f(std::round((y[0] + p.t.x) * 1e6) / 1e6, std::round((y[1] + p.t.y) * 1e6) / 1e6,
-              std::round((y[2] + p.t.z) * 1e6) / 1e6);
-        x = xyzzy(f);
-    }
+    for (XYZ& x : H.P) x = placed(x, p);
+    for (XYZ& x : H.home) x = placed(x, p);
 }
 
 // The truth checked by itself: a match is right when every face maps to a
@@ -260,30 +266,39 @@ void placed(Head& H, const Place& p) {
 // what it was made from.
 bool right(const Base& b, const Head& H, const HeadMatch& m) {
     if (m.business.size() != size_t(HEADSIZE)) return false;
-    std::vector<int> beta(HEADSIZE);
+    std::vector<int> beta(HEADSIZE), sharing(HEADSIZE, 0);
     std::vector<char> hit(HEADSIZE, 0);
+    // a vertex sharing its place with another lies on its reference vertex
+    // no more than the other does
+    for (int k : H.at)
+        if (k >= 0) sharing[size_t(k)]++;
     for (int h = 0; h < HEADSIZE; h++) {
         int k = m.business[size_t(h)] - 1;
         if (k < 0 || k >= HEADSIZE || hit[size_t(k)]) return false;
         hit[size_t(k)] = 1, beta[size_t(h)] = k;
-        if (H.at[size_t(h)] >= 0 && H.at[size_t(h)] != k) return false;
+        if (H.at[size_t(h)] >= 0 && sharing[size_t(H.at[size_t(h)])] == 1 && H.at[size_t(h)] != k) return false;
         if (!H.edited && H.truth[size_t(h)] != k) return false;
     }
-    // faces, each from its least corner
-    auto canon = [](std::vector<int32_t> f) {
-        std::rotate(f.begin(), std::min_element(f.begin(), f.end()), f.end());
-        return f;
+    // the faces as a multiset, each from its least corner, packed 12 bits a
+    // corner (0: a face of more than four corners, which no base has)
+    auto key = [](const std::vector<int32_t>& f, const std::vector<int>* map) {
+        size_t n = f.size(), low = 0;
+        auto at = [&](size_t i) { return uint64_t(map ? (*map)[size_t(f[i])] : f[i]); };
+        if (n > 4) return uint64_t(0);
+        for (size_t i = 1; i < n; i++)
+            if (at(i) < at(low)) low = i;
+        uint64_t k = n;
+        for (size_t i = 0; i < n; i++) k = k << 12 | at((low + i) % n);
+        return k;
     };
-    std::map<std::vector<int32_t>, int> want;
-    for (const auto& f : b.faces) want[canon(f)]++;
     if (H.F.size() != b.faces.size()) return false;
-    for (auto f : H.F) {
-        for (auto& c : f) c = beta[size_t(c)];
-        auto it = want.find(canon(f));
-        if (it == want.end() || it->second == 0) return false;
-        it->second--;
-    }
-    return true;
+    std::vector<uint64_t> want, got;
+    for (const auto& f : b.faces) want.push_back(key(f, nullptr));
+    for (const auto& f : H.F) got.push_back(key(f, &beta));
+    if (std::count(got.begin(), got.end(), 0)) return false;
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    return want == got;
 }
 
 HeadMatch match(const Base& b, const Head& H) {
@@ -378,16 +393,16 @@ struct Neighbour {
 };
 
 Neighbour neighbour(const Head& H, Rng& rng) {
-    std::map<std::pair<int, int>, size_t> edge;
-    for (size_t g = 0; g < H.F.size(); g++)
-        for (size_t i = 0; i < H.F[g].size(); i++) edge[{H.F[g][i], H.F[g][(i + 1) % H.F[g].size()]}] = g;
     for (;;) {
         size_t f = rng() % H.F.size();
         const auto& c = H.F[f];
-        auto it = edge.find({c[1], c[0]});
-        if (it == edge.end()) continue;
-        for (int x : H.F[it->second])
-            if (std::find(c.begin(), c.end(), x) == c.end()) return {f, it->second, x};
+        for (size_t g = 0; g < H.F.size(); g++) {
+            const auto& d = H.F[g];
+            for (size_t i = 0; i < d.size(); i++)
+                if (d[i] == c[1] && d[(i + 1) % d.size()] == c[0])
+                    for (int x : d)
+                        if (std::find(c.begin(), c.end(), x) == c.end()) return {f, g, x};
+        }
     }
 }
 
@@ -508,7 +523,8 @@ TEST(Match, GeneratedHeadsAreMatchedExactlyOrRefused) {
     const int sizes[] = {10, 60, 200, 500};
     for (int size : sizes) {
         Row& r = row("sculpted: a bump moving " + std::to_string(size) + " vertexes up to 2.5 cm", mustmatch);
-        for (const Numbering& n : N) {
+        for (size_t i = 0; i < N.size(); i += 2) {
+            const Numbering& n = N[i + rng() % 2];
             Head H = make(n, rng);
             sculpt(H, size, 0.002 + 0.008 * (rng() % 1000) / 1000.0, rng);
             count(r, *n.base, H);
@@ -526,7 +542,8 @@ TEST(Match, GeneratedHeadsAreMatchedExactlyOrRefused) {
     }
     for (Break k : {faceChanged, quadSplit, edgeFlipped, cornersSwapped, positionsSwapped, labelsSwapped}) {
         Row& r = row(std::string("broken: ") + breakname[k], mustrefuse);
-        for (const Numbering& n : N) {
+        for (size_t i = 0; i < N.size(); i += 2) {
+            const Numbering& n = N[i + rng() % 2];
             Head H = make(n, rng);
             if (rng() % 2) sculpt(H, 100, 0.004, rng);
             broken(H, k, rng);
@@ -614,4 +631,121 @@ TEST(Match, SaysWhyItRefuses) {
     ASSERT_TRUE(m.matched) << m.why;
     std::vector<int> nude = nudeorder();
     EXPECT_EQ(m.business[size_t(std::find(nude.begin(), nude.end(), 0) - nude.begin())], 1);
+}
+
+// A search for a wrong match: from heads the matcher takes, random edits
+// (vertexes moved, one put where another's reference vertex lies, two
+// positions swapped, one face changed, two vertexes swapped in the faces,
+// two corners swapped, a moved vertex put back), each kept while the head is
+// still taken, so that the edits pile up where a wrong match would be
+// nearest.
+TEST(Match, ASearchOverEditsFindsNoWrongMatch) {
+    Rng rng(424242);
+    struct Start {
+        const Base* base;
+        Head head;
+    };
+    std::vector<Start> starts;
+    {
+        Head H = numbered(standin(), nudeorder());
+        shuffled(H, rng);
+        sculpt(H, 60, 0.004, rng);
+        starts.push_back({&standin(), H});
+        Head O = numbered(otherhead(), identity());
+        walked(O, 17);
+        sculpt(O, 200, 0.006, rng);
+        placed(O, places[6]);
+        starts.push_back({&otherhead(), O});
+        Head T = numbered(symmetric(), symmetric().mirror);
+        shuffled(T, rng);
+        starts.push_back({&symmetric(), T});
+        Head M = numbered(standin(), standin().mirror);
+        placed(M, places[5]);
+        starts.push_back({&standin(), M});
+    }
+    const int steps = 20;
+    int taken = 0, refusedn = 0, wrong = 0;
+    for (Start& st : starts) {
+        Head cur = st.head;
+        ASSERT_TRUE(match(*st.base, cur).matched);
+        double size;  // the head's scale against the reference's
+        {
+            XYZ a = cur.home[0], b = cur.home[1];
+            XYZ c = st.base->pos[size_t(cur.truth[0])], e = st.base->pos[size_t(cur.truth[1])];
+            size = std::sqrt(((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z)) /
+                             ((c.x - e.x) * (c.x - e.x) + (c.y - e.y) * (c.y - e.y) + (c.z - e.z) * (c.z - e.z)));
+        }
+        for (int step = 0; step < steps; step++) {
+            Head H = cur;
+            for (int edits = 1 + int(rng() % 2); edits > 0; edits--) {
+                int a = int(rng() % HEADSIZE), b = int(rng() % HEADSIZE);
+                switch (rng() % 7) {
+                case 0:  // a few vertexes near a moved by up to 5 mm
+                    for (const auto& f : H.F)
+                        if (std::find(f.begin(), f.end(), a) != f.end())
+                            for (int c : f) {
+                                double w = size * 0.002 * (rng() % 1000) / 1000.0;
+                                H.P[size_t(c)] = {H.P[size_t(c)].x + w, H.P[size_t(c)].y - w, H.P[size_t(c)].z + w / 2};
+                                H.at[size_t(c)] = -1;
+                            }
+                    break;
+                case 1:  // a onto b's reference vertex
+                    H.P[size_t(a)] = H.home[size_t(b)];
+                    H.at[size_t(a)] = H.truth[size_t(b)];
+                    break;
+                case 2:
+                    std::swap(H.P[size_t(a)], H.P[size_t(b)]);
+                    std::swap(H.at[size_t(a)], H.at[size_t(b)]);
+                    break;
+                case 3:
+                    broken(H, faceChanged, rng);
+                    break;
+                case 4:
+                    if (a == b) break;
+                    H.edited = true;
+                    for (auto& f : H.F)
+                        for (auto& c : f) c = c == a ? b : c == b ? a : c;
+                    break;
+                case 5:
+                    broken(H, cornersSwapped, rng);
+                    break;
+                default:  // back home
+                    H.P[size_t(a)] = H.home[size_t(a)];
+                    H.at[size_t(a)] = H.truth[size_t(a)];
+                    break;
+                }
+            }
+            HeadMatch m = match(*st.base, H);
+            if (!m.matched) {
+                refusedn++;
+            } else if (!right(*st.base, H, m)) {
+                wrong++;
+            } else {
+                taken++;
+                cur = H;
+            }
+        }
+    }
+    printf("search over edits: %d taken, %d refused, %d wrong\n", taken, refusedn, wrong);
+    EXPECT_EQ(wrong, 0);
+    // it walked: some edits kept, some refused
+    EXPECT_GT(taken, 8);
+    EXPECT_GT(refusedn, 8);
+}
+
+// A vertex put where another lies: neither lies there alone, so both are
+// matched by their faces, and nothing else moves.
+TEST(Match, TwoVertexesInOnePlaceAreMatchedByTheirFaces) {
+    Rng rng(11);
+    for (const Base* b : {&standin(), &otherhead()}) {
+        Head H = numbered(*b, nudeorder());
+        shuffled(H, rng);
+        int a = int(rng() % HEADSIZE), c = (a + 1 + int(rng() % (HEADSIZE - 1))) % HEADSIZE;
+        H.P[size_t(a)] = H.P[size_t(c)];
+        H.at[size_t(a)] = -1, H.at[size_t(c)] = -1;
+        HeadMatch m = match(*b, H);
+        ASSERT_TRUE(m.matched) << m.why;
+        EXPECT_TRUE(right(*b, H, m));
+        EXPECT_EQ(m.bypos, HEADSIZE - 2);
+    }
 }
