@@ -1097,12 +1097,54 @@ TEST_F(Cli, PutsBackAHeadNumberedSomeOtherWay) {
     ASSERT_EQ(run("convert --morph-target --to nude bt.obj want.obj").status, 0);
     EXPECT_EQ(read("got.obj"), read("want.obj"));
 
-    // Split at seams, numbered its own way: welded and put back.
-    write("seams.obj", split(read("shuffled.obj"), 40));
-    r = run("identify --morph-target seams.obj");
-    EXPECT_NE(lines(r.out)[0].find("; 40 vertexes split at seams welded"), std::string::npos) << r.out;
-    ASSERT_EQ(run("convert --morph-target --to nude seams.obj got.obj").status, 0);
-    EXPECT_EQ(read("got.obj"), read("want.obj"));
+    // Split at seams, numbered its own way or not: welded and put back.
+    for (int n : {20, 200}) {
+        SCOPED_TRACE(n);
+        write("seams.obj", split(read("shuffled.obj"), n));
+        r = run("identify --morph-target seams.obj");
+        EXPECT_NE(lines(r.out)[0].find("; " + std::to_string(n) + " vertexes split at seams welded"),
+                  std::string::npos) << r.out;
+        ASSERT_EQ(run("convert --morph-target --to nude seams.obj got.obj").status, 0);
+        EXPECT_EQ(read("got.obj"), read("want.obj"));
+        write("seams.obj", split(read("bt.obj"), n));
+        r = run("identify --morph-target seams.obj");
+        EXPECT_EQ(r.out, "seams.obj: business\n  " + std::to_string(n) + " vertexes split at seams welded\n");
+    }
+    // A whole model numbered its own way: its head put back, the rest as it came.
+    std::vector<int> all(vlines(read("bm.obj")).size());
+    for (size_t i = 0; i < all.size(); i++) all[i] = int(i);
+    std::shuffle(all.begin(), all.end(), rng);
+    std::string model = read("bm.obj"), mixed;
+    {
+        std::vector<std::string> v = vlines(model), moved(v.size());
+        for (size_t i = 0; i < v.size(); i++) moved[size_t(all[i])] = v[i];
+        bool first = true;
+        for (const std::string& l : lines(model)) {
+            if (l.rfind("v ", 0) == 0) {
+                if (first)
+                    for (const std::string& m : moved) mixed += m + "\n";
+                first = false;
+            } else if (l.rfind("f ", 0) == 0) {
+                std::istringstream in(l.substr(2));
+                mixed += "f";
+                for (std::string c; in >> c;) {
+                    size_t slash = c.find('/');
+                    long k = std::stol(c.substr(0, slash));
+                    mixed += " " + std::to_string(all[size_t(k - 1)] + 1) + (slash == std::string::npos ? "" : c.substr(slash));
+                }
+                mixed += "\n";
+            } else {
+                mixed += l + "\n";
+            }
+        }
+    }
+    write("mixed.obj", mixed);
+    r = run("identify mixed.obj");
+    EXPECT_EQ(lines(r.out)[0].rfind("mixed.obj: numbered some other way: 3502 of 3502 vertexes matched by position", 0), 0u)
+        << r.out;
+    ASSERT_EQ(run("convert --to nude mixed.obj mixed-n.obj").status, 0);
+    r = run("identify mixed-n.obj");
+    EXPECT_EQ(r.out, "mixed-n.obj: nude\n");
 
     // Its faces changed as well: not matched, and --from refused.
     std::string broken = read("shuffled.obj");
