@@ -21,6 +21,10 @@
 
 namespace {
 
+// note: not in strict ISO C++ headers (mingw-w64)
+const double pi = 3.14159265358979323846;
+
+
 using Rng = std::mt19937;
 using Polys = std::vector<std::vector<int32_t>>;
 
@@ -96,15 +100,15 @@ const Base& symmetric() {
         auto id = [&](int i, int j) { return j * around + (i % around + around) % around; };
         auto six = [](double x) { return std::round(x * 1e6) / 1e6; };
         for (int j = 0; j < along; j++) {
-            double v = j / double(along - 1), R = 0.03 + 0.02 * std::sin(M_PI * v) + 0.005 * v;
+            double v = j / double(along - 1), R = 0.03 + 0.02 * std::sin(pi * v) + 0.005 * v;
             for (int i = 0; i <= 8; i++) {
-                double t = 2 * M_PI * (i + 0.5) / around, r = R * (1 + 0.2 * std::sin(t) + 0.05 * std::cos(2 * t));
+                double t = 2 * pi * (i + 0.5) / around, r = R * (1 + 0.2 * std::sin(t) + 0.05 * std::cos(2 * t));
                 XYZ p{six(r * std::cos(t)), six(0.6 + 0.1 * v + 0.02 * v * v), six(r * std::sin(t))};
                 if (i == 8) p.x = 0;
                 s.pos[size_t(id(i, j))] = p;
                 s.pos[size_t(id(16 - i, j))] = {-p.x, p.y, p.z};
                 // the lower half, mirrored the same way
-                double t2 = 2 * M_PI * (i + 17.5) / around,
+                double t2 = 2 * pi * (i + 17.5) / around,
                        r2 = R * (1 + 0.2 * std::sin(t2) + 0.05 * std::cos(2 * t2));
                 XYZ q{six(r2 * std::cos(t2)), p.y, six(r2 * std::sin(t2))};
                 if (i == 8) q.x = 0;
