@@ -1,6 +1,7 @@
 // zembrako-cli: the command-line companion of ZEMBRAKO. It reads, identifies,
 // renumbers and draws with the same core as the window; results go to
 // standard output, messages to standard error.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "cli/cli.h"
 #include "head/reference.h"
+#include "mesh/wholefile.h"
 #include "platform/files/files.h"
 
 static bool order(const char* s, Order& t) {
@@ -45,6 +47,20 @@ static bool size(const char* s, int& w, int& h) {
 
 int main(int argc, char** argv) {
     argv = plat::Arguments(argc, argv);
+    plat::RemoveScratchOnSignals();
+#ifdef ZEMBRAKO_FAULT_HOOK
+    // Only in the tests' own build: scratch files with names, as on a file
+    // system that makes none without; a signal between the renames of files
+    // written together.
+    if (const char* fault = getenv("ZEMBRAKO_CLI_FAULT")) {
+        if (strcmp(fault, "named-scratch") == 0) UnnamedScratch = false;
+        if (strcmp(fault, "term-between-renames") == 0)
+            FolderSync = [](const char* dir) {
+                plat::FlushFolder(dir);
+                raise(SIGTERM);
+            };
+    }
+#endif
     if (argc < 2) return usageerror("no command given");
     const char* cmd = argv[1];
     if (strcmp(cmd, "--help") == 0 || strcmp(cmd, "-h") == 0) {

@@ -670,9 +670,8 @@ int readpacked(mesh& m, const char* file, Failures& said) {
         said.push_back(filefailure(file, got == readNotOpened ? "I can't open this file" : "I can't read this file"));
         return 0;
     }
-    std::string scratch;
-    FILE* fp = tempscratch(file, scratch);
-    if (!fp) {
+    tempfile scratch;
+    if (!scratch.open(file)) {
         said.push_back(filefailure(file, "I can't unpack this file", writereason(errno)));
         return 0;
     }
@@ -681,27 +680,25 @@ int readpacked(mesh& m, const char* file, Failures& said) {
     Gunzip r = gunzip(
         data,
         [&](const char* p, size_t n) {
-            if (fwrite(p, 1, n, fp) == n) return true;
+            if (fwrite(p, 1, n, scratch.f) == n) return true;
             err = errno;
             return false;
         },
         h, OBJUnpackLimit);
     data = std::string();
-    if (fclose(fp) != 0 && r == gzOK) {
+    if (!scratch.close() && r == gzOK) {
         err = errno;
         r = gzNoMemory;
     }
     int read = 0;
     switch (r) {
-    case gzOK: read = readtext(m, scratch.c_str(), file, said); break;
+    case gzOK: read = readtext(m, scratch.name.c_str(), file, said); break;
     case gzDamaged: said.push_back(filefailure(file, "this compressed file is damaged")); break;
     case gzTooLarge: said.push_back(filefailure(file, "this compressed file is too large for me")); break;
     case gzNoMemory:
         said.push_back(err ? filefailure(file, "I can't unpack this file", writereason(err)) : nomemory("file"));
         break;
     }
-    std::error_code ec;
-    std::filesystem::remove(plat::PathOf(scratch.c_str()), ec);
     return read;
 }
 

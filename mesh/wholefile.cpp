@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "mesh/mesh.h"
@@ -17,6 +18,7 @@ namespace fs = std::filesystem;
 
 int (*FileSync)(FILE* f) = plat::FlushFile;
 void (*FolderSync)(const char* dir) = plat::FlushFolder;
+bool UnnamedScratch = true;
 
 int WriteError = 0;
 
@@ -45,28 +47,96 @@ std::string writereason(int err) {
     return s;
 }
 
-// A scratch file in folder dir for the file named base, made new (never an
-// existing one of the same name, which may belong to someone else).
-static FILE* newscratch(const fs::path& dir, const std::string& base, std::string& name) {
+// A name for a scratch file in folder dir for the file named base, each
+// call another: .BASE.zembrako-XXXXXXXX.tmp.
+static std::string scratchname(const fs::path& dir, const std::string& base) {
     // note: the base's name in the scratch file's only helps whoever finds
     // one; where it would not fit in a name of 255 bytes it is left out
     std::string lead = base.size() + 23 > 255 ? "" : "." + base;
     // note: not for secrecy, only to make a clash with another writer unlikely;
     // a clash costs one more try
     static uint64_t state = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                            uint64_t(reinterpret_cast<uintptr_t>(&name));
+                            uint64_t(reinterpret_cast<uintptr_t>(&lead));
+    state += 0x9E3779B97F4A7C15u;
+    uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    char tag[9];
+    snprintf(tag, sizeof tag, "%08x", unsigned(z >> 32));
+    return plat::NameOf(dir / plat::PathOf((lead + ".zembrako-" + tag + ".tmp").c_str()));
+}
+
+// Whether leaf is a name scratchname gives, and no other.
+static bool scratchnamed(const std::string& leaf) {
+    const std::string tail = ".zembrako-XXXXXXXX.tmp";
+    size_t n = leaf.size(), at = n - tail.size();
+    if (n < tail.size() || n == tail.size() + 1 || leaf[0] != '.') return false;
+    for (size_t i = 0; i < tail.size(); i++) {
+        char c = leaf[at + i];
+        bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        if (tail[i] == 'X' ? !hex : c != tail[i]) return false;
+    }
+    return true;
+}
+
+// Removes from folder dir the scratch files a killed run left: of the
+// program's naming, this user's, and untouched long enough that no live
+// writer still has them.
+static void sweep(const fs::path& dir) {
+    // note: once for the folder written last, so that a run writing many
+    // files into one folder looks through it once
+    static fs::path last;
+    static bool swept = false;
+    if (swept && dir == last) return;
+    last = dir, swept = true;
+    std::error_code ec;
+    for (fs::directory_iterator i(dir.empty() ? fs::path(".") : dir, ec), end; !ec && i != end; i.increment(ec)) {
+        std::string name = plat::NameOf(i->path());
+        std::error_code gone;
+        if (scratchnamed(plat::NameOf(i->path().filename())) && plat::StaleOwnFile(name.c_str(), 15))
+            fs::remove(i->path(), gone);
+    }
+}
+
+// A scratch file in folder dir for the file named base, made new (never an
+// existing one of the same name, which may belong to someone else), its name
+// kept for the signals' handler.
+static FILE* newscratch(const fs::path& dir, const std::string& base, std::string& name) {
     for (int i = 0; i < 100; i++) {
-        state += 0x9E3779B97F4A7C15u;
-        uint64_t z = state;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        char tag[9];
-        snprintf(tag, sizeof tag, "%08x", unsigned(z >> 32));
-        name = plat::NameOf(dir / plat::PathOf((lead + ".zembrako-" + tag + ".tmp").c_str()));
+        name = scratchname(dir, base);
+        plat::SignalsHeld hold;
         FILE* f = plat::FopenNew(name.c_str());
+        if (f) plat::KeepScratch(name.c_str());
         if (f || errno != EEXIST) return f;
     }
     return nullptr;
+}
+
+// A scratch file as newscratch makes one, but with no name where the system
+// can (then *keep holds it), after the folder's stale ones are swept.
+static FILE* makescratch(const fs::path& dir, const std::string& base, std::string& name, int* keep) {
+    sweep(dir);
+    if (keep && UnnamedScratch) {
+        FILE* f = plat::FopenUnnamed(plat::NameOf(dir.empty() ? fs::path(".") : dir).c_str(), keep, name);
+        if (f) return f;
+    }
+    return newscratch(dir, base, name);
+}
+
+// Gives the scratch file held by keep a scratch name in folder dir, kept for
+// the signals' handler, so that it can be renamed into place.
+static bool linkscratch(int keep, const fs::path& dir, const std::string& base, std::string& name) {
+    for (int i = 0; i < 100; i++) {
+        std::string n = scratchname(dir, base);
+        plat::SignalsHeld hold;
+        if (plat::LinkUnnamed(keep, n.c_str())) {
+            plat::KeepScratch(n.c_str());
+            name = n;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
 }
 
 int wholefile::begin(const char* name) {
@@ -90,14 +160,14 @@ int wholefile::begin(const char* name) {
 
     std::string base = plat::NameOf(t.filename());
     if (!copyin) {
-        f = newscratch(t.parent_path(), base, scratch);
+        f = makescratch(t.parent_path(), base, scratch, &keep);
         // a folder that takes no new files: the target can still be written
         if (!f && exists && (errno == EACCES || errno == EPERM)) copyin = true;
     }
     if (copyin) {
         fs::path tmp = fs::temp_directory_path(ec);
         if (ec) return failed(ec);
-        f = newscratch(tmp, base, scratch);
+        f = makescratch(tmp, base, scratch, nullptr);
     }
     if (!f) {
         scratch.clear();
@@ -126,9 +196,13 @@ void wholefile::abandon() {
     if (f && (ferror(f) || fflush(f) != 0)) failed(errno);
     if (f) fclose(f);
     f = nullptr;
-    if (scratch.empty()) return;
-    std::error_code ec;
-    fs::remove(plat::PathOf(scratch.c_str()), ec);
+    if (keep >= 0) plat::CloseUnnamed(keep);
+    if (keep < 0 && !scratch.empty()) {
+        std::error_code ec;
+        fs::remove(plat::PathOf(scratch.c_str()), ec);
+        plat::DropScratch(scratch.c_str());
+    }
+    keep = -1;
     scratch.clear();
 }
 
@@ -152,12 +226,26 @@ static bool copyinto(FILE* in, const char* to) {
 int wholefile::commit() {
     if (!close()) return 0;
     std::error_code ec;
-    fs::path tmp = plat::PathOf(scratch.c_str()), t = plat::PathOf(target.c_str());
+    fs::path t = plat::PathOf(target.c_str());
+    if (keep >= 0) {
+        // note: named only now, for the rename
+        std::string named;
+        if (!linkscratch(keep, t.parent_path(), plat::NameOf(t.filename()), named)) {
+            failed(errno);
+            abandon();
+            return 0;
+        }
+        plat::CloseUnnamed(keep);
+        keep = -1;
+        scratch = named;
+    }
+    fs::path tmp = plat::PathOf(scratch.c_str());
     if (!copyin) {
         fs::file_status st = fs::status(t, ec);
         bool exists = fs::exists(st);
         if (exists) fs::permissions(tmp, st.permissions(), ec);
         if (plat::Rename(scratch.c_str(), target.c_str())) {
+            plat::DropScratch(scratch.c_str());
             scratch.clear();
             fs::path dir = t.parent_path();
             FolderSync(dir.empty() ? "." : plat::NameOf(dir).c_str());
@@ -176,7 +264,7 @@ int wholefile::commit() {
     if (!in) failed(errno);
     // note: removed while open where the system allows it, so that a reader
     // that closes a pipe early, ending this process, leaves nothing behind
-    if (in) fs::remove(tmp, ec);
+    if (in) fs::remove(tmp, ec), plat::DropScratch(scratch.c_str());
     bool ok = in && copyinto(in, target.c_str());
     if (in) fclose(in);
     abandon();
@@ -193,12 +281,22 @@ int writewhole(const char* name, const char* data, size_t n) {
     return writewhole(name, [&](FILE* f) { return fwrite(data, 1, n, f) == n; });
 }
 
+// Whether name is a file, or none yet, and so no device or pipe that a
+// copy into it could wait on while signals are held.
+static bool renamedinto(const char* name) {
+    std::error_code ec;
+    fs::file_status st = fs::status(plat::PathOf(name), ec);
+    return !fs::exists(st) || fs::is_regular_file(st);
+}
+
 int writewholepair(const char* a, const std::string& da, const char* b, const std::function<bool(FILE*)>& writeb) {
     wholefile wa, wb;
     if (!wa.begin(a) || fwrite(da.data(), 1, da.size(), wa.f) != da.size() || !wa.close()) return 0;
     if (!wb.begin(b) || !writeb(wb.f) || !wb.close()) return -1;
     std::error_code ec;
     bool made = !fs::exists(plat::PathOf(a), ec);
+    std::optional<plat::SignalsHeld> hold;
+    if (renamedinto(a) && renamedinto(b)) hold.emplace();
     if (!wa.commit()) return 0;
     if (wb.commit()) return 1;
     // note: a file replaced cannot be had back; a new one goes again
@@ -212,7 +310,13 @@ int writewholeall(const std::vector<WholePart>& files) {
         if (!w[i].begin(files[i].name.c_str()) || !files[i].write(w[i].f) || !w[i].close()) return int(i);
     std::vector<char> made(files.size());
     std::error_code ec;
-    for (size_t i = 0; i < files.size(); i++) made[i] = !fs::exists(plat::PathOf(files[i].name.c_str()), ec);
+    bool renamed = true;
+    for (size_t i = 0; i < files.size(); i++) {
+        made[i] = !fs::exists(plat::PathOf(files[i].name.c_str()), ec);
+        renamed = renamed && renamedinto(files[i].name.c_str());
+    }
+    std::optional<plat::SignalsHeld> hold;
+    if (renamed) hold.emplace();
     for (size_t i = 0; i < files.size(); i++) {
         if (w[i].commit()) continue;
         // note: a file replaced cannot be had back; a new one goes again
@@ -278,12 +382,30 @@ ReadResult readwhole(const char* name, std::string& data) {
     return ferror(f) ? readFailed : readDone;
 }
 
-FILE* tempscratch(const char* base, std::string& name) {
+int tempfile::open(const char* base) {
     std::error_code ec;
     fs::path tmp = fs::temp_directory_path(ec);
     if (ec) {
         errno = ec.default_error_condition().value();
-        return nullptr;
+        return 0;
     }
-    return newscratch(tmp, plat::NameOf(plat::PathOf(base).filename()), name);
+    f = makescratch(tmp, plat::NameOf(plat::PathOf(base).filename()), name, &keep);
+    return f ? 1 : 0;
+}
+
+int tempfile::close() {
+    int ok = f && fclose(f) == 0;
+    f = nullptr;
+    return ok;
+}
+
+tempfile::~tempfile() {
+    if (f) fclose(f);
+    if (keep >= 0) {
+        plat::CloseUnnamed(keep);
+    } else if (!name.empty()) {
+        std::error_code ec;
+        fs::remove(plat::PathOf(name.c_str()), ec);
+        plat::DropScratch(name.c_str());
+    }
 }

@@ -1,7 +1,11 @@
 // Writing a file whole: what is written goes to a scratch file and takes the
 // target's place only when complete and on the disk, so that a failed write,
 // a crash or a power cut leaves an existing file untouched, and a failed
-// write never leaves a scratch file behind.
+// write never leaves a scratch file behind. Where the system can, a scratch
+// file has no name until it is put in place, so that not even a killed
+// program leaves it; one with a name is removed by a signal that ends the
+// program (plat::KeepScratch), and a stale one that a killed run left is
+// removed when the program next makes one in that folder.
 #pragma once
 
 #include <cstdio>
@@ -12,6 +16,8 @@
 struct wholefile {
     FILE* f = nullptr;    // the scratch file, open for binary writing after begin
     std::string scratch;  // its name, to read it back between close and commit
+                          // (for one with no name in its folder, a name that
+                          // reaches it through the process)
 
     // Opens a scratch file for writing the file name (UTF-8). A symbolic link
     // keeps pointing at the file it names. The scratch file lies beside that
@@ -42,6 +48,7 @@ struct wholefile {
 private:
     std::string target;  // the file really written (links followed)
     bool copyin = false; // put in place by copying into target
+    int keep = -1;       // what holds a scratch file with no name
 };
 
 // What puts a written file on the disk (plat::FlushFile, plat::FlushFolder):
@@ -50,6 +57,9 @@ private:
 // steps or to make a sync fail.
 extern int (*FileSync)(FILE* f);
 extern void (*FolderSync)(const char* dir);
+// Whether scratch files are made with no name where the system can; tests
+// turn it off to see the named ones at work.
+extern bool UnnamedScratch;
 
 // What became of reading a file whole.
 enum ReadResult {
@@ -73,7 +83,10 @@ int writewhole(const char* name, const std::function<bool(FILE*)>& write);
 // its binary morph file): both are written out before either takes its
 // place, and when the second cannot take its place the first, if it is new,
 // is removed again. Returns 1 when both are written; 0 when a, -1 when b
-// could not be (WriteError says why), and neither is then left.
+// could not be (WriteError says why), and neither is then left. A signal
+// that ends the program waits while they take their places, so that it
+// leaves the old pair or the new one; a kill or a crash between the two
+// renames leaves the new a beside the old b.
 int writewholepair(const char* a, const std::string& da, const char* b, const std::string& db);
 // The same, b's bytes put into its scratch file by writeb (see writewhole).
 int writewholepair(const char* a, const std::string& da, const char* b, const std::function<bool(FILE*)>& writeb);
@@ -86,9 +99,9 @@ struct WholePart {
 };
 // Writes files whole, all or none, as writewholepair writes two: every one
 // written out before any takes its place, and when one cannot take its
-// place those put in place before it that are new are removed again.
-// Returns -1 when all are written, else the index of the one that could not
-// be (WriteError says why).
+// place those put in place before it that are new are removed again; a
+// signal waits, as for writewholepair. Returns -1 when all are written, else
+// the index of the one that could not be (WriteError says why).
 int writewholeall(const std::vector<WholePart>& files);
 
 // Why the last write through a wholefile failed: the system's errno value,
@@ -101,7 +114,23 @@ extern int WriteError;
 // empty for 0.
 std::string writereason(int err);
 
-// A new scratch file in the temporary folder, named after the file base,
-// open for binary writing, its name in name; the caller removes it. Null,
-// with errno set, when none can be made.
-FILE* tempscratch(const char* base, std::string& name);
+// A scratch file in the temporary folder, named after the file base, to be
+// written through f and read back by name; removed when dropped.
+struct tempfile {
+    FILE* f = nullptr;  // open for binary writing after open
+    std::string name;
+
+    // 0, with errno set, when none can be made.
+    int open(const char* base);
+    // Closes f, the file still there to read; 0, with errno set, when not
+    // all of what was written reached it.
+    int close();
+    ~tempfile();
+
+    tempfile() = default;
+    tempfile(const tempfile&) = delete;
+    tempfile& operator=(const tempfile&) = delete;
+
+private:
+    int keep = -1;
+};

@@ -1,6 +1,7 @@
 // Writing a file whole: a scratch file beside the target, committed in its
 // place or abandoned, and nothing left behind on any way out.
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <set>
@@ -12,6 +13,7 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -31,13 +33,31 @@ int intemp(const std::string& base) {
     return n;
 }
 
+// Scratch files with no name, or named ones (as where the system makes none
+// without) for its lifetime.
+struct Named {
+    explicit Named(bool named) { UnnamedScratch = !named; }
+    ~Named() { UnnamedScratch = true; }
+};
+
+// Whether a scratch file has no name in any folder.
+bool unnamed(const std::string& scratch) { return scratch.rfind("/proc/self/fd/", 0) == 0; }
+
 TEST(WholeFile, CommitPutsTheFileInPlace) {
     fs::path d = scratch(), t = d / "t.obj";
     wholefile w;
+    {
+        Named n(true);
+        ASSERT_EQ(w.begin(t.string().c_str()), 1);
+        EXPECT_EQ(fs::path(w.scratch).parent_path(), d);  // beside the target, so that a rename puts it in place
+        EXPECT_EQ(w.commit(), 1);
+    }
     ASSERT_EQ(w.begin(t.string().c_str()), 1);
+#ifdef __linux__
+    EXPECT_TRUE(unnamed(w.scratch)) << w.scratch;
+    EXPECT_EQ(names(d), std::set<std::string>{"t.obj"});  // nothing named while it is written
+#endif
     fputs("new\n", w.f);
-    EXPECT_EQ(fs::path(w.scratch).parent_path(), d);  // beside the target, so that a rename puts it in place
-    EXPECT_FALSE(fs::exists(t));
     EXPECT_EQ(w.commit(), 1);
     EXPECT_EQ(slurp(t), "new\n");
     EXPECT_EQ(names(d), std::set<std::string>{"t.obj"});
@@ -206,8 +226,10 @@ TEST(WholeFile, AllOrNone) {
 // gets a short scratch name, and is written.
 TEST(WholeFile, LongestNamesAreWritten) {
     fs::path d = scratch();
+    for (bool named : {false, true})
     for (size_t n : {232u, 233u, 255u}) {
-        SCOPED_TRACE(n);
+        SCOPED_TRACE(std::to_string(n) + (named ? ", named" : ""));
+        Named as(named);
         std::string base(n - 4, 'a');
         base += ".obj";
         fs::path t = d / base;
@@ -288,6 +310,162 @@ TEST(WholeFile, AFailedSyncLeavesTheTarget) {
     EXPECT_EQ(intemp("null"), 0);
 #endif
 }
+
+#ifndef _WIN32
+// Stale scratch files that killed runs left are swept when the program next
+// writes in their folder: only of its own naming, this user's, and old.
+TEST(WholeFile, StaleScratchIsSweptAndNothingElse) {
+    struct Case {
+        const char* name;
+        bool stale, swept;
+    };
+    const Case cases[] = {
+        {".t.obj.zembrako-0123abcd.tmp", true, true},
+        {".zembrako-89abcdef.tmp", true, true},  // a long name's
+        {".other name.obj.zembrako-00000000.tmp", true, true},
+        {".u.obj.zembrako-0123abcd.tmp", false, false},  // a live writer's, maybe
+        {".t.obj.zembrako-0123ABCD.tmp", true, false},
+        {".t.obj.zembrako-0123abc.tmp", true, false},
+        {".t.obj.zembrako-0123abcde.tmp", true, false},
+        {"t.obj.zembrako-0123abcd.tmp", true, false},
+        {".t.obj.zembrako-0123abcd.tmp~", true, false},
+        {".t.obj.zembrako-0123abcd.temp", true, false},
+        {"..zembrako-0123abcd.tmp", true, false},
+        {".t.obj.zembrako_0123abcd.tmp", true, false},
+        {"t.obj", true, false},
+    };
+    fs::path d = scratch();
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    std::set<std::string> kept;
+    for (const Case& c : cases) {
+        putfile(d / c.name, "left\n");
+        if (c.stale) fs::last_write_time(d / c.name, old);
+        if (!c.swept) kept.insert(c.name);
+    }
+    // a link and a folder of the naming, and a file of someone else's
+    putfile(d / "linked", "kept\n");
+    fs::last_write_time(d / "linked", old);
+    fs::create_symlink("linked", d / ".l.obj.zembrako-0123abcd.tmp");
+    fs::create_directory(d / ".d.obj.zembrako-0123abcd.tmp");
+    fs::last_write_time(d / ".d.obj.zembrako-0123abcd.tmp", old);
+    kept.insert({"linked", ".l.obj.zembrako-0123abcd.tmp", ".d.obj.zembrako-0123abcd.tmp"});
+    if (geteuid() == 0) {
+        fs::path theirs = putfile(d / ".s.obj.zembrako-0123abcd.tmp", "theirs\n");
+        ASSERT_EQ(chown(theirs.c_str(), 12345, 12345), 0);
+        fs::last_write_time(theirs, old);
+        kept.insert(theirs.filename().string());
+    }
+    EXPECT_EQ(writewhole((d / "t.obj").string().c_str(), "new\n", 4), 1);
+    EXPECT_EQ(names(d), kept);
+    EXPECT_EQ(slurp(d / "t.obj"), "new\n");
+    EXPECT_EQ(slurp(d / "linked"), "kept\n");
+}
+
+// How a run ends part way: by a signal, or by an error the program does not
+// survive.
+enum class Cut { writing, betweenRenames };
+
+// The child of a death test: scratch files as asked, the handler in place.
+void prepare(bool named) {
+    UnnamedScratch = !named;
+    plat::RemoveScratchOnSignals();
+}
+
+// A signal that ends the program while it writes takes the scratch file
+// with it, named or not, beside the target or in the temporary folder; the
+// target stays as it was. SIGKILL can't be handled: a named scratch file it
+// leaves is swept once it is old, an unnamed one goes with the program.
+TEST(WholeFileDeathTest, ASignalTakesTheScratchFileWithIt) {
+    fs::path top = scratch();
+    int k = 0;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGKILL})
+    for (bool named : {false, true}) {
+        SCOPED_TRACE(std::to_string(sig) + (named ? ", named" : ""));
+        fs::path d = top / std::to_string(k++), t = d / "t.obj";
+        fs::create_directory(d);
+        putfile(t, "old\n");
+        std::string base = "k" + std::to_string(getpid()) + "-" + std::to_string(k) + ".obz";
+        EXPECT_EXIT(
+            {
+                prepare(named);
+                writewhole(t.string().c_str(), [&](FILE* f) {
+                    fputs("new\n", f);
+                    fflush(f);
+                    raise(sig);
+                    return true;
+                });
+                exit(0);
+            },
+            testing::KilledBySignal(sig), "");
+        EXPECT_EXIT(
+            {
+                prepare(named);
+                tempfile u;
+                if (!u.open(base.c_str())) exit(1);
+                fputs("unpacked\n", u.f);
+                fflush(u.f);
+                raise(sig);
+                exit(0);
+            },
+            testing::KilledBySignal(sig), "");
+        EXPECT_EQ(slurp(t), "old\n");
+        if (sig != SIGKILL || !named) {
+            EXPECT_EQ(names(d), std::set<std::string>{"t.obj"});
+            EXPECT_EQ(intemp(base), 0);
+            continue;
+        }
+        ASSERT_EQ(names(d).size(), 2u);
+        EXPECT_EQ(intemp(base), 1);
+        auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        for (const auto& e : fs::directory_iterator(d)) fs::last_write_time(e.path(), old);
+        for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+            if (e.path().filename().string().rfind("." + base + ".zembrako-", 0) == 0) fs::last_write_time(e.path(), old);
+        EXPECT_EQ(writewhole(t.string().c_str(), "new\n", 4), 1);
+        EXPECT_EQ(names(d), std::set<std::string>{"t.obj"});
+        Named as(named);
+        tempfile u;
+        ASSERT_EQ(u.open(base.c_str()), 1);
+        EXPECT_EQ(intemp(base), 1);  // its own
+    }
+}
+
+// A signal that comes while files written together take their places waits
+// until all have: the old files or the new ones, never some of each.
+TEST(WholeFileDeathTest, ASignalWaitsForFilesWrittenTogether) {
+    fs::path d = scratch(), t = putfile(d / "t.cr2", "old\n"), p = putfile(d / "t.pmd", "old pmd\n"),
+             q = putfile(d / "u.cr2", "old u\n");
+    for (bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named" : "unnamed");
+        auto between = [named] {
+            prepare(named);
+            // note: the folder is synced after each rename
+            FolderSync = [](const char*) { raise(SIGTERM); };
+        };
+        EXPECT_EXIT(
+            {
+                between();
+                writewholepair(p.string().c_str(), "new pmd\n", t.string().c_str(), "new\n");
+                exit(0);
+            },
+            testing::KilledBySignal(SIGTERM), "");
+        EXPECT_EQ(slurp(t), "new\n");
+        EXPECT_EQ(slurp(p), "new pmd\n");
+        auto bytes = [](const char* s) { return [s](FILE* f) { return fputs(s, f) >= 0; }; };
+        EXPECT_EXIT(
+            {
+                between();
+                writewholeall({{t.string(), bytes("all\n")}, {p.string(), bytes("all pmd\n")}, {q.string(), bytes("all u\n")}});
+                exit(0);
+            },
+            testing::KilledBySignal(SIGTERM), "");
+        EXPECT_EQ(slurp(t), "all\n");
+        EXPECT_EQ(slurp(p), "all pmd\n");
+        EXPECT_EQ(slurp(q), "all u\n");
+        EXPECT_EQ(names(d), (std::set<std::string>{"t.cr2", "t.pmd", "u.cr2"}));
+        putfile(t, "old\n"), putfile(p, "old pmd\n"), putfile(q, "old u\n");
+    }
+}
+#endif
 
 }  // namespace
 

@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <iterator>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -156,6 +160,26 @@ int SameFile(const char* a, const char* b) {
            x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
 }
 
+// note: a console's Ctrl+C ends the program while the scratch file is
+// open, which Windows does not let another thread remove
+void KeepScratch(const char*) {}
+void DropScratch(const char*) {}
+void RemoveScratchOnSignals() {}
+SignalsHeld::SignalsHeld() {}
+SignalsHeld::~SignalsHeld() {}
+
+FILE* FopenUnnamed(const char*, int*, std::string&) {
+    errno = ENOSYS;
+    return nullptr;
+}
+int LinkUnnamed(int, const char*) {
+    errno = ENOSYS;
+    return 0;
+}
+void CloseUnnamed(int) {}
+
+int StaleOwnFile(const char*, int) { return 0; }
+
 char** Arguments(int argc, char** argv) {
     int n = 0;
     wchar_t** w = CommandLineToArgvW(GetCommandLineW(), &n);
@@ -284,6 +308,123 @@ int SameFile(const char* a, const char* b) {
 }
 
 char** Arguments(int, char** argv) { return argv; }
+
+// The names kept for the handler: fixed slots, so that it reads them with no
+// lock and no memory of its own.
+namespace {
+struct ScratchSlot {
+    std::atomic<int> state{0};  // 0 free, 1 kept, 2 being filled
+    char name[4096];
+};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the slots");
+ScratchSlot slots[64];
+std::atomic<unsigned> nextslot{0};
+std::atomic<int> held{0}, pending{0};
+const int endings[] = {SIGINT, SIGTERM, SIGHUP};
+
+void endby(int sig) {
+    for (ScratchSlot& k : slots)
+        if (k.state.load() == 1) unlink(k.name);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void onsignal(int sig) {
+    int err = errno;
+    if (held.load() > 0) {
+        pending.store(sig);
+        // note: the holder may have let go before the signal was put down
+        if (held.load() > 0 || pending.exchange(0) == 0) {
+            errno = err;
+            return;
+        }
+    }
+    endby(sig);
+}
+}  // namespace
+
+void KeepScratch(const char* name) {
+    size_t n = strlen(name);
+    if (n >= sizeof slots[0].name) return;
+    // note: taken in turn, so that a slot just let go is the last taken
+    // again: a handler on another thread may still be reading it
+    for (size_t i = 0; i < std::size(slots); i++) {
+        ScratchSlot& k = slots[nextslot.fetch_add(1) % std::size(slots)];
+        int free = 0;
+        if (!k.state.compare_exchange_strong(free, 2)) continue;
+        memcpy(k.name, name, n + 1);
+        k.state.store(1);
+        return;
+    }
+}
+
+void DropScratch(const char* name) {
+    for (ScratchSlot& k : slots)
+        if (k.state.load() == 1 && strcmp(k.name, name) == 0) {
+            k.state.store(0);
+            return;
+        }
+}
+
+void RemoveScratchOnSignals() {
+    struct sigaction sa = {};
+    sa.sa_handler = onsignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : endings) sigaddset(&sa.sa_mask, sig);
+    // note: a signal held back must not fail the writes it waits for
+    sa.sa_flags = SA_RESTART;
+    for (int sig : endings) {
+        struct sigaction was;
+        if (sigaction(sig, nullptr, &was) == 0 && !(was.sa_flags & SA_SIGINFO) && was.sa_handler == SIG_DFL)
+            sigaction(sig, &sa, nullptr);
+    }
+}
+
+SignalsHeld::SignalsHeld() { held.fetch_add(1); }
+
+SignalsHeld::~SignalsHeld() {
+    if (held.fetch_sub(1) != 1) return;
+    if (int sig = pending.exchange(0)) endby(sig);
+}
+
+FILE* FopenUnnamed(const char* dir, int* keep, std::string& name) {
+#ifdef O_TMPFILE
+    int fd = open(dir, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    int k = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    std::string n = k >= 0 ? "/proc/self/fd/" + std::to_string(k) : "";
+    struct stat st;
+    // note: the file is read back and linked in through /proc, and without
+    // it has no use
+    FILE* f = k >= 0 && stat(n.c_str(), &st) == 0 ? fdopen(fd, "wb") : nullptr;
+    if (!f) {
+        close(fd);
+        if (k >= 0) close(k);
+        errno = EOPNOTSUPP;
+        return nullptr;
+    }
+    *keep = k;
+    name = n;
+    return f;
+#else
+    (void)dir, (void)keep, (void)name;
+    errno = EOPNOTSUPP;
+    return nullptr;
+#endif
+}
+
+int LinkUnnamed(int keep, const char* name) {
+    std::string from = "/proc/self/fd/" + std::to_string(keep);
+    return linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0;
+}
+
+void CloseUnnamed(int keep) { close(keep); }
+
+int StaleOwnFile(const char* name, int minutes) {
+    struct stat st;
+    return lstat(name, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+           st.st_mtime < time(nullptr) - time_t(minutes) * 60;
+}
 
 #endif
 

@@ -59,6 +59,41 @@ void MapDone(const void* data, size_t size);
 std::filesystem::path PathOf(const char* name);
 std::string NameOf(const std::filesystem::path& p);
 
+// Scratch files that the program's end by a signal (SIGINT, SIGTERM, SIGHUP)
+// takes with it: a name is kept here while a scratch file exists under it,
+// and the handler removes what is kept before the signal ends the program as
+// it would have. Up to 64 names at once, each shorter than 4096 bytes; one
+// more is not kept. Nothing is removed on Windows, where no handler is put.
+void KeepScratch(const char* name);
+void DropScratch(const char* name);
+// Puts the handler in place, once, from each program's main; a signal that
+// was ignored stays ignored.
+void RemoveScratchOnSignals();
+// While one is alive, those signals wait, and end the program only when the
+// last is gone: steps that must not be cut apart, such as making a scratch
+// file and keeping its name, or the renames of files that go together.
+struct SignalsHeld {
+    SignalsHeld();
+    ~SignalsHeld();
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+};
+
+// A new file with no name in folder dir, open for binary writing, where the
+// system makes such files (Linux's O_TMPFILE): it goes with the program,
+// however that ends. *keep holds it once f is closed, and name reaches it
+// for reading back until keep is closed (CloseUnnamed). Null, with nothing
+// made, where it cannot be made so (Windows, or a file system that refuses).
+FILE* FopenUnnamed(const char* dir, int* keep, std::string& name);
+// Gives the file held by keep the name name; 0, with errno set (EEXIST when
+// something of that name is there), on failure.
+int LinkUnnamed(int keep, const char* name);
+void CloseUnnamed(int keep);
+
+// Nonzero when name is a regular file of this user's (not a link), last
+// written more than minutes ago; 0 on Windows.
+int StaleOwnFile(const char* name, int minutes);
+
 // The processors this process may run on, for the readers' threads: fewer
 // than the machine has where the process is held to some of them (as by
 // taskset or a container's CPU set), at least 1.
