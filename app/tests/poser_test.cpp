@@ -409,7 +409,7 @@ TEST_F(Poser, HeadMorphsInABinaryMorphFile) {
     forget();
     output(258, pmd);
     ASSERT_EQ(rec::boxes.size(), 1u);
-    EXPECT_EQ(rec::boxes[0].text, "its binary morph file would be written over " + pmd + ", so I won't write this file");
+    EXPECT_EQ(rec::boxes[0].text, "I won't write over an input file: " + pmd);
     EXPECT_EQ(slurp(pmd), pmdfix::pmd(pmdfix::targets(business), true));
 
     // A head morph with subdivision deltas is refused by name.
