@@ -93,7 +93,9 @@ TEST_F(Outputs, ALinkToAFileReadIsRefused) {
             if (o != r.link) {
                 EXPECT_FALSE(fs::exists(dir / o)) << o;
             }
-        fs::remove(dir / r.link);
+        // (what a faulty program left, so that each row stands alone)
+        for (const char* o : {"out.cr2", "out.pmd", "out.obj", "out.pz2", "out.svg"}) fs::remove(dir / o);
+        spit(target, before);
     }
 }
 
@@ -106,7 +108,7 @@ TEST_F(Outputs, TheKeptHeadIsNotWrittenOverWhatItIsTakenFrom) {
     Result r = run("reference use other-nude-model.obj");
     // (the link is read at start as a kept head, and said to be none)
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err.substr(r.err.find("zembrako-cli: I won't")), usage(kept)) << r.err;
+    EXPECT_EQ(r.err.substr(std::min(r.err.find("zembrako-cli: I won't"), r.err.size())), usage(kept)) << r.err;
     // A character whose geometry is that file.
     fs::create_directories(dir / "Runtime" / "Geometries" / "Man");
     fs::remove(kept);
