@@ -15,8 +15,17 @@
 #include "head/reference.h"
 #include "head/workflow.h"
 #include "morphs/geometry.h"
+#include "platform/files/files.h"
 
 using namespace plat;
+
+// Why the head read from file can't be kept: the kept file is that file (a
+// link to it, say), which keeping would write over; "" when it can.
+static std::string overread(const std::string& file) {
+    std::string kept = keptheadfile();
+    if (!SameFile(kept.c_str(), file.c_str())) return "";
+    return kept + " would be written over " + file + ", which I read";
+}
 
 Order AdoptReference(Window wn) {
     if (isbuiltinhead(*shell.OB, shell.HP)) return Order::none;
@@ -29,7 +38,8 @@ Order AdoptReference(Window wn) {
                       ordername(order) + " order: it seems to be the Poser " + manname(order) +
                       "'s own head. Shall I use it as my reference head from now on?";
     if (MsgBox(wn, ask.c_str(), shell.file, boxYesNo) != idYes) return Order::none;
-    std::string err = keephead(*shell.OB, shell.PH, shell.head, order, pos);
+    std::string err = overread(shell.chosen);
+    if (err.empty()) err = keephead(*shell.OB, shell.PH, shell.head, order, pos);
     if (!err.empty()) {
         std::string t = "I can't keep this head as my reference head: " + err;
         Warn(wn, t.c_str(), shell.file);
@@ -60,7 +70,8 @@ void AdoptFigureHead(Window wn) {
                       ordername(order) + " order: it seems to be the Poser " + manname(order) +
                       "'s own head. Shall I use it as my reference head from now on?";
     if (MsgBox(wn, ask.c_str(), shell.file, boxYesNo) != idYes) return;
-    std::string err = keephead(G->m, G->PH.data(), G->head, order, pos);
+    std::string err = overread(g.file);
+    if (err.empty()) err = keephead(G->m, G->PH.data(), G->head, order, pos);
     if (!err.empty()) {
         std::string t = "I can't keep this head as my reference head: " + err;
         Warn(wn, t.c_str(), shell.file);

@@ -13,6 +13,7 @@
 #include "app/state.h"
 #include "app/zembrako.h"
 #include "head/head.h"
+#include "head/reference.h"
 #include "head/workflow.h"
 #include "mesh/wholefile.h"
 #include "morphs/morphs.h"
@@ -31,14 +32,39 @@ static void CantWrite(Window wn, const char* name = shell.file) {
     Warn(wn, text.c_str(), "I can't write this file");
 }
 
+// The file read that name is, by any name (a link to it, say): the file
+// read, the files a package reads, their binary morph files, or a reference
+// head's file; "" when it is none.
+static std::string ReadFileNamed(const char* name) {
+    std::vector<std::string> read = {shell.chosen};
+    if (shell.PZ)
+        for (const PackageFile& pf : shell.PZ->pkg.files) {
+            read.push_back(pf.path);
+            if (!pf.f.pmdfile.empty()) read.push_back(pf.f.pmdfile);
+        }
+    for (const std::string& r : referencefiles()) read.push_back(r);
+    for (const std::string& r : read)
+        if (SameFile(name, r.c_str())) return r;
+    return "";
+}
+
 // Asks for the name to write to, offering the name read with the order
 // asked for written in it: the name read itself is not offered, or two
 // Returns would replace that file with what the writer keeps of it. On a
-// confirmed name it becomes the current file. GetFileName's result.
+// confirmed name it becomes the current file; a name that leads to a file
+// read is refused with a box, as -1. GetFileName's result.
 static int AskOutputName(Window wn, const char* title, const char* filter) {
     char name[sizeof shell.chosen], shown[sizeof shell.file];
     OrderedName(shell.chosen, shell.wanted, name, sizeof name);
     int got = GetFileName(wn, name, shown, title, filter, 1);
+    // note: the writer keeps only what it reads, so comments and unknown
+    // statements would be gone, and a reference head with them
+    if (std::string r = got > 0 ? ReadFileNamed(name) : ""; !r.empty()) {
+        std::string t = "I won't write over an input file: " + r;
+        Warn(nullptr, t.c_str(), shell.file);
+        RequestRepaint(wn);
+        return -1;
+    }
     if (got > 0) {
         std::strcpy(shell.chosen, name);
         std::strcpy(shell.file, shown);
@@ -92,7 +118,13 @@ static void SayWritten(Window wn, const MorphCounts& c, const std::string& more)
 static int OutputPackage(Window wn, const std::vector<std::vector<const int16_t*>>& tables) {
     Package& p = shell.PZ->pkg;
     PackagePlan plan;
-    if (std::string why = planpackage(p, shell.wanted, shell.chosen, plan); !why.empty()) {
+    std::string why = planpackage(p, shell.wanted, shell.chosen, plan);
+    for (size_t i = 0; why.empty() && i < plan.out.size(); i++)
+        for (const std::string* w : {&plan.out[i], &plan.pmdout[i]})
+            for (const std::string& r : referencefiles())
+                if (why.empty() && !w->empty() && SameFile(w->c_str(), r.c_str()))
+                    why = *w + " would be written over " + r + ", which I read";
+    if (!why.empty()) {
         why += ", so I won't write this file";
         Warn(nullptr, why.c_str(), shell.file);
         RequestRepaint(wn);
@@ -179,9 +211,7 @@ static int OutputPoser(Window wn) {
             RequestRepaint(wn);
             return 1;
         }
-        if (pmdout == shell.chosen || SameFile(pmdout.c_str(), f.pmdfile.c_str())) over = pmdout;
-    } else if (f.pmdonly && SameFile(shell.chosen, f.pmdfile.c_str())) {
-        over = shell.chosen;
+        if (pmdout == shell.chosen || !ReadFileNamed(pmdout.c_str()).empty()) over = pmdout;
     }
     if (!over.empty()) {
         std::string t = "its binary morph file would be written over " + over + ", so I won't write this file";

@@ -101,8 +101,12 @@ inline Order foundorder(const Loaded& L) { return L.type != Order::none ? L.type
 // otherwise.
 int outdirnames(const Options& o, std::vector<std::string>& outs);
 // For the commands of IN OUT: a usage error (returned) when OUT is IN
-// itself, by any name; exitOK otherwise.
+// itself, by any name, or a reference head's file (see referencefiles);
+// exitOK otherwise.
 int notinput(const Options& o);
+// The file read that out is, by any name: one of the first inputs
+// operands, or a reference head's file; "" when it is none.
+std::string readfile(const Options& o, const std::string& out, size_t inputs);
 
 // The commands, a file each; o.files holds the operands. Each returns the
 // exit status.

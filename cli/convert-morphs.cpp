@@ -37,6 +37,10 @@ static bool notwritten(const char* in, const char* out, const std::vector<std::s
     return false;
 }
 
+// How many of the operands are files read: all of them with --out-dir,
+// else IN.
+static size_t inputsread(const Options& o) { return o.outdir ? o.files.size() : 1; }
+
 // "N head morph(s) renumbered, M channel(s) left as it was / they were".
 static void summary(FILE* say, const MorphCounts& c) {
     fprintf(say, "%d head morph%s renumbered, %d channel%s left as %s\n", c.renumbered,
@@ -118,10 +122,14 @@ static void saypmd(FILE* say, const char* prefix, const std::string& pmdout, con
 
 // A package, the file read naming others: every file with head morphs
 // written beside out, all or none. false when nothing was written.
-static bool convertpackage(const char* in, const char* out, bool named, Package& p,
-                           const std::vector<std::vector<const int16_t*>>& tables, Order to) {
+static bool convertpackage(const Options& o, const char* in, const char* out, bool named, Package& p,
+                           const std::vector<std::vector<const int16_t*>>& tables) {
     PackagePlan plan;
-    if (std::string why = planpackage(p, to, out, plan); !why.empty()) return notwritten(in, out, {why});
+    if (std::string why = planpackage(p, o.to, out, plan); !why.empty()) return notwritten(in, out, {why});
+    for (size_t i = 0; i < p.files.size(); i++)
+        for (const std::string* w : {&plan.out[i], &plan.pmdout[i]})
+            if (std::string r = w->empty() ? "" : readfile(o, *w, inputsread(o)); !r.empty())
+                return notwritten(in, out, {*w + " would be written over " + r + ", which it reads"});
     FILE* say = isstdout(out) ? stderr : stdout;
     MorphCounts c;
     Failures said;
@@ -199,7 +207,7 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
             return notwritten(in, out, {"the head morph " + morphname(p.files[i].f, k) +
                                         " has subdivision deltas, which I can't renumber"});
     }
-    if (p.many()) return convertpackage(in, out, named, p, tables, o.to);
+    if (p.many()) return convertpackage(o, in, out, named, p, tables);
     Morphs& f = p.files[0].f;
     // The binary morph file goes beside the output, under its name.
     std::string pmdout, ref;
@@ -209,8 +217,12 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
         how = pmdfor(f, out, pmdout, ref);
         if (how == pmdUnfound)
             return notwritten(in, out, {"Poser would not find its binary morph file " + pmdout + " by the name " + ref});
-        if (pmdout == out || plat::SameFile(pmdout.c_str(), in) || plat::SameFile(pmdout.c_str(), f.pmdfile.c_str()))
+        if (pmdout == out || !readfile(o, pmdout, inputsread(o)).empty() ||
+            plat::SameFile(pmdout.c_str(), f.pmdfile.c_str()))
             return notwritten(in, out, {"its binary morph file would be written over " + pmdout});
+        // note: known only now that it is read; out may be a link to it
+        if (plat::SameFile(out, f.pmdfile.c_str()))
+            return notwritten(in, out, {std::string(out) + " would be written over its binary morph file " + f.pmdfile});
     }
     says.clear();
     said.clear();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/cli.h"
+#include "head/reference.h"
 #include "mesh/wholefile.h"
 #include "platform/files/files.h"
 #include "platform/platform.h"
@@ -14,11 +15,18 @@ void cantwrite(const char* name) {
     plat::Warn(nullptr, text.c_str(), "I can't write this file");
 }
 
+std::string readfile(const Options& o, const std::string& out, size_t inputs) {
+    for (size_t i = 0; i < inputs; i++)
+        if (plat::SameFile(o.files[i], out.c_str())) return o.files[i];
+    for (const std::string& r : referencefiles())
+        if (plat::SameFile(r.c_str(), out.c_str())) return r;
+    return "";
+}
+
 // note: writing over an input would lose what the writer does not keep
 // (comments, statements it passes over), with no way back
 static int overinput(const Options& o, const std::string& out, size_t inputs) {
-    for (size_t i = 0; i < inputs; i++)
-        if (plat::SameFile(o.files[i], out.c_str())) return usageerror("I won't write over an input file", out.c_str());
+    if (!readfile(o, out, inputs).empty()) return usageerror("I won't write over an input file", out.c_str());
     return exitOK;
 }
 

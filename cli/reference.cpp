@@ -8,6 +8,7 @@
 #include "head/reference.h"
 #include "morphs/geometry.h"
 #include "morphs/morphs.h"
+#include "platform/files/files.h"
 
 // A line saying which head is in use.
 static std::string referenceline() {
@@ -52,6 +53,10 @@ int referencecmd(const Options& o) {
     if (strcmp(what, "use") != 0 || n != 2) return usageerror("reference takes nothing, use FILE, or forget");
 
     const char* file = o.files[1];
+    // note: the kept file is the output here; a link there to the file read
+    // would lose it
+    std::string kept = keptheadfile();
+    if (plat::SameFile(kept.c_str(), file)) return usageerror("I won't write over an input file", kept.c_str());
     // A character or scene: the head of the geometry it names, as Poser's own
     // Runtime holds it.
     std::string geometry;
@@ -67,6 +72,12 @@ int referencecmd(const Options& o) {
             return exitFile;
         }
         geometry = g.file;
+        if (plat::SameFile(kept.c_str(), geometry.c_str())) {
+            fprintf(stderr, "%s: error: %s would be written over its geometry %s, which it reads\n", file, kept.c_str(),
+                    geometry.c_str());
+            fprintf(stderr, "error: nothing was kept; the reference head stays %s\n", referenceline().c_str());
+            return exitFile;
+        }
     }
     const char* head = geometry.empty() ? file : geometry.c_str();
     std::vector<XYZ> pos;

@@ -78,7 +78,9 @@ std::vector<std::string> readkepthead(const std::string& file, std::vector<XYZ>&
             return {};
         }
         return {std::string("it cannot be read (") + std::strerror(errno) + ")"};
-    case readFailed: return {"it cannot be read"};
+    case readFailed:
+    case readNotFile:
+    case readTooLarge: return {"it cannot be read"};
     }
 
     std::vector<xyz> a;

@@ -19,6 +19,16 @@ void usereference(const std::vector<XYZ>& pos, const FaceList& faces, ReferenceK
     reference.file = file;
 }
 
+std::vector<std::string> referencefiles() {
+    std::vector<std::string> files;
+    if (reference.kind != refBuiltin) files.push_back(reference.file);
+    // note: read at every start, used or not; writing over it would lose
+    // the head the user kept
+    std::string kept = keptheadfile();
+    if (!kept.empty() && kept != reference.file) files.push_back(kept);
+    return files;
+}
+
 void usebuiltin() {
     usereference(std::vector<XYZ>(builtinbv, builtinbv + HEADSIZE),
                  FaceList(builtinfaces, builtinfaces + builtinfacelen), refBuiltin, "");

@@ -28,6 +28,10 @@ void usereference(const std::vector<XYZ>& pos, const FaceList& faces, ReferenceK
 // Goes back to the built-in head.
 void usebuiltin();
 
+// The files a reference head is read from, never to be written over by an
+// output: the one in use (kept or given) and the kept one, where they are.
+std::vector<std::string> referencefiles();
+
 // At start, before the first identification: the kept head when there is
 // one and it passes every check, else the built-in head. Returns what to tell
 // the user when a kept head is there but cannot be used (empty otherwise).

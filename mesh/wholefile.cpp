@@ -33,6 +33,8 @@ std::string writereason(int err) {
     switch (err) {
     case 0: return "";
     case -1: return "the name is empty";
+    case -2: return "this is a symbolic link to a file that does not exist, and I don't write through it";
+    case ENXIO: return "nothing reads from it";
     case ENOENT: return "no such folder";
     case ENOTDIR: return "a part of the name is not a folder";
     case EISDIR: return "this is a folder";
@@ -147,9 +149,12 @@ int wholefile::begin(const char* name) {
     fs::path t = plat::PathOf(name);
     fs::file_status st = fs::status(t, ec);  // through any link
     if (fs::is_directory(st)) return failed(EISDIR);
+    // note: a link to no file would make a file where the link points,
+    // perhaps far from where the name says
+    bool exists = fs::exists(st);
+    if (!exists && fs::is_symlink(fs::symlink_status(t, ec))) return failed(-2);
     // note: a link such as /dev/stdout may name a pipe that has no path of
     // its own, so a device or pipe keeps the name given
-    bool exists = fs::exists(st);
     copyin = exists && !fs::is_regular_file(st);
     if (!copyin && fs::is_symlink(fs::symlink_status(t, ec))) {
         t = fs::weakly_canonical(t, ec);
@@ -158,6 +163,9 @@ int wholefile::begin(const char* name) {
     target = plat::NameOf(t);
     if (exists && !plat::MayWrite(target.c_str())) return failed(errno);
 
+    // note: opened now, so that a pipe nothing reads from is refused before
+    // anything is made, and found again as it was when the copy goes in
+    if (copyin && !(into = plat::FopenInto(target.c_str()))) return failed(errno);
     std::string base = plat::NameOf(t.filename());
     if (!copyin) {
         f = makescratch(t.parent_path(), base, scratch, &keep);
@@ -171,7 +179,9 @@ int wholefile::begin(const char* name) {
     }
     if (!f) {
         scratch.clear();
-        return failed(errno);
+        int err = errno;
+        abandon();
+        return failed(err);
     }
     // note: so that a write's failure is not blamed on an earlier call's
     errno = 0;
@@ -196,6 +206,8 @@ void wholefile::abandon() {
     if (f && (ferror(f) || fflush(f) != 0)) failed(errno);
     if (f) fclose(f);
     f = nullptr;
+    if (into) fclose(into);
+    into = nullptr;
     if (keep >= 0) plat::CloseUnnamed(keep);
     if (keep < 0 && !scratch.empty()) {
         std::error_code ec;
@@ -206,10 +218,11 @@ void wholefile::abandon() {
     scratch.clear();
 }
 
-// Copies the file in into the file to; false when not all of it arrived, or
-// when to is a file whose data cannot be put on the disk.
-static bool copyinto(FILE* in, const char* to) {
-    FILE* out = plat::Fopen(to, "wb");
+// Copies the file in into the file to (open as out, else opened here); false
+// when not all of it arrived, or when to is a file whose data cannot be put
+// on the disk. out is closed.
+static bool copyinto(FILE* in, const char* to, FILE* out) {
+    if (!out) out = plat::FopenInto(to);
     bool ok = out != nullptr;
     char buf[1 << 16];
     size_t n;
@@ -265,8 +278,12 @@ int wholefile::commit() {
     // note: removed while open where the system allows it, so that a reader
     // that closes a pipe early, ending this process, leaves nothing behind
     if (in) fs::remove(tmp, ec), plat::DropScratch(scratch.c_str());
-    bool ok = in && copyinto(in, target.c_str());
-    if (in) fclose(in);
+    bool ok = false;
+    if (in) {
+        ok = copyinto(in, target.c_str(), into);
+        into = nullptr;
+        fclose(in);
+    }
     abandon();
     return ok ? 1 : 0;
 }
@@ -333,28 +350,57 @@ int writewholepair(const char* a, const std::string& da, const char* b, const st
     return writewholepair(a, da, b, [&](FILE* f) { return fwrite(db.data(), 1, db.size(), f) == db.size(); });
 }
 
+// Appends the mapped bytes to data and lets the mapping go.
+static void appendmapped(const void* map, size_t mapped, std::string& data) {
+    struct Unmapper {
+        const void* p;
+        size_t n;
+        ~Unmapper() { plat::Unmap(p, n); }
+    } unmapper{map, mapped};
+    size_t had = data.size();
+    data.reserve(had + mapped);
+    Prefault(data.data() + had, mapped);
+    // note: in pieces, each let go once copied, so that the file is not
+    // held twice in memory
+    const size_t piece = size_t(1) << 22;
+    for (size_t at = 0; at < mapped; at += piece) {
+        const char* p = static_cast<const char*>(map) + at;
+        data.append(p, std::min(piece, mapped - at));
+        plat::MapDone(p, std::min(piece, mapped - at));
+    }
+}
+
+ReadResult readregular(const char* name, std::string& data, size_t limit) {
+    std::error_code ec;
+    fs::file_status st = fs::status(plat::PathOf(name), ec);
+    if (!fs::exists(st)) {
+        errno = ENOENT;
+        return readNotOpened;
+    }
+    if (!fs::is_regular_file(st)) return readNotFile;
+    const void* map;
+    size_t mapped;
+    // note: mapping opens only a regular file, and without waiting, should
+    // the name have come to name something else since
+    if (!plat::MapFile(name, &map, &mapped)) {
+        auto size = fs::file_size(plat::PathOf(name), ec);
+        return !ec && size == 0 ? readDone : readFailed;
+    }
+    if (mapped > limit) {
+        plat::Unmap(map, mapped);
+        return readTooLarge;
+    }
+    appendmapped(map, mapped, data);
+    return readDone;
+}
+
 ReadResult readwhole(const char* name, std::string& data) {
     // note: a regular file is mapped and copied once into the string, which
     // is then neither zeroed first nor filled through the system's copy
     const void* map;
     size_t mapped;
     if (plat::MapFile(name, &map, &mapped)) {
-        struct Unmapper {
-            const void* p;
-            size_t n;
-            ~Unmapper() { plat::Unmap(p, n); }
-        } unmapper{map, mapped};
-        size_t had = data.size();
-        data.reserve(had + mapped);
-        Prefault(data.data() + had, mapped);
-        // note: in pieces, each let go once copied, so that the file is not
-        // held twice in memory
-        const size_t piece = size_t(1) << 22;
-        for (size_t at = 0; at < mapped; at += piece) {
-            const char* p = static_cast<const char*>(map) + at;
-            data.append(p, std::min(piece, mapped - at));
-            plat::MapDone(p, std::min(piece, mapped - at));
-        }
+        appendmapped(map, mapped, data);
         return readDone;
     }
     FILE* f = plat::Fopen(name, "rb");

@@ -20,12 +20,14 @@ struct wholefile {
                           // reaches it through the process)
 
     // Opens a scratch file for writing the file name (UTF-8). A symbolic link
-    // keeps pointing at the file it names. The scratch file lies beside that
+    // keeps pointing at the file it names; one that names no file is refused
+    // (WriteError -2), as cp refuses it. The scratch file lies beside that
     // file, so that it is put in place whole, by renaming; in the temporary
     // folder when the target is a device or a pipe, or an existing file whose
-    // folder takes no new files: it is then copied into the target. Returns
-    // 0, with nothing made, when name is an existing file this user may not
-    // write or no scratch file can be made.
+    // folder takes no new files: it is then copied into the target. A device
+    // or a pipe is opened here, never waiting: one that nothing reads from is
+    // refused (ENXIO). Returns 0, with nothing made, when name is an existing
+    // file this user may not write or no scratch file can be made.
     int begin(const char* name);
     // Closes the scratch file, its data on the disk (FileSync) when it is to
     // be renamed; 0 (and abandoned) when not all of what was written reached
@@ -49,6 +51,7 @@ private:
     std::string target;  // the file really written (links followed)
     bool copyin = false; // put in place by copying into target
     int keep = -1;       // what holds a scratch file with no name
+    FILE* into = nullptr;  // a device or a pipe target, open from begin on
 };
 
 // What puts a written file on the disk (plat::FlushFile, plat::FlushFolder):
@@ -66,10 +69,16 @@ enum ReadResult {
     readDone,       // every byte is in data
     readNotOpened,  // the file could not be opened: errno says why
     readFailed,     // a read failed part way
+    readNotFile,    // (readregular) not a regular file: a folder, a pipe, a device
+    readTooLarge,   // (readregular) larger than the limit
 };
 // Appends the bytes of the file name (UTF-8) to data, in one block where
 // its size is known. Throws std::bad_alloc when there is no memory for them.
 ReadResult readwhole(const char* name, std::string& data);
+// The same for a file named inside another file: only a regular file of at
+// most limit bytes, opened without waiting, so that a pipe or a device named
+// there can neither hold the read nor fill the memory.
+ReadResult readregular(const char* name, std::string& data, size_t limit);
 
 // Writes the n bytes at data to the file name whole (see wholefile). Returns
 // 0 on failure, the file as it was.
@@ -105,7 +114,7 @@ struct WholePart {
 int writewholeall(const std::vector<WholePart>& files);
 
 // Why the last write through a wholefile failed: the system's errno value,
-// -1 for an empty name, 0 when no failure is known. Set when begin, close
+// -1 for an empty name, -2 for a symbolic link to no file, 0 when no failure is known. Set when begin, close
 // or commit fails, and when a scratch file that could not be written is
 // abandoned (so also once a writer that gave up has returned).
 extern int WriteError;

@@ -61,7 +61,9 @@ bool readposertext(const char* file, std::string& text, Failures& said) {
         switch (readwhole(file, data)) {
         case readDone: break;
         case readNotOpened: said.push_back(filefailure(file, "I can't open this file")); return false;
-        case readFailed: said.push_back(filefailure(file, "I can't read this file")); return false;
+        case readFailed:
+        case readNotFile:
+        case readTooLarge: said.push_back(filefailure(file, "I can't read this file")); return false;
         }
         if (!isgzip(data)) {
             text.swap(data);

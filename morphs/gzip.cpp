@@ -2,10 +2,45 @@
 // as: plain, or compressed again when it was read compressed.
 #include "morphs/gzip.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <new>
 #include <string>
 
 #include "mesh/failure.h"
+#include "platform/files/files.h"
+
+uint32_t crc32of(std::string_view bytes, uint32_t crc) {
+    return uint32_t(crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+}
+
+int putpacked(const Morphs& f, FILE* fp, Failures& said) {
+    if (!f.packedmap.data) {
+        std::string_view b = f.packedbytes();
+        return fwrite(b.data(), 1, b.size(), fp) == b.size();
+    }
+    // note: the mapped pages went once unpacked, and come again from the
+    // file, which may have changed or been cut since (its missing pages
+    // would then end the program); read, they are checked as they go out
+    FILE* in = plat::FopenRegular(f.packedfile.c_str());
+    bool same = in != nullptr, put = true;
+    size_t had = 0;
+    uint32_t crc = 0;
+    std::string buf(size_t(1) << 18, '\0');
+    for (size_t n; same && put && (n = fread(buf.data(), 1, buf.size(), in)) > 0;) {
+        had += n;
+        same = had <= f.packedmap.size;
+        crc = crc32of(std::string_view(buf.data(), n), crc);
+        put = fwrite(buf.data(), 1, n, fp) == n;
+    }
+    same = same && !ferror(in) && had == f.packedmap.size && crc == f.packedcrc;
+    if (in) fclose(in);
+    if (!put) return 0;
+    if (same) return 1;
+    said.push_back(filefailure(f.packedfile.c_str(), "the file changed while I read it"));
+    return -1;
+}
 
 // 1 when name ends in a compressed kind's ending (character .crz, pose .p2z,
 // scene .pzz, face .fcz), 0 in a plain one's (.cr2, .pz2, .pz3, .fc2), -1

@@ -4,3 +4,6 @@
 
 #include "mesh/gzip.h"
 #include "morphs/morphs.h"
+
+// The CRC-32 of bytes, as zlib's crc32 gives it, from crc on.
+uint32_t crc32of(std::string_view bytes, uint32_t crc = 0);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -92,6 +93,10 @@ struct Morphs {
     // or, read in place, the file mapped (its pages let go once unpacked,
     // read again from the file should they be needed)
     MappedFile packedmap;
+    // and then, to tell those bytes when they come again from the file: its
+    // name, and their CRC-32 when they were unpacked
+    std::string packedfile;
+    uint32_t packedcrc = 0;
     std::string_view packedbytes() const {
         return packedmap.data ? std::string_view(static_cast<const char*>(packedmap.data), packedmap.size) : packed;
     }
@@ -236,6 +241,12 @@ int packmorphs(const Morphs& f, const MorphCounts& c, std::string& text, Failure
 // other), ".crz", ".p2z", ".pzz" and ".fcz" compressed (under a header with
 // no name and no time when f was read plain); any other name as f was read.
 int packmorphsfor(const Morphs& f, const MorphCounts& c, const char* name, std::string& text, Failures& said);
+
+// Writes f's compressed bytes as read to fp: those held, or those of a file
+// read in place, read again from it and checked against the bytes that were
+// unpacked. 1 when written; 0 when fp could not take them; -1, after "the
+// file changed while I read it" to said, when the file no longer holds them.
+int putpacked(const Morphs& f, FILE* fp, Failures& said);
 
 // Whether packmorphsfor compresses f's text for the file name, and when it
 // does, the header it writes it under, h, unless the text came out the same

@@ -154,7 +154,9 @@ bool attachpmd(Morphs& f, const char* file, Failures& said) {
     ReadResult r = readNotOpened;
     for (const std::string& place : places) {
         f.pmd.bytes.clear();
-        if ((r = readwhole(place.c_str(), f.pmd.bytes)) != readNotOpened) {
+        // note: the text names it, not the user: a pipe there would hold the
+        // read for ever, a device such as /dev/zero fill the memory
+        if ((r = readregular(place.c_str(), f.pmd.bytes, GZIPLIMIT)) != readNotOpened) {
             f.pmdfile = place;
             break;
         }
@@ -164,6 +166,10 @@ bool attachpmd(Morphs& f, const char* file, Failures& said) {
         for (const std::string& p : places) all += (all.empty() ? "" : " or ") + p;
         return pmdfail(f, said, file, "I can't find its binary morph file " + all);
     }
+    if (r == readNotFile)
+        return pmdfail(f, said, file, "its binary morph file " + f.pmdfile + " is not a file I can read");
+    if (r == readTooLarge)
+        return pmdfail(f, said, file, "its binary morph file " + f.pmdfile + " is too large for me");
     if (r == readFailed) return pmdfail(f, said, file, "I can't read its binary morph file " + f.pmdfile);
     std::string why;
     if (!parsepmd(f.pmd, why)) return pmdfail(f, said, file, "its binary morph file " + f.pmdfile + " is damaged: " + why);
@@ -287,6 +293,8 @@ static int readmorphs(Morphs& f, const char* file, Failures& said, bool inplace)
                 // only wanted again to write the same text back, and then
                 // come again from the file
                 f.packedmap = std::move(map);
+                f.packedfile = file;
+                f.packedcrc = crc32of(f.packedbytes());
                 if (!unpack(f, f.packedbytes(), file, said)) return 0;
                 plat::MapDone(f.packedmap.data, f.packedmap.size);
                 return parsemorphs(f, said, file) && attachpmd(f, file, said);

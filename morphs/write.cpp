@@ -59,8 +59,9 @@ MorphsWritten writemorphs(Morphs& f, const std::vector<const int16_t*>& tables, 
     int written = pair ? writewholepair(pmdout.c_str(), pmd, out, write) : writewhole(out, write);
     if (asread) {
         auto bytes = [&](FILE* fp) {
-            std::string_view b = f.packedbytes();
-            return fwrite(b.data(), 1, b.size(), fp) == b.size();
+            int r = putpacked(f, fp, said);
+            made = r >= 0;
+            return r == 1;
         };
         written = pair ? writewholepair(pmdout.c_str(), pmd, out, bytes) : writewhole(out, bytes);
     }

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "head/kepthead.h"
+#include "head/reference.h"
 #include "morphs/tests/pmdfixture.h"
 #include "morphs/tests/posergen.h"
 
@@ -409,7 +411,7 @@ TEST_F(Poser, HeadMorphsInABinaryMorphFile) {
     forget();
     output(258, pmd);
     ASSERT_EQ(rec::boxes.size(), 1u);
-    EXPECT_EQ(rec::boxes[0].text, "its binary morph file would be written over " + pmd + ", so I won't write this file");
+    EXPECT_EQ(rec::boxes[0].text, "I won't write over an input file: " + pmd);
     EXPECT_EQ(slurp(pmd), pmdfix::pmd(pmdfix::targets(business), true));
 
     // A head morph with subdivision deltas is refused by name.
@@ -492,4 +494,54 @@ TEST_F(Poser, AMorphPackage) {
     key('M');
     paint(&title);
     EXPECT_NE(title.find("head:1 Brow Up (in INJ Brow-nude.pz2), 2 of 2: made in Nude order"), std::string::npos) << title;
+}
+
+// An output name that leads to a file read (a symbolic link to it) is
+// refused with a box, whatever kind of file it reads: the file read, a
+// character's binary morph file, a package's member, the kept reference
+// head. Nothing is written, and the file read stays the current one.
+TEST_F(Poser, AnOutputThatIsAFileReadIsRefused) {
+    namespace fs = std::filesystem;
+    freshsettings();
+    const std::string business = slurp(samples + "/business-morphs.cr2"), nude = slurp(samples + "/nude-morphs.cr2");
+    const std::string cr2 = path("Runtime/libraries/character/F/Bob.cr2"), pmd = path("Runtime/libraries/character/F/Bob.pmd");
+    fs::create_directories(fs::path(cr2).parent_path());
+    spit(cr2, pmdfix::text(business, "morphBinaryFile", "\":Runtime:libraries:character:F:Bob.pmd\"", true));
+    spit(pmd, pmdfix::pmd(pmdfix::targets(business), true));
+    posergen::package(path("pkg"), business, nude, false);
+    const std::string all = path("pkg/") + posergen::pkgdir + "Load All.pz2",
+                      member = fs::absolute(path("pkg/") + posergen::pkgdir + "INJ Brow.pz2").string();
+    const std::string model = path("bm.obj");
+    fs::copy_file(samples + "/business-model.obj", model);
+    // a kept reference head, from the other head, answered Yes
+    read(std::string(OTHERHEAD_DIR) + "/other-business-model.obj", {idYes});
+    ASSERT_EQ(reference.kind, refKept);
+    struct {
+        const char* what;
+        std::string file, target, out;
+        std::vector<int> ans;
+    } rows[] = {
+        {"the OBJ file read", model, model, path("out.obj"), {}},
+        {"the character read", cr2, cr2, path("out.cr2"), {}},
+        {"its binary morph file", cr2, pmd, path("out.cr2"), {}},
+        {"a package's member", all, member, path("out.pz2"), {}},
+        {"the kept reference head", model, keptheadfile(), path("out.obj"), {}},
+    };
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        read(r.file, r.ans);
+        ASSERT_NE(shell.OB, nullptr);
+        const std::string before = slurp(r.target), shown = shell.chosen;
+        fs::create_symlink(fs::absolute(r.target), r.out);
+        forget();
+        rec::picks.push_back(rec::choose(r.out));
+        command(258);
+        ASSERT_EQ(rec::boxes.size(), 1u);
+        EXPECT_EQ(rec::boxes[0].text, "I won't write over an input file: " + r.target);
+        EXPECT_EQ(slurp(r.target), before);
+        EXPECT_TRUE(fs::is_symlink(r.out));
+        EXPECT_EQ(std::string(shell.chosen), shown);
+        fs::remove(r.out);
+    }
+    usebuiltin();
 }

@@ -679,4 +679,57 @@ TEST_F(Morph, WrittenInPiecesAsPackedWhole) {
     EXPECT_TRUE(told().empty());
 }
 
+// A compressed file written as read, its bytes come again from the file once
+// unpacked: a file changed since, in place or replaced, is refused, never
+// written as what was checked, and the output is not blamed.
+TEST_F(Morph, PackedBytesChangedAfterReadingAreNotWritten) {
+    const std::string text = character(4), bytes = foreigngzip(text, 6, "m.cr2");
+    struct {
+        const char* what;
+        void (*change)(const fs::path&, size_t);
+        bool written;
+    } rows[] = {
+        {"unchanged", [](const fs::path&, size_t) {}, true},
+        {"a byte changed in place", [](const fs::path& p, size_t n) {
+             std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekg(std::streamoff(n / 2));
+             char c = char(f.get());
+             f.seekp(std::streamoff(n / 2));
+             f.put(char(c ^ 0x20));
+         }, false},
+        {"cut short", [](const fs::path& p, size_t n) { fs::resize_file(p, n / 2); }, false},
+        {"grown", [](const fs::path& p, size_t) { std::ofstream(p, std::ios::app | std::ios::binary) << "more"; }, false},
+        {"replaced by another file", [](const fs::path& p, size_t) {
+             std::string again = foreigngzip(character(4) + "\n", 6, "m.cr2");
+             std::ofstream(p.string() + ".new", std::ios::binary) << again;
+             fs::rename(p.string() + ".new", p);
+         }, false},
+    };
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        resetsaid();
+        fs::path in = scratch("z.crz", bytes), out = folder() / "o.crz";
+        Morphs f;
+        ASSERT_EQ(readmorphsinplace(f, in.string().c_str(), said), 1);
+        ASSERT_NE(f.packedmap.data, nullptr);  // its pages let go, to come again from the file
+        r.change(in, bytes.size());
+        std::vector<const int16_t*> tables(f.channels.size(), nullptr);
+        MorphCounts c;
+        MorphsWritten w = writemorphs(f, tables, out.string().c_str(), "", "", c, said);
+        EXPECT_TRUE(c.same);
+        if (r.written) {
+            EXPECT_EQ(w, morphsWritten);
+            EXPECT_EQ(slurp(out), bytes);
+            EXPECT_TRUE(told().empty());
+        } else {
+            EXPECT_EQ(w, morphsNotMade);
+            EXPECT_FALSE(fs::exists(out));
+            ASSERT_EQ(told().size(), 1u);
+            EXPECT_EQ(told()[0].caption, "the file changed while I read it");
+            EXPECT_EQ(told()[0].text, in.string());
+        }
+        fs::remove(out);
+    }
+}
+
 }  // namespace

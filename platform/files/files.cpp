@@ -82,6 +82,20 @@ FILE* FopenNew(const char* name) {
     return f;
 }
 
+FILE* FopenRegular(const char* name) {
+    FILE* f = Fopen(name, "rb");
+    struct _stat64 st;
+    if (f && (_fstat64(_fileno(f), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG)) {
+        fclose(f);
+        errno = EINVAL;
+        return nullptr;
+    }
+    return f;
+}
+
+// note: no pipe here waits for a reader on opening
+FILE* FopenInto(const char* name) { return Fopen(name, "wb"); }
+
 int MayWrite(const char* name) { return _waccess(Wide(name).c_str(), 2) == 0; }
 
 int FlushFile(FILE* f) {
@@ -210,6 +224,44 @@ FILE* FopenNew(const char* name) {
     return f;
 }
 
+FILE* FopenRegular(const char* name) {
+    int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    FILE* f = nullptr;
+    if (fstat(fd, &st) != 0) {
+    } else if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+    } else {
+        f = fdopen(fd, "rb");
+    }
+    if (!f) {
+        int err = errno;
+        close(fd);
+        errno = err;
+    }
+    return f;
+}
+
+FILE* FopenInto(const char* name) {
+    // note: without O_NONBLOCK a pipe with no reader holds the open until
+    // one comes, for ever if none does; writing then waits as usual
+    int fd = open(name, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    int flags = fcntl(fd, F_GETFL);
+    FILE* f = nullptr;
+    if (fstat(fd, &st) == 0 && (!S_ISREG(st.st_mode) || ftruncate(fd, 0) == 0) && flags >= 0 &&
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+        f = fdopen(fd, "wb");
+    if (!f) {
+        int err = errno;
+        close(fd);
+        errno = err;
+    }
+    return f;
+}
+
 int FlushFile(FILE* f) { return fflush(f) == 0 && fdatasync(fileno(f)) == 0; }
 
 void FlushFolder(const char* dir) {
@@ -229,7 +281,8 @@ int MayWrite(const char* name) { return faccessat(AT_FDCWD, name, W_OK, AT_EACCE
 // The file name opened for reading when it is a regular file of n bytes,
 // not empty, that memory can hold; -1 otherwise.
 static int openregular(const char* name, size_t& n) {
-    int fd = open(name, O_RDONLY | O_CLOEXEC);
+    // note: a pipe with no writer would hold the open for ever
+    int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && uintmax_t(st.st_size) <= SIZE_MAX) {

@@ -12,9 +12,19 @@ namespace plat {
 // fopen by name.
 FILE* Fopen(const char* name, const char* mode);
 
+// Opens name for binary reading only when it is a regular file, never
+// waiting; null otherwise (errno EINVAL when it is no regular file).
+FILE* FopenRegular(const char* name);
+
 // Makes the file name and opens it for binary writing; null when it cannot,
 // with errno EEXIST when something of that name is there already.
 FILE* FopenNew(const char* name);
+
+// Opens the existing file name (a device or a pipe, say) for writing into it
+// in place, a regular file emptied first, never waiting: a pipe or a socket
+// that nothing reads from is refused at once, with errno ENXIO. Null, with
+// errno set, when it cannot be opened.
+FILE* FopenInto(const char* name);
 
 // Puts what was written to f on the disk: its buffer flushed, then its data
 // synced (fdatasync; FlushFileBuffers on Windows). 0, with errno set, when
