@@ -534,6 +534,7 @@ struct Parser {
         const char* t = text.data();
         size_t n = text.size(), p = B.from, dw = 0;
         long long ln = 0;
+        LineEnds ends;
         while (p < B.to) {
             size_t e = n, at = 0;
             sv num, last;
@@ -541,9 +542,14 @@ struct Parser {
             // note: the first line may begin with a byte order mark, which
             // line() takes away; it is never taken as a d line alone here
             bool fast = p != 0 && (quick(t, p, n, e, at, num, last, v) || fastline(t, p, n, e, at, num, last, v));
+            // note: the block ends after a line end, so that its lines' ends
+            // are looked for within it
             if (!fast) {
-                const char* q = lineend(t + p, t + n, B.cr);
-                e = q ? size_t(q - t) : n;
+                e = ends.next(t, p, B.to, B.cr);
+                if (e == B.to && B.to < n) {
+                    const char* q = lineend(t + p, t + n, B.cr);
+                    e = q ? size_t(q - t) : n;
+                }
             }
             ln++;
 #ifndef NDEBUG

@@ -403,6 +403,53 @@ TEST_F(ReaderTest, BlockSizesDoNotMatter) {
         }
 }
 
+// Every kind of line end reads the same mesh and blames the same line, at
+// every split: lines that run on past the buffer, and a lone CR far past
+// the LF lines before it.
+TEST_F(ReaderTest, LineEndsDoNotMatter) {
+    fs::path dir = scratch();
+    std::vector<std::string> lines;
+    for (int i = 0; i < 1500; i++) lines.push_back("v " + std::to_string(i) + " 0.5 -1");
+    lines.push_back("# " + std::string(20000, 'x'));
+    for (int i = 1; i + 2 <= 1500; i++)
+        lines.push_back("f " + std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2));
+    lines.push_back("");
+    lines.push_back("f 1 2 99999");
+    const std::string badno = std::to_string(lines.size() - 1);  // a blank line has no number
+    auto joined = [&](const char* end) {
+        std::string t;
+        for (const std::string& l : lines) t += l + end;
+        return t;
+    };
+    struct {
+        const char* what;
+        std::string text;
+    } rows[] = {
+        {"LF", joined("\n")},
+        {"CR", joined("\r")},
+        {"CR LF", joined("\r\n")},
+        {"LF, and a CR at the end", joined("\n") + "# one\r# two"},
+        {"CR, and an LF at the end", joined("\r") + "# one\n# two"},
+    };
+    std::string want;
+    for (auto& r : rows)
+        for (Split sp : {splits[0], splits[1], splits[4], splits[6], Split{3, 4096}}) {
+            SCOPED_TRACE(std::string(r.what) + ", " + str(sp));
+            SplitAs as(sp);
+            rec::reset();
+            OwnedMesh m;
+            EXPECT_EQ(readtext(m, dir, r.text), 0);
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0].caption, "line " + badno + " is bad: no such vertex");
+            EXPECT_EQ(told[0].text, "f 1 2 99999");
+            EXPECT_EQ(m.np, 1500);
+            EXPECT_EQ(m.nf, 1499);  // the bad face is kept, without its corners
+            std::string out = objtext(m, dir);
+            if (want.empty()) want = out;
+            EXPECT_EQ(out, want);
+        }
+}
+
 // Every prefix of a file reads without fault (the sanitizers watch), what
 // is read agrees with the counting pass, and every split of it among
 // workers reads the same: the mesh, the result and the box. The file has
