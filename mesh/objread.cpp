@@ -471,8 +471,16 @@ Counts offsets(std::vector<Block>& blocks) {
 }
 
 // Gives every array of m room for its count in all, once. False after a
-// failure.
+// failure, or when the records would take more than recordsfit allows:
+// nothing is reserved then.
 bool reserve(mesh& m, const Counts& all, Failures& said) {
+    uint64_t bytes = uint64_t(all.nf) * sizeof(Face) + uint64_t(all.nq) * sizeof(fcinfo) +
+                     uint64_t(all.np) * sizeof(Point) + uint64_t(all.nt) * sizeof(xy) + uint64_t(all.nd) * sizeof(xyz) +
+                     uint64_t(all.ng) * sizeof(Group) + uint64_t(all.nmat) * sizeof(Mat);
+    if (!recordsfit(bytes)) {
+        said.push_back(nomemory("mesh"));
+        return false;
+    }
     struct {
         int64_t n;
         const char* label;

@@ -614,6 +614,10 @@ struct Parser {
         size_t slots = 1;
         for (Block& b : B) b.slot = slots, slots += b.dwords;
         if (slots > n / 10 + 1) return -1;
+        if (!recordsfit(uint64_t(slots) * sizeof(Delta))) {
+            said->push_back(nomemory("morphs"));
+            return 0;
+        }
         f.deltas.reserve(slots);
         Hugepages(f.deltas.data(), slots * sizeof(Delta));
         f.deltas.resize(slots);
@@ -676,7 +680,12 @@ int parsemorphs(Morphs& f, size_t block, Failures& said, const char* file) {
     // note: a d line takes ten bytes at least ("d 0 0 0 0" and a separator),
     // so that lines which only start like one reserve no more than the text
     // can hold: a small compressed file of them would ask for a huge block
-    f.deltas.reserve(std::min(dlines(f.view()), f.view().size() / 10 + 1));
+    size_t slots = std::min(dlines(f.view()), f.view().size() / 10 + 1);
+    if (!recordsfit(uint64_t(slots) * sizeof(Delta))) {
+        said.push_back(nomemory("morphs"));
+        return 0;
+    }
+    f.deltas.reserve(slots);
     Parser p(f, said, file);
     return p.run() ? 1 : 0;
 }

@@ -11,6 +11,7 @@
 #include "mesh/gzip.h"
 #include "mesh/tests/meshtest.h"
 #include "morphs/tests/foreigngzip.h"
+#include "platform/files/files.h"
 
 namespace {
 
@@ -208,6 +209,76 @@ TEST_F(ReaderTest, CompressedFilesUnpackWithinTheLimit) {
         EXPECT_EQ(m.np + m.nf, 0);
     }
     OBJUnpackLimit = was;
+}
+
+// The largest block asked of the allocator since the last reset.
+size_t largest = 0;
+void* measured(void* p, size_t n) {
+    if (n > largest) largest = n;
+    return realloc(p, n);
+}
+
+// A file whose records would pass RecordLimit is refused before anything is
+// reserved, plain or compressed: a small compressed file can unpack to text
+// whose records take many times its size.
+TEST_F(ReaderTest, RecordsPastTheLimitAreRefused) {
+    fs::path dir = scratch();
+    const int faces = 100000;
+    std::string text = tri;
+    for (int i = 0; i < faces; i++) text += "f 1 2 3\n";
+    const uint64_t records = uint64_t(faces) * (sizeof(Face) + 3 * sizeof(fcinfo)) + 3 * sizeof(Point);
+    std::string gz = foreigngzip(text, 9, "faces.obj");
+    ASSERT_LT(gz.size() * 100, records);
+    struct {
+        const char* what;
+        std::string bytes;
+        uint64_t limit;
+        int result;
+    } rows[] = {
+        {"compressed, within the limit", gz, records, 1},
+        {"compressed, a byte past it", gz, records - 1, 0},
+        {"plain, within the limit", text, records, 1},
+        {"plain, a byte past it", text, records - 1, 0},
+    };
+    uint64_t was = RecordLimit;
+    auto* allocator = MemRealloc;
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        rec::reset();
+        fs::path name = putfile(dir / "faces.obz", r.bytes);
+        RecordLimit = r.limit;
+        MemRealloc = measured;
+        largest = 0;
+        OwnedMesh m;
+        int got = readobj(m, name.string());
+        MemRealloc = allocator;
+        RecordLimit = was;
+        EXPECT_EQ(got, r.result);
+        if (r.result) {
+            EXPECT_TRUE(told.empty());
+            EXPECT_EQ(m.nf, faces);
+            EXPECT_EQ(largest, size_t(faces) * 3 * sizeof(fcinfo));  // the corners, reserved once
+            continue;
+        }
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].text, NOMEMORY);
+        EXPECT_EQ(told[0].caption, "mesh");
+        EXPECT_EQ(m.np + m.nf, 0);
+        EXPECT_LT(largest, 4096u);  // nothing of the records was asked for
+    }
+}
+
+// The machine's memory bounds the records as well: it can be told, and is
+// no more than the machine has.
+TEST_F(ReaderTest, AvailableMemoryIsTold) {
+    uint64_t there = plat::AvailableMemory();
+#ifdef __linux__
+    EXPECT_GT(there, 0u);
+    EXPECT_LE(there, uint64_t(sysconf(_SC_PHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE)));
+    EXPECT_FALSE(recordsfit(there + 1));
+#endif
+    EXPECT_FALSE(recordsfit(RecordLimit + 1));
+    EXPECT_TRUE(recordsfit(0));
 }
 
 TEST_F(ReaderTest, CountsAreExact) {
