@@ -681,7 +681,7 @@ int readpacked(mesh& m, const char* file, Failures& said) {
     std::string scratch;
     FILE* fp = tempscratch(file, scratch);
     if (!fp) {
-        said.push_back(filefailure(file, "I can't unpack this file", writereason(errno)));
+        said.push_back(filefailure(file, "I can't unpack this file", writereason(errno | INTEMPFOLDER)));
         return 0;
     }
     GzipHeader h;
@@ -705,7 +705,8 @@ int readpacked(mesh& m, const char* file, Failures& said) {
     case gzDamaged: said.push_back(filefailure(file, "this compressed file is damaged")); break;
     case gzTooLarge: said.push_back(filefailure(file, "this compressed file is too large for me")); break;
     case gzNoMemory:
-        said.push_back(err ? filefailure(file, "I can't unpack this file", writereason(err)) : nomemory("file"));
+        said.push_back(err ? filefailure(file, "I can't unpack this file", writereason(err | INTEMPFOLDER))
+                           : nomemory("file"));
         break;
     }
     std::error_code ec;
