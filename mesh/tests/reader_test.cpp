@@ -349,12 +349,12 @@ TEST_F(ReaderTest, LongLinesAreReadWhole) {
         EXPECT_EQ(m.fac[0].n, 400);
         EXPECT_EQ(objtext(m, dir), out + defaults + L(face));
 
-        // A bad line longer than 1023 characters is shown cut to 1023.
+        // A bad line longer than 1023 characters is shown cut to 1023, "..." at its end.
         OwnedMesh bad;
         EXPECT_EQ(readtext(bad, dir, text + face + " 401\n"), 0);
         ASSERT_EQ(told.size(), 1u);
         EXPECT_EQ(told[0].caption, "line 401 is bad: no such vertex");
-        EXPECT_EQ(told[0].text, (face + " 401").substr(0, 1023));
+        EXPECT_EQ(told[0].text, (face + " 401").substr(0, 1020) + "...");
     }
 }
 
