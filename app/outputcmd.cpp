@@ -143,9 +143,7 @@ static int OutputPackage(Window wn, const std::vector<std::vector<const int16_t*
         std::vector<std::string> also;
         for (size_t i = 1; i < plan.out.size(); i++)
             if (!plan.out[i].empty()) also.push_back(plan.out[i]);
-        std::string more;
-        for (size_t i = 0; i < also.size(); i++)
-            more += (i == 0 ? "" : i + 1 == also.size() ? " and " : ", ") + also[i];
+        std::string more = listnames(also);
         if (!more.empty())
             more = ". I wrote the files it reads that carry head morphs beside it, as " + more +
                    ", and named each where Poser finds it";

@@ -73,21 +73,17 @@ static void settle(const Options& o, const Package& p, std::vector<PackageMorph>
     }
 }
 
-// "head:1 Smile", "head:1 Smile and head:1 Frown", "A, B and C".
-static std::string listed(const std::vector<std::string>& names) {
-    std::string s;
-    for (size_t i = 0; i < names.size(); i++)
-        s += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-    return s;
-}
+// "head:1 Smile", "head:1 Smile and head:1 Frown", "A, B and C", and past
+// ten names "and N more".
+static std::string listed(const std::vector<std::string>& names) { return listnames(names); }
 
 // A head morph as --order's error names it: its name, and what tells it
 // from another of that name (the name Poser shows, its identifier, the file).
 static std::string described(const Package& p, const PackageMorph& m) {
     const Morphs& f = p.files[size_t(m.file)].f;
     const Channel& k = f.channels[size_t(m.m.channel)];
-    std::string s = morphname(f, m.m.channel), shown(f.view().substr(k.shownat, k.shownlen)),
-                id(f.view().substr(k.uuidat, k.uuidlen));
+    std::string s = morphname(f, m.m.channel), shown = shownline(std::string(f.view().substr(k.shownat, k.shownlen))),
+                id = shownline(std::string(f.view().substr(k.uuidat, k.uuidlen)));
     if (!shown.empty()) s += ", shown as " + shown;
     if (!id.empty()) s += ", identifier " + id;
     if (m.file > 0) s += ", in " + p.files[size_t(m.file)].path;

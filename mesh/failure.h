@@ -32,10 +32,18 @@ Failure filefailure(const char* file, const char* why, const std::string& sys = 
 // long (see shownline).
 Failure badline(const char* file, long long line, const char* why, const char* b, size_t n);
 
-// A line as its failure shows it: cut to SHOWNLINE bytes, every control
-// character a space.
+// A line of a file, or a name from one, as every message shows it: every
+// control a terminal would act on as spaces (control bytes and DEL, escape
+// sequences, C1 controls), and past SHOWNLINE bytes cut, ending in "...".
 constexpr size_t SHOWNLINE = 1023;
 std::string shownline(const char* b, size_t n);
+inline std::string shownline(const std::string& s) { return shownline(s.data(), s.size()); }
+
+// Names as one message lists them: "A", "A and B", "A, B and C"; past
+// LISTEDNAMES names, the first of them and "and N more", so that a file of a
+// million names does not make a line of megabytes.
+constexpr size_t LISTEDNAMES = 10;
+std::string listnames(const std::vector<std::string>& names);
 
 // The box a failure is told in: its text (the file's name, the bad line, or
 // NOMEMORY) and its caption (the reason: "line N is bad: ..." for a bad line,

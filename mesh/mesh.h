@@ -157,6 +157,14 @@ struct OwnedMesh : mesh {
 // for name to the live Shortfalls (see failure.h).
 void* Farrealloc(void* p, size_t n, const char* name);
 
+// The most bytes of records a file's reader reserves, whatever the text
+// that asks for them: a few MB of compressed text can unpack to a GiB that
+// would ask for 17 GiB of records. Tests lower it.
+extern uint64_t RecordLimit;
+// Whether a reader may reserve bytes of records: no more than RecordLimit
+// nor than the memory the machine can give now (plat::AvailableMemory).
+bool recordsfit(uint64_t bytes);
+
 // Asks for huge pages under [p, p + n) when it is big (8 MiB or more): a
 // big read spent half its time faulting in 4 KiB pages. Does nothing where
 // the system cannot.

@@ -82,9 +82,11 @@ BlockEnd BlockFile::lines(int64_t from, int64_t to, size_t chunk, F&& line) {
     size_t have = 0, p = 0;             // bytes in buf; the next line's start
     bool first = from != 0;             // still looking for the block's first line
     bool eof = false, cr = false;
+    LineEnds ends;
     for (;;) {
         if (p) {  // keep only the line that runs on
             memmove(buf, buf + p, have - p);
+            ends.shift(p);
             pos += int64_t(p);
             have -= p;
             p = 0;
@@ -99,24 +101,24 @@ BlockEnd BlockFile::lines(int64_t from, int64_t to, size_t chunk, F&& line) {
         eof = n < want;
         memset(buf + have, 0, SLACK);
         if (first) {
-            const char* le = lineend(buf, buf + have, cr);
-            if (!le) {
+            size_t le = ends.next(buf, 0, have, cr);
+            if (le == have) {
                 if (eof || pos + int64_t(have) >= to) return blockDone;
                 p = have;
                 continue;
             }
-            p = size_t(le - buf) + 1;
+            p = le + 1;
             first = false;
         }
         while (pos + int64_t(p) < to) {
-            const char* le = lineend(buf + p, buf + have, cr);
-            if (!le) {
+            size_t le = ends.next(buf, p, have, cr);
+            if (le == have) {
                 if (!eof) break;
                 if (p < have && !line(buf + p, buf + have, pos + int64_t(p))) return blockStopped;
                 return blockDone;
             }
-            if (!line(buf + p, le, pos + int64_t(p))) return blockStopped;
-            p = size_t(le - buf) + 1;
+            if (!line(buf + p, buf + le, pos + int64_t(p))) return blockStopped;
+            p = le + 1;
         }
         if (pos + int64_t(p) >= to) return blockDone;
     }

@@ -110,12 +110,54 @@ inline long long tokens(const char* p, const char* e) {
 }
 
 // A line ends at LF or CR; cr says whether [p, e) may hold a CR at all.
-// Returns the line end, or null when there is none before e.
+// Returns the line end, or null when there is none before e. With CRs both
+// bytes are looked for in windows that double, so that neither is looked
+// for far past the other: a file of CR line ends has no LF to find.
 inline const char* lineend(const char* p, const char* e, bool cr) {
-    const char* nl = static_cast<const char*>(memchr(p, '\n', size_t(e - p)));
-    if (cr) {
-        const char* c = static_cast<const char*>(memchr(p, '\r', size_t((nl ? nl : e) - p)));
-        if (c) nl = c;
+    if (!cr) return static_cast<const char*>(memchr(p, '\n', size_t(e - p)));
+    for (size_t w = 256; p < e; w *= 2) {
+        size_t k = size_t(e - p) < w ? size_t(e - p) : w;
+        const char* nl = static_cast<const char*>(memchr(p, '\n', k));
+        const char* c = static_cast<const char*>(memchr(p, '\r', nl ? size_t(nl - p) : k));
+        if (c) return c;
+        if (nl) return nl;
+        p += k;
     }
-    return nl;
+    return nullptr;
 }
+
+// The line ends of one buffer met in order, each of LF and CR looked for
+// once past where it was last found: a line costs a search to its own end,
+// whichever byte ends it and however far off the other one is.
+struct LineEnds {
+    size_t lf = 0, cr = 0;  // where each byte is next (at or after the last start), or the end seen
+
+    // The end of the line that starts at p in b[0, n): the offset of its LF
+    // or CR, n when there is none; cr as for lineend. p never goes back.
+    size_t next(const char* b, size_t p, size_t n, bool crs) {
+        size_t e = find(lf, '\n', b, p, n);
+        if (crs) {
+            size_t c = find(cr, '\r', b, p, e);
+            if (c < e) e = c;
+        }
+        return e;
+    }
+    // The buffer's bytes moved k places down.
+    void shift(size_t k) {
+        lf = lf > k ? lf - k : 0;
+        cr = cr > k ? cr - k : 0;
+    }
+
+private:
+    // note: at may lie past n (the other byte's end bounds the search); what
+    // lies before it was looked at already
+    static size_t find(size_t& at, char c, const char* b, size_t p, size_t n) {
+        if (at < p) at = p;
+        if (at >= n) return n;
+        if (b[at] != c) {
+            const void* f = memchr(b + at, c, n - at);
+            at = f ? size_t(static_cast<const char*>(f) - b) : n;
+        }
+        return at;
+    }
+};

@@ -471,8 +471,16 @@ Counts offsets(std::vector<Block>& blocks) {
 }
 
 // Gives every array of m room for its count in all, once. False after a
-// failure.
+// failure, or when the records would take more than recordsfit allows:
+// nothing is reserved then.
 bool reserve(mesh& m, const Counts& all, Failures& said) {
+    uint64_t bytes = uint64_t(all.nf) * sizeof(Face) + uint64_t(all.nq) * sizeof(fcinfo) +
+                     uint64_t(all.np) * sizeof(Point) + uint64_t(all.nt) * sizeof(xy) + uint64_t(all.nd) * sizeof(xyz) +
+                     uint64_t(all.ng) * sizeof(Group) + uint64_t(all.nmat) * sizeof(Mat);
+    if (!recordsfit(bytes)) {
+        said.push_back(nomemory("mesh"));
+        return false;
+    }
     struct {
         int64_t n;
         const char* label;
@@ -672,7 +680,7 @@ int readpacked(mesh& m, const char* file, Failures& said) {
     }
     tempfile scratch;
     if (!scratch.open(file)) {
-        said.push_back(filefailure(file, "I can't unpack this file", writereason(errno)));
+        said.push_back(filefailure(file, "I can't unpack this file", writereason(errno | INTEMPFOLDER)));
         return 0;
     }
     GzipHeader h;
@@ -696,7 +704,8 @@ int readpacked(mesh& m, const char* file, Failures& said) {
     case gzDamaged: said.push_back(filefailure(file, "this compressed file is damaged")); break;
     case gzTooLarge: said.push_back(filefailure(file, "this compressed file is too large for me")); break;
     case gzNoMemory:
-        said.push_back(err ? filefailure(file, "I can't unpack this file", writereason(err)) : nomemory("file"));
+        said.push_back(err ? filefailure(file, "I can't unpack this file", writereason(err | INTEMPFOLDER))
+                           : nomemory("file"));
         break;
     }
     return read;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "mesh/mesh.h"
+#include "platform/files/files.h"
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -38,6 +39,14 @@ void* Farrealloc(void* p, size_t n, const char* name) {
     if (!r) shortfall(name);
     else Hugepages(r, n);
     return r;
+}
+
+uint64_t RecordLimit = uint64_t(4) << 30;
+
+bool recordsfit(uint64_t bytes) {
+    if (bytes > RecordLimit) return false;
+    uint64_t there = plat::AvailableMemory();
+    return there == 0 || bytes <= there;
 }
 
 void Prefault(void* p, size_t n) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -29,7 +30,24 @@ static int failed(int err) {
 }
 static int failed(const std::error_code& ec) { return failed(ec.default_error_condition().value()); }
 
+// The temporary folder's name, also where the system refuses it as one.
+static std::string tempfolder() {
+    std::error_code ec;
+    fs::path tmp = fs::temp_directory_path(ec);
+    if (!ec) return plat::NameOf(tmp);
+#ifndef _WIN32
+    for (const char* v : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"})
+        if (const char* d = getenv(v); d && *d) return d;
+#endif
+    return "";
+}
+
 std::string writereason(int err) {
+    if (err > 0 && (err & INTEMPFOLDER)) {
+        std::string folder = tempfolder();
+        return "I can't make a scratch file in the temporary folder" + (folder.empty() ? "" : " " + folder) + ": " +
+               writereason(err & ~INTEMPFOLDER);
+    }
     switch (err) {
     case 0: return "";
     case -1: return "the name is empty";
@@ -174,8 +192,12 @@ int wholefile::begin(const char* name) {
     }
     if (copyin) {
         fs::path tmp = fs::temp_directory_path(ec);
-        if (ec) return failed(ec);
+        if (ec) return failed(ec.default_error_condition().value() | INTEMPFOLDER);
         f = makescratch(tmp, base, scratch, nullptr);
+        if (!f) {
+            scratch.clear();
+            return failed((errno ? errno : EIO) | INTEMPFOLDER);
+        }
     }
     if (!f) {
         scratch.clear();
@@ -195,7 +217,7 @@ int wholefile::close() {
     ok = fclose(f) == 0 && ok;
     f = nullptr;
     if (!ok) {
-        failed(errno);
+        failed(copyin ? (errno ? errno : EIO) | INTEMPFOLDER : errno);
         abandon();
     }
     return ok ? 1 : 0;
@@ -203,7 +225,7 @@ int wholefile::close() {
 
 void wholefile::abandon() {
     // note: a writer that gave up left the reason with its stream
-    if (f && (ferror(f) || fflush(f) != 0)) failed(errno);
+    if (f && (ferror(f) || fflush(f) != 0)) failed(copyin ? (errno ? errno : EIO) | INTEMPFOLDER : errno);
     if (f) fclose(f);
     f = nullptr;
     if (into) fclose(into);

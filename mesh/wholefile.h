@@ -118,9 +118,13 @@ int writewholeall(const std::vector<WholePart>& files);
 // or commit fails, and when a scratch file that could not be written is
 // abandoned (so also once a writer that gave up has returned).
 extern int WriteError;
+// Added to WriteError when it was the scratch file in the temporary folder
+// (see wholefile::begin) that could not be made or written.
+constexpr int INTEMPFOLDER = 1 << 24;
 // The reason err in the program's words, for a line of its own under "I
 // can't write this file": "no such folder", "no space left on device", ...;
-// empty for 0.
+// empty for 0. With INTEMPFOLDER, the temporary folder is blamed: "I can't
+// make a scratch file in the temporary folder /tmp: no space left on device".
 std::string writereason(int err);
 
 // A scratch file in the temporary folder, named after the file base, to be

@@ -418,9 +418,9 @@ std::string morphname(const Morphs& f, int32_t c) {
     const Channel& k = f.channels[size_t(c)];
     if (k.target >= 0 && !k.actorlen && !k.namelen) {
         const PmdTarget& t = f.pmd.targets[size_t(k.target)];
-        return t.actor + (t.actor.empty() ? "" : " ") + t.name;
+        return shownline(t.actor + (t.actor.empty() ? "" : " ") + t.name);
     }
     std::string s(f.view().substr(k.actorat, k.actorlen));
     if (k.namelen) s += (s.empty() ? "" : " ") + std::string(f.view().substr(k.nameat, k.namelen));
-    return s;
+    return shownline(s);
 }

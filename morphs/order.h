@@ -51,5 +51,6 @@ void morphdeltas(const Morphs& f, int32_t c, Order order, XYZ* D);
 // is the reference in use, some morph is unsure and none was told.
 bool standinblamed(const std::vector<MorphOrder>& told);
 
-// "ACTOR CHANNEL" as the file names them ("head:1 Smile").
+// "ACTOR CHANNEL" as the file names them ("head:1 Smile"), as messages show
+// it (see shownline).
 std::string morphname(const Morphs& f, int32_t c);

@@ -109,12 +109,8 @@ std::string unfoundtext(const Package& p, const Unfound& u) {
     return "I can't find " + ref + ", which " + by.path + " reads (looked for at " + all + ")";
 }
 
-// "A", "A and B", "A, B and C".
-static std::string listed(const std::vector<std::string>& names) {
-    std::string s;
-    for (size_t i = 0; i < names.size(); i++) s += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-    return s;
-}
+// "A", "A and B", "A, B and C", and past ten names "and N more".
+static std::string listed(const std::vector<std::string>& names) { return listnames(names); }
 
 std::string noheadmorph(const Package& p) {
     std::vector<std::string> actors;
@@ -127,6 +123,7 @@ std::string noheadmorph(const Package& p) {
             if (c.target >= 0 && !c.actorlen) a = pf.f.pmd.targets[size_t(c.target)].actor;
             if (a.empty()) continue;
             head = head || c.head;
+            a = shownline(a);
             if (std::find(actors.begin(), actors.end(), a) == actors.end()) actors.push_back(a);
         }
     std::string s = "this file has no head morph";
@@ -135,7 +132,7 @@ std::string noheadmorph(const Package& p) {
                (head ? ", but none of the head's has " + std::to_string(HEADSIZE) + " deltas" : ", none on the head");
     std::vector<std::string> read;
     for (const PackageFile& pf : p.files)
-        for (size_t k = 0; k < pf.f.scripts.size(); k++) read.push_back(scripttext(pf.f, k));
+        for (size_t k = 0; k < pf.f.scripts.size(); k++) read.push_back(shownline(scripttext(pf.f, k)));
     if (!read.empty()) return s + ": it only reads other files: " + listed(read);
     return s + " (a channel of the head with " + std::to_string(HEADSIZE) + " deltas)";
 }

@@ -534,6 +534,7 @@ struct Parser {
         const char* t = text.data();
         size_t n = text.size(), p = B.from, dw = 0;
         long long ln = 0;
+        LineEnds ends;
         while (p < B.to) {
             size_t e = n, at = 0;
             sv num, last;
@@ -541,9 +542,14 @@ struct Parser {
             // note: the first line may begin with a byte order mark, which
             // line() takes away; it is never taken as a d line alone here
             bool fast = p != 0 && (quick(t, p, n, e, at, num, last, v) || fastline(t, p, n, e, at, num, last, v));
+            // note: the block ends after a line end, so that its lines' ends
+            // are looked for within it
             if (!fast) {
-                const char* q = lineend(t + p, t + n, B.cr);
-                e = q ? size_t(q - t) : n;
+                e = ends.next(t, p, B.to, B.cr);
+                if (e == B.to && B.to < n) {
+                    const char* q = lineend(t + p, t + n, B.cr);
+                    e = q ? size_t(q - t) : n;
+                }
             }
             ln++;
 #ifndef NDEBUG
@@ -608,6 +614,10 @@ struct Parser {
         size_t slots = 1;
         for (Block& b : B) b.slot = slots, slots += b.dwords;
         if (slots > n / 10 + 1) return -1;
+        if (!recordsfit(uint64_t(slots) * sizeof(Delta))) {
+            said->push_back(nomemory("morphs"));
+            return 0;
+        }
         f.deltas.reserve(slots);
         Hugepages(f.deltas.data(), slots * sizeof(Delta));
         f.deltas.resize(slots);
@@ -670,7 +680,12 @@ int parsemorphs(Morphs& f, size_t block, Failures& said, const char* file) {
     // note: a d line takes ten bytes at least ("d 0 0 0 0" and a separator),
     // so that lines which only start like one reserve no more than the text
     // can hold: a small compressed file of them would ask for a huge block
-    f.deltas.reserve(std::min(dlines(f.view()), f.view().size() / 10 + 1));
+    size_t slots = std::min(dlines(f.view()), f.view().size() / 10 + 1);
+    if (!recordsfit(uint64_t(slots) * sizeof(Delta))) {
+        said.push_back(nomemory("morphs"));
+        return 0;
+    }
+    f.deltas.reserve(slots);
     Parser p(f, said, file);
     return p.run() ? 1 : 0;
 }

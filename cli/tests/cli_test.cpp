@@ -318,6 +318,45 @@ TEST_F(Cli, WriteFailuresSayWhy) {
     EXPECT_EQ(read("left"), "");
 }
 
+// An output copied in from the temporary folder (a device) blames that
+// folder when no scratch file can be made or written there.
+TEST_F(Cli, AFailedScratchFileBlamesTheTemporaryFolder) {
+    write("m.cr2", "actor head\n{\n}\n");
+    write("plain", "not a folder\n");
+    const std::string d = dir.string();
+    struct {
+        std::string args, tmpdir, err;
+    } rows[] = {
+        {"convert --to nude bh.obj /dev/null", d + "/missing",
+         "I can't write this file\n/dev/null\nI can't make a scratch file in the temporary folder " + d +
+             "/missing: no such folder\n"},
+        {"rewrite bh.obj /dev/zero", d + "/plain",
+         "I can't write this file\n/dev/zero\nI can't make a scratch file in the temporary folder " + d +
+             "/plain: a part of the name is not a folder\n"},
+        {"convert-morphs --to nude --from business m.cr2 /dev/null", d + "/missing",
+         "m.cr2: error: I can't write /dev/null: I can't make a scratch file in the temporary folder " + d +
+             "/missing: no such folder\n"},
+    };
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.args + ", TMPDIR=" + r.tmpdir);
+        Result got = run(r.args, "TMPDIR='" + r.tmpdir + "'");
+        EXPECT_EQ(got.status, 1);
+        EXPECT_EQ(got.err, r.err);
+    }
+
+    // A full temporary folder, where a small file system can be made for
+    // the test.
+    fs::create_directory(dir / "small");
+    std::string small = "unshare -m sh -c \"mount -t tmpfs -o size=16k none small && TMPDIR=" + d + "/small '" CLI_PATH
+                        "' rewrite bm.obj /dev/null; echo \\$? >status; ls -A small >left\"";
+    if (std::system((here() + small + " 2>err.txt").c_str()) != 0 || read("status").empty())
+        GTEST_SKIP() << "no small file system can be made here: " << read("err.txt");
+    EXPECT_EQ(read("status"), "1\n");
+    EXPECT_EQ(read("err.txt"), "I can't write this file\n/dev/null\nI can't make a scratch file in the temporary "
+                               "folder " + d + "/small: no space left on device\n");
+    EXPECT_EQ(read("left"), "");
+}
+
 TEST_F(Cli, IdentifiesSeveralFilesAtOnce) {
     write("tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
     write("short.obj", strip(3501));

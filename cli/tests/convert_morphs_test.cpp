@@ -217,6 +217,27 @@ TEST_F(ConvertMorphs, WritesIntoAPipe) {
     EXPECT_EQ(read("err"), summary);
 }
 
+// A message that names many head morphs names ten and counts the rest.
+TEST_F(ConvertMorphs, ManyUnsureMorphsAreCounted) {
+    size_t from = business.find("\t\ttargetGeom Smile\n"), to = business.find("\t\ttargetGeom Frown\n");
+    ASSERT_LT(from, to);
+    std::string smile = business.substr(from, to - from), copies;
+    for (int i = 1; i <= 12; i++) {
+        std::string c = smile;
+        c.replace(0, std::string("\t\ttargetGeom Smile").size(), "\t\ttargetGeom Smile" + std::to_string(i));
+        copies += c;
+    }
+    write("many.cr2", business.substr(0, to) + copies + business.substr(to));
+    Result r = run("convert-morphs --to nude many.cr2 out.cr2");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "many.cr2: error: I can't tell which order the head morphs head:1 Smile, head:1 Smile1, head:1 "
+                     "Smile2, head:1 Smile3, head:1 Smile4, head:1 Smile5, head:1 Smile6, head:1 Smile7, head:1 Smile8, "
+                     "head:1 Smile9 and 4 more were made in, so out.cr2 was not written; say --from business or --from "
+                     "nude for all of them, or give one morph's order as --order 'head:1 Smile=business' or --order "
+                     "'head:1 Smile=nude'\n");
+    EXPECT_FALSE(fs::exists(dir / "out.cr2"));
+}
+
 TEST_F(ConvertMorphs, ExitStatuses) {
     write("out.cr2", "keep me\n");
     struct Case {

@@ -11,6 +11,7 @@
 #include "mesh/gzip.h"
 #include "mesh/tests/meshtest.h"
 #include "morphs/tests/foreigngzip.h"
+#include "platform/files/files.h"
 
 namespace {
 
@@ -210,6 +211,76 @@ TEST_F(ReaderTest, CompressedFilesUnpackWithinTheLimit) {
     OBJUnpackLimit = was;
 }
 
+// The largest block asked of the allocator since the last reset.
+size_t largest = 0;
+void* measured(void* p, size_t n) {
+    if (n > largest) largest = n;
+    return realloc(p, n);
+}
+
+// A file whose records would pass RecordLimit is refused before anything is
+// reserved, plain or compressed: a small compressed file can unpack to text
+// whose records take many times its size.
+TEST_F(ReaderTest, RecordsPastTheLimitAreRefused) {
+    fs::path dir = scratch();
+    const int faces = 100000;
+    std::string text = tri;
+    for (int i = 0; i < faces; i++) text += "f 1 2 3\n";
+    const uint64_t records = uint64_t(faces) * (sizeof(Face) + 3 * sizeof(fcinfo)) + 3 * sizeof(Point);
+    std::string gz = foreigngzip(text, 9, "faces.obj");
+    ASSERT_LT(gz.size() * 100, records);
+    struct {
+        const char* what;
+        std::string bytes;
+        uint64_t limit;
+        int result;
+    } rows[] = {
+        {"compressed, within the limit", gz, records, 1},
+        {"compressed, a byte past it", gz, records - 1, 0},
+        {"plain, within the limit", text, records, 1},
+        {"plain, a byte past it", text, records - 1, 0},
+    };
+    uint64_t was = RecordLimit;
+    auto* allocator = MemRealloc;
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        rec::reset();
+        fs::path name = putfile(dir / "faces.obz", r.bytes);
+        RecordLimit = r.limit;
+        MemRealloc = measured;
+        largest = 0;
+        OwnedMesh m;
+        int got = readobj(m, name.string());
+        MemRealloc = allocator;
+        RecordLimit = was;
+        EXPECT_EQ(got, r.result);
+        if (r.result) {
+            EXPECT_TRUE(told.empty());
+            EXPECT_EQ(m.nf, faces);
+            EXPECT_EQ(largest, size_t(faces) * 3 * sizeof(fcinfo));  // the corners, reserved once
+            continue;
+        }
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].text, NOMEMORY);
+        EXPECT_EQ(told[0].caption, "mesh");
+        EXPECT_EQ(m.np + m.nf, 0);
+        EXPECT_LT(largest, 4096u);  // nothing of the records was asked for
+    }
+}
+
+// The machine's memory bounds the records as well: it can be told, and is
+// no more than the machine has.
+TEST_F(ReaderTest, AvailableMemoryIsTold) {
+    uint64_t there = plat::AvailableMemory();
+#ifdef __linux__
+    EXPECT_GT(there, 0u);
+    EXPECT_LE(there, uint64_t(sysconf(_SC_PHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE)));
+    EXPECT_FALSE(recordsfit(there + 1));
+#endif
+    EXPECT_FALSE(recordsfit(RecordLimit + 1));
+    EXPECT_TRUE(recordsfit(0));
+}
+
 TEST_F(ReaderTest, CountsAreExact) {
     fs::path dir = scratch();
     std::string text = tri + "vt 0 0\nvn 0 0 1\ng a\nusemtl m\nf 1 2 3\ng a\nf 1 2 3 1 2 3\nusemtl m\nf 3 2 1";
@@ -278,12 +349,12 @@ TEST_F(ReaderTest, LongLinesAreReadWhole) {
         EXPECT_EQ(m.fac[0].n, 400);
         EXPECT_EQ(objtext(m, dir), out + defaults + L(face));
 
-        // A bad line longer than 1023 characters is shown cut to 1023.
+        // A bad line longer than 1023 characters is shown cut to 1023, "..." at its end.
         OwnedMesh bad;
         EXPECT_EQ(readtext(bad, dir, text + face + " 401\n"), 0);
         ASSERT_EQ(told.size(), 1u);
         EXPECT_EQ(told[0].caption, "line 401 is bad: no such vertex");
-        EXPECT_EQ(told[0].text, (face + " 401").substr(0, 1023));
+        EXPECT_EQ(told[0].text, (face + " 401").substr(0, 1020) + "...");
     }
 }
 
@@ -400,6 +471,53 @@ TEST_F(ReaderTest, BlockSizesDoNotMatter) {
             OwnedMesh m;
             EXPECT_EQ(readtext(m, dir, text), 1) << str({workers, bs});
             EXPECT_EQ(objtext(m, dir), want) << str({workers, bs});
+        }
+}
+
+// Every kind of line end reads the same mesh and blames the same line, at
+// every split: lines that run on past the buffer, and a lone CR far past
+// the LF lines before it.
+TEST_F(ReaderTest, LineEndsDoNotMatter) {
+    fs::path dir = scratch();
+    std::vector<std::string> lines;
+    for (int i = 0; i < 1500; i++) lines.push_back("v " + std::to_string(i) + " 0.5 -1");
+    lines.push_back("# " + std::string(20000, 'x'));
+    for (int i = 1; i + 2 <= 1500; i++)
+        lines.push_back("f " + std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2));
+    lines.push_back("");
+    lines.push_back("f 1 2 99999");
+    const std::string badno = std::to_string(lines.size() - 1);  // a blank line has no number
+    auto joined = [&](const char* end) {
+        std::string t;
+        for (const std::string& l : lines) t += l + end;
+        return t;
+    };
+    struct {
+        const char* what;
+        std::string text;
+    } rows[] = {
+        {"LF", joined("\n")},
+        {"CR", joined("\r")},
+        {"CR LF", joined("\r\n")},
+        {"LF, and a CR at the end", joined("\n") + "# one\r# two"},
+        {"CR, and an LF at the end", joined("\r") + "# one\n# two"},
+    };
+    std::string want;
+    for (auto& r : rows)
+        for (Split sp : {splits[0], splits[1], splits[4], splits[6], Split{3, 4096}}) {
+            SCOPED_TRACE(std::string(r.what) + ", " + str(sp));
+            SplitAs as(sp);
+            rec::reset();
+            OwnedMesh m;
+            EXPECT_EQ(readtext(m, dir, r.text), 0);
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0].caption, "line " + badno + " is bad: no such vertex");
+            EXPECT_EQ(told[0].text, "f 1 2 99999");
+            EXPECT_EQ(m.np, 1500);
+            EXPECT_EQ(m.nf, 1499);  // the bad face is kept, without its corners
+            std::string out = objtext(m, dir);
+            if (want.empty()) want = out;
+            EXPECT_EQ(out, want);
         }
 }
 

@@ -246,3 +246,68 @@ TEST_F(StoreTest, NamesAreExactAndWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file's bytes as every message shows them: nothing a terminal acts on,
+// and no more than SHOWNLINE bytes.
+TEST(ShownLine, ControlsAreSpacesAndLongLinesAreCut) {
+    const std::string longest(SHOWNLINE, 'x'), cut = std::string(SHOWNLINE - 3, 'x') + "...";
+    const std::string accents = std::string(SHOWNLINE - 4, 'x') + "\xc3\xa9\xc3\xa9\xc3\xa9";  // é thrice
+    struct {
+        std::string in, shown;
+    } rows[] = {
+        {"f 1 2 9", "f 1 2 9"},
+        {"tab\there\x01\x1f", "tab here  "},
+        {"DEL\x7f", "DEL "},
+        {"red \x1b[31mRED\x1b[0m end", "red      RED     end"},
+        {"screen \x1b[2J\x1b[1;1H", "screen           "},
+        {"title \x1b]0;x\a", "title   0;x "},
+        {"keypad \x1b=", "keypad   "},
+        {"lone \x1b", "lone  "},
+        {"unfinished \x1b[12", "unfinished     "},
+        {"C1 \xc2\x9b" "31m and \xc2\x85", "C1  31m and  "},
+        {"not C1 \xc2\xa0\xc3\xa9", "not C1 \xc2\xa0\xc3\xa9"},
+        {longest, longest},
+        {longest + "y", cut},
+        {longest + "\x1b[31m", cut},
+        {accents, std::string(SHOWNLINE - 4, 'x') + "..."},  // no é cut in two
+    };
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.in.substr(0, 40));
+        EXPECT_EQ(shownline(r.in), r.shown);
+        EXPECT_LE(shownline(r.in).size(), SHOWNLINE);
+    }
+    // a bad line is shown so
+    Failure f = badline("a.obj", 3, "no such vertex", "f 1\x1b[2J", 7);
+    EXPECT_EQ(failuretext(f), "f 1    ");
+}
+
+}  // namespace
+
+namespace {
+
+// Names in one message: all of them up to ten, then a count of the rest.
+TEST(ListNames, TenNamesThenACount) {
+    auto names = [](int n) {
+        std::vector<std::string> v;
+        for (int i = 1; i <= n; i++) v.push_back("M" + std::to_string(i));
+        return v;
+    };
+    const std::string ten = "M1, M2, M3, M4, M5, M6, M7, M8, M9";
+    struct {
+        int n;
+        std::string listed;
+    } rows[] = {
+        {0, ""},
+        {1, "M1"},
+        {2, "M1 and M2"},
+        {3, "M1, M2 and M3"},
+        {10, ten + " and M10"},
+        {11, ten + ", M10 and 1 more"},
+        {1000000, ten + ", M10 and 999990 more"},
+    };
+    for (auto& r : rows) EXPECT_EQ(listnames(names(r.n)), r.listed) << r.n;
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "head/head.h"
+#include "mesh/mesh.h"
 #include "morphs/gzip.h"
 #include "morphs/morphs.h"
 #include "morphs/order.h"
@@ -537,6 +538,53 @@ std::string character(int n) {
         s += "\t\t\t\t}\n\t\t\t}\n";
     }
     return s + "\t\t}\n\t}\n}\n";
+}
+
+// A file whose d lines would take more records than RecordLimit is refused
+// before they are reserved, compressed or plain: a small compressed file
+// can unpack to a GiB of d lines.
+TEST_F(Morph, RecordsPastTheLimitAreRefused) {
+    const int morphs = 20;
+    std::string text = character(morphs), gz = foreigngzip(text, 9, "many.cr2");
+    const uint64_t records = (uint64_t(morphs) * HEADSIZE + 1) * sizeof(Delta);  // a slot more, see parsemorphs
+    ASSERT_LT(gz.size() * 3, records);
+    fs::path crz = scratch("many.crz", gz);
+    struct {
+        const char* what;
+        bool packed;
+        uint64_t limit;
+        int result;
+    } rows[] = {
+        {"compressed, within the limit", true, records, 1},
+        {"compressed, a byte past it", true, records - 1, 0},
+        {"plain, within the limit", false, records, 1},
+        {"plain, a byte past it", false, records - 1, 0},
+    };
+    uint64_t was = RecordLimit;
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        resetsaid();
+        Morphs f;
+        RecordLimit = r.limit;
+        int got;
+        if (r.packed) {
+            got = readmorphs(f, crz.string().c_str(), said);
+        } else {
+            f.text = text;
+            got = parsemorphs(f, said);
+        }
+        RecordLimit = was;
+        EXPECT_EQ(got, r.result);
+        if (r.result) {
+            EXPECT_TRUE(told().empty());
+            EXPECT_EQ(f.deltas.size(), size_t(morphs) * HEADSIZE);
+            continue;
+        }
+        ASSERT_EQ(told().size(), 1u);
+        EXPECT_EQ(told()[0].text, NOMEMORY);
+        EXPECT_EQ(told()[0].caption, "morphs");
+        EXPECT_EQ(f.deltas.capacity(), 0u);
+    }
 }
 
 #ifdef __linux__

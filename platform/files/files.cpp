@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <iterator>
@@ -490,6 +491,32 @@ unsigned Cores() {
 #endif
     unsigned n = std::thread::hardware_concurrency();
     return n ? n : 1;
+}
+
+uint64_t AvailableMemory() {
+#ifdef _WIN32
+    MEMORYSTATUSEX m;
+    m.dwLength = sizeof m;
+    return GlobalMemoryStatusEx(&m) ? uint64_t(m.ullAvailPhys) : 0;
+#else
+#ifdef __linux__
+    // note: what can be had without swapping, the cache that can go among it;
+    // the free pages alone leave the cache out
+    if (FILE* f = fopen("/proc/meminfo", "r")) {
+        char line[256];
+        unsigned long long kb = 0;
+        bool found = false;
+        while (!found && fgets(line, sizeof line, f)) found = sscanf(line, "MemAvailable: %llu kB", &kb) == 1;
+        fclose(f);
+        if (found) return uint64_t(kb) * 1024;
+    }
+#endif
+#ifdef _SC_AVPHYS_PAGES
+    long pages = sysconf(_SC_AVPHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && size > 0) return uint64_t(pages) * uint64_t(size);
+#endif
+    return 0;
+#endif
 }
 
 }  // namespace plat

@@ -3,6 +3,7 @@
 // name Windows allows can be opened and written, whatever the code page.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -108,6 +109,11 @@ int StaleOwnFile(const char* name, int minutes);
 // than the machine has where the process is held to some of them (as by
 // taskset or a container's CPU set), at least 1.
 unsigned Cores();
+
+// The bytes of memory the machine can give now without swapping (on Linux
+// MemAvailable, on Windows the available physical memory); 0 when it can't
+// be told.
+uint64_t AvailableMemory();
 
 // The program's arguments as names: argv itself, except on Windows, where
 // they come again from the wide command line as UTF-8 (kept for the run).
