@@ -79,6 +79,7 @@ std::vector<std::string> readkepthead(const std::string& file, std::vector<XYZ>&
         }
         return {std::string("it cannot be read (") + std::strerror(errno) + ")"};
     case readFailed: return {"it cannot be read"};
+    case readChanged: return {"it changed while I read it"};
     }
 
     std::vector<xyz> a;

@@ -230,28 +230,19 @@ int writewholepair(const char* a, const std::string& da, const char* b, const st
 }
 
 ReadResult readwhole(const char* name, std::string& data) {
-    // note: a regular file is mapped and copied once into the string, which
-    // is then neither zeroed first nor filled through the system's copy
-    const void* map;
-    size_t mapped;
-    if (plat::MapFile(name, &map, &mapped)) {
-        struct Unmapper {
-            const void* p;
-            size_t n;
-            ~Unmapper() { plat::Unmap(p, n); }
-        } unmapper{map, mapped};
-        size_t had = data.size();
-        data.reserve(had + mapped);
-        Prefault(data.data() + had, mapped);
-        // note: in pieces, each let go once copied, so that the file is not
-        // held twice in memory
-        const size_t piece = size_t(1) << 22;
-        for (size_t at = 0; at < mapped; at += piece) {
-            const char* p = static_cast<const char*>(map) + at;
-            data.append(p, std::min(piece, mapped - at));
-            plat::MapDone(p, std::min(piece, mapped - at));
-        }
-        return readDone;
+    // note: a regular file is read straight into the string, in pieces on
+    // every core
+    size_t had = data.size();
+    int got = plat::ReadInto(name, [&](size_t n) {
+        data.reserve(had + n);
+        Prefault(data.data() + had, n);
+        data.resize(had + n);
+        return data.data() + had;
+    });
+    if (got == plat::fileRead) return readDone;
+    if (got != plat::fileNone) {
+        data.resize(had);
+        return got == plat::fileCutShort ? readChanged : readFailed;
     }
     FILE* f = plat::Fopen(name, "rb");
     if (!f) return readNotOpened;
@@ -265,7 +256,6 @@ ReadResult readwhole(const char* name, std::string& data) {
     if (!ec && size > 0) {
         // note: straight into the string, not through a buffer: a large file
         // is copied once
-        size_t had = data.size();
         data.reserve(had + size_t(size));
         Prefault(data.data() + had, size_t(size));
         data.resize(had + size_t(size));

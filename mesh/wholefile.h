@@ -56,9 +56,11 @@ enum ReadResult {
     readDone,       // every byte is in data
     readNotOpened,  // the file could not be opened: errno says why
     readFailed,     // a read failed part way
+    readChanged,    // the file was cut short while it was read (CHANGED)
 };
 // Appends the bytes of the file name (UTF-8) to data, in one block where
-// its size is known. Throws std::bad_alloc when there is no memory for them.
+// its size is known. A file is read, never mapped, so that another program cutting it short is readChanged, not a
+// fault. Throws std::bad_alloc when there is no memory for them.
 ReadResult readwhole(const char* name, std::string& data);
 
 // Writes the n bytes at data to the file name whole (see wholefile). Returns

@@ -62,6 +62,7 @@ bool readposertext(const char* file, std::string& text, Failures& said) {
         case readDone: break;
         case readNotOpened: said.push_back(filefailure(file, "I can't open this file")); return false;
         case readFailed: said.push_back(filefailure(file, "I can't read this file")); return false;
+        case readChanged: said.push_back(filefailure(file, CHANGED)); return false;
         }
         if (!isgzip(data)) {
             text.swap(data);

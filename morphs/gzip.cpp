@@ -69,7 +69,8 @@ int packmorphs(const Morphs& f, const MorphCounts& c, std::string& text, Failure
     try {
         // note: the same text keeps the file's own compressed bytes, which
         // another compressor (or another level) made
-        std::string out = c.same ? std::string(f.packedbytes()) : std::string();
+        std::string out;
+        if (c.same && !packedbytes(f, out, said)) return 0;
         if (c.same || gzip(text, f.gz, out)) {
             text.swap(out);
             return 1;

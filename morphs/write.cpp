@@ -58,11 +58,15 @@ MorphsWritten writemorphs(Morphs& f, const std::vector<const int16_t*>& tables, 
     };
     int written = pair ? writewholepair(pmdout.c_str(), pmd, out, write) : writewhole(out, write);
     if (asread) {
-        auto bytes = [&](FILE* fp) {
-            std::string_view b = f.packedbytes();
-            return fwrite(b.data(), 1, b.size(), fp) == b.size();
-        };
-        written = pair ? writewholepair(pmdout.c_str(), pmd, out, bytes) : writewhole(out, bytes);
+        std::string b;
+        try {
+            made = packedbytes(f, b, said);
+        } catch (const std::bad_alloc&) {
+            said.push_back(nomemory("morphs"));
+            made = false;
+        }
+        auto bytes = [&](FILE* fp) { return fwrite(b.data(), 1, b.size(), fp) == b.size(); };
+        if (made) written = pair ? writewholepair(pmdout.c_str(), pmd, out, bytes) : writewhole(out, bytes);
     }
     if (spend) f.text = std::string(), f.mapped.release(), f.deltas = std::vector<Delta>();
     if (!made) return morphsNotMade;
