@@ -116,9 +116,10 @@ struct Morphs {
 // gives each such channel its target, by actor ("head:1" is the target's "head"), name
 // and, where both have one, identifier. A file that begins "PZMD" is read as
 // a binary morph file alone. Returns 0, after adding why to said (naming
-// file), when the file cannot be read, is damaged or is badly formed, or when
-// the binary morph file is missing, damaged or lacks a target (the reason
-// names its path).
+// file), when the file cannot be read, changes while it is read, is damaged
+// or is badly formed, or when the binary morph file is missing, changes
+// while it is read, is damaged or lacks a target (the reason names its
+// path).
 int readmorphs(Morphs& f, const char* file, Failures& said);
 // The same, but a plain text file is not copied into f.text: f views it
 // loaded as it is (plat::LoadFile; f.view(), f.text empty), which is quicker

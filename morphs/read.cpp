@@ -166,8 +166,7 @@ bool attachpmd(Morphs& f, const char* file, Failures& said) {
         return pmdfail(f, said, file, "I can't find its binary morph file " + all);
     }
     if (r == readFailed) return pmdfail(f, said, file, "I can't read its binary morph file " + f.pmdfile);
-    // note: the file that changed is the binary morph file, and is named
-    if (r == readChanged) return pmdfail(f, said, f.pmdfile.c_str(), CHANGED);
+    if (r == readChanged) return pmdfail(f, said, file, "its binary morph file " + f.pmdfile + " changed while I read it");
     std::string why;
     if (!parsepmd(f.pmd, why)) return pmdfail(f, said, file, "its binary morph file " + f.pmdfile + " is damaged: " + why);
 
