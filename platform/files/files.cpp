@@ -174,16 +174,15 @@ int LoadFile(const char* name, const void** data, size_t* size) {
     }
     // note: a file mapped cannot be cut short, but it may have been before
     LARGE_INTEGER s;
-    bool whole = p && GetFileSizeEx(h, &s) && uint64_t(s.QuadPart) >= n;
+    bool cut = GetFileSizeEx(h, &s) && uint64_t(s.QuadPart) < n;
     CloseHandle(h);
-    if (!p) return fileFailed;
-    if (!whole) {
-        UnmapViewOfFile(p);
-        return fileCutShort;
+    if (p && !cut) {
+        *data = p;
+        *size = n;
+        return fileRead;
     }
-    *data = p;
-    *size = n;
-    return fileRead;
+    if (p) UnmapViewOfFile(p);
+    return cut ? fileCutShort : fileFailed;
 }
 
 void Unmap(const void* data, size_t) { UnmapViewOfFile(data); }
