@@ -81,6 +81,7 @@ std::vector<std::string> readkepthead(const std::string& file, std::vector<XYZ>&
     case readFailed:
     case readNotFile:
     case readTooLarge: return {"it cannot be read"};
+    case readChanged: return {"it changed while I read it"};
     }
 
     std::vector<xyz> a;

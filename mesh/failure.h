@@ -9,6 +9,8 @@
 
 // The text every memory failure is told with.
 inline constexpr const char NOMEMORY[] = "I can't get enough memory";
+// The reason given for a file that changed while it was read.
+inline constexpr const char CHANGED[] = "the file changed while I read it";
 
 // One failure. Memory: file empty, why what it was wanted for ("morphs").
 // A bad line: line > 0, why its fault ("<3 args"), text the line as shown.

@@ -620,7 +620,7 @@ void keep(mesh& m, const std::vector<Block>& blocks, const Outcome& o) {
 // Tells a changed file or a bad line; returns readOBJ's result.
 int report(const char* shown, const Outcome& o, Failures& said) {
     if (o.changed) {
-        said.push_back(filefailure(shown, "the file changed while I read it"));
+        said.push_back(filefailure(shown, CHANGED));
     } else if (o.bad) {
         Failure f = filefailure(shown, o.bad);
         f.line = o.badline;
@@ -675,7 +675,9 @@ int readpacked(mesh& m, const char* file, Failures& said) {
         return 0;
     }
     if (got != readDone) {
-        said.push_back(filefailure(file, got == readNotOpened ? "I can't open this file" : "I can't read this file"));
+        said.push_back(filefailure(file, got == readNotOpened ? "I can't open this file"
+                                         : got == readChanged ? CHANGED
+                                                              : "I can't read this file"));
         return 0;
     }
     tempfile scratch;

@@ -372,24 +372,20 @@ int writewholepair(const char* a, const std::string& da, const char* b, const st
     return writewholepair(a, da, b, [&](FILE* f) { return fwrite(db.data(), 1, db.size(), f) == db.size(); });
 }
 
-// Appends the mapped bytes to data and lets the mapping go.
-static void appendmapped(const void* map, size_t mapped, std::string& data) {
-    struct Unmapper {
-        const void* p;
-        size_t n;
-        ~Unmapper() { plat::Unmap(p, n); }
-    } unmapper{map, mapped};
+// Reads the regular file name into data, appended: readwhole's results.
+static ReadResult readinto(const char* name, std::string& data) {
+    // note: straight into the string, in pieces on every core
     size_t had = data.size();
-    data.reserve(had + mapped);
-    Prefault(data.data() + had, mapped);
-    // note: in pieces, each let go once copied, so that the file is not
-    // held twice in memory
-    const size_t piece = size_t(1) << 22;
-    for (size_t at = 0; at < mapped; at += piece) {
-        const char* p = static_cast<const char*>(map) + at;
-        data.append(p, std::min(piece, mapped - at));
-        plat::MapDone(p, std::min(piece, mapped - at));
-    }
+    int got = plat::ReadInto(name, [&](size_t n) {
+        data.reserve(had + n);
+        Prefault(data.data() + had, n);
+        data.resize(had + n);
+        return data.data() + had;
+    });
+    if (got == plat::fileRead) return readDone;
+    if (got == plat::fileNone) return readNotOpened;
+    data.resize(had);
+    return got == plat::fileCutShort ? readChanged : readFailed;
 }
 
 ReadResult readregular(const char* name, std::string& data, size_t limit) {
@@ -400,30 +396,30 @@ ReadResult readregular(const char* name, std::string& data, size_t limit) {
         return readNotOpened;
     }
     if (!fs::is_regular_file(st)) return readNotFile;
-    const void* map;
-    size_t mapped;
-    // note: mapping opens only a regular file, and without waiting, should
+    auto size = fs::file_size(plat::PathOf(name), ec);
+    if (ec) return readFailed;
+    if (size > limit) return readTooLarge;
+    if (size == 0) return readDone;
+    // note: ReadInto opens only a regular file, and without waiting, should
     // the name have come to name something else since
-    if (!plat::MapFile(name, &map, &mapped)) {
-        auto size = fs::file_size(plat::PathOf(name), ec);
-        return !ec && size == 0 ? readDone : readFailed;
-    }
-    if (mapped > limit) {
-        plat::Unmap(map, mapped);
-        return readTooLarge;
-    }
-    appendmapped(map, mapped, data);
-    return readDone;
+    ReadResult r = readinto(name, data);
+    return r == readNotOpened ? readFailed : r;
 }
 
 ReadResult readwhole(const char* name, std::string& data) {
-    // note: a regular file is mapped and copied once into the string, which
-    // is then neither zeroed first nor filled through the system's copy
-    const void* map;
-    size_t mapped;
-    if (plat::MapFile(name, &map, &mapped)) {
-        appendmapped(map, mapped, data);
-        return readDone;
+    // note: a regular file is read straight into the string, in pieces on
+    // every core
+    size_t had = data.size();
+    int got = plat::ReadInto(name, [&](size_t n) {
+        data.reserve(had + n);
+        Prefault(data.data() + had, n);
+        data.resize(had + n);
+        return data.data() + had;
+    });
+    if (got == plat::fileRead) return readDone;
+    if (got != plat::fileNone) {
+        data.resize(had);
+        return got == plat::fileCutShort ? readChanged : readFailed;
     }
     FILE* f = plat::Fopen(name, "rb");
     if (!f) return readNotOpened;
@@ -437,7 +433,6 @@ ReadResult readwhole(const char* name, std::string& data) {
     if (!ec && size > 0) {
         // note: straight into the string, not through a buffer: a large file
         // is copied once
-        size_t had = data.size();
         data.reserve(had + size_t(size));
         Prefault(data.data() + had, size_t(size));
         data.resize(had + size_t(size));

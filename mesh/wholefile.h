@@ -71,9 +71,11 @@ enum ReadResult {
     readFailed,     // a read failed part way
     readNotFile,    // (readregular) not a regular file: a folder, a pipe, a device
     readTooLarge,   // (readregular) larger than the limit
+    readChanged,    // the file was cut short while it was read (CHANGED)
 };
 // Appends the bytes of the file name (UTF-8) to data, in one block where
-// its size is known. Throws std::bad_alloc when there is no memory for them.
+// its size is known. A file is read, never mapped, so that another program cutting it short is readChanged, not a
+// fault. Throws std::bad_alloc when there is no memory for them.
 ReadResult readwhole(const char* name, std::string& data);
 // The same for a file named inside another file: only a regular file of at
 // most limit bytes, opened without waiting, so that a pipe or a device named

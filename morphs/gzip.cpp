@@ -16,13 +16,10 @@ uint32_t crc32of(std::string_view bytes, uint32_t crc) {
 }
 
 int putpacked(const Morphs& f, FILE* fp, Failures& said) {
-    if (!f.packedmap.data) {
-        std::string_view b = f.packedbytes();
-        return fwrite(b.data(), 1, b.size(), fp) == b.size();
-    }
-    // note: the mapped pages went once unpacked, and come again from the
-    // file, which may have changed or been cut since (its missing pages
-    // would then end the program); read, they are checked as they go out
+    if (f.packedfile.empty()) return fwrite(f.packed.data(), 1, f.packed.size(), fp) == f.packed.size();
+    // note: the packed bytes went once unpacked, and come again from the
+    // file, which may have changed or been cut since; read, they are
+    // checked as they go out
     FILE* in = plat::FopenRegular(f.packedfile.c_str());
     bool same = in != nullptr, put = true;
     size_t had = 0;
@@ -30,15 +27,15 @@ int putpacked(const Morphs& f, FILE* fp, Failures& said) {
     std::string buf(size_t(1) << 18, '\0');
     for (size_t n; same && put && (n = fread(buf.data(), 1, buf.size(), in)) > 0;) {
         had += n;
-        same = had <= f.packedmap.size;
+        same = had <= f.packedsize;
         crc = crc32of(std::string_view(buf.data(), n), crc);
         put = fwrite(buf.data(), 1, n, fp) == n;
     }
-    same = same && !ferror(in) && had == f.packedmap.size && crc == f.packedcrc;
+    same = same && !ferror(in) && had == f.packedsize && crc == f.packedcrc;
     if (in) fclose(in);
     if (!put) return 0;
     if (same) return 1;
-    said.push_back(filefailure(f.packedfile.c_str(), "the file changed while I read it"));
+    said.push_back(filefailure(f.packedfile.c_str(), CHANGED));
     return -1;
 }
 
@@ -104,7 +101,8 @@ int packmorphs(const Morphs& f, const MorphCounts& c, std::string& text, Failure
     try {
         // note: the same text keeps the file's own compressed bytes, which
         // another compressor (or another level) made
-        std::string out = c.same ? std::string(f.packedbytes()) : std::string();
+        std::string out;
+        if (c.same && !packedbytes(f, out, said)) return 0;
         if (c.same || gzip(text, f.gz, out)) {
             text.swap(out);
             return 1;

@@ -65,8 +65,7 @@ struct Span {
     size_t at, end;
 };
 
-// A file mapped or loaded whole into memory (plat::MapFile,
-// plat::LoadFile), let go with its holder.
+// A file loaded whole into memory (plat::LoadFile), let go with its holder.
 struct MappedFile {
     const void* data = nullptr;
     size_t size = 0;
@@ -89,17 +88,13 @@ struct Morphs {
     }
     bool compressed = false;
     GzipHeader gz;       // when compressed
-    std::string packed;  // when compressed: the file's bytes as read
-    // or, read in place, the file mapped (its pages let go once unpacked,
-    // read again from the file should they be needed)
-    MappedFile packedmap;
-    // and then, to tell those bytes when they come again from the file: its
-    // name, and their CRC-32 when they were unpacked
+    std::string packed;  // when compressed: the file's bytes as read; empty when read in place
+    // Read in place and compressed: the file, its size and the CRC-32 of its
+    // bytes when they were unpacked; the bytes are let go once unpacked and
+    // read again, and checked, should they be needed (putpacked, packedbytes)
     std::string packedfile;
+    size_t packedsize = 0;
     uint32_t packedcrc = 0;
-    std::string_view packedbytes() const {
-        return packedmap.data ? std::string_view(static_cast<const char*>(packedmap.data), packedmap.size) : packed;
-    }
     std::vector<Channel> channels;
     std::vector<Delta> deltas;  // in file order
     int actors = 0;             // "actor" blocks: none in a file that is not Poser's
@@ -124,15 +119,22 @@ struct Morphs {
 // gives each such channel its target, by actor ("head:1" is the target's "head"), name
 // and, where both have one, identifier. A file that begins "PZMD" is read as
 // a binary morph file alone. Returns 0, after adding why to said (naming
-// file), when the file cannot be read, is damaged or is badly formed, or when
-// the binary morph file is missing, damaged or lacks a target (the reason
-// names its path).
+// file), when the file cannot be read, changes while it is read, is damaged
+// or is badly formed, or when the binary morph file is missing, changes
+// while it is read, is damaged or lacks a target (the reason names its
+// path).
 int readmorphs(Morphs& f, const char* file, Failures& said);
 // The same, but a plain text file is not copied into f.text: f views it
 // loaded as it is (plat::LoadFile; f.view(), f.text empty), which is quicker
 // and takes less memory, for a caller done with f before anyone could
 // change the file.
 int readmorphsinplace(Morphs& f, const char* file, Failures& said);
+
+// The compressed file's bytes as f read them into out: f.packed, or, read
+// in place, the file's bytes read again. Returns 0, after the failure, when
+// the file can no longer be read or is no longer as long ("the file changed
+// while I read it").
+int packedbytes(const Morphs& f, std::string& out, Failures& said);
 
 // Where the binary morph file named ref (as the text has it, quotes
 // stripped) is looked for, for the file named file: Poser's form
@@ -233,7 +235,8 @@ PmdNamed pmdfor(const Morphs& f, const char* out, std::string& pmdout, std::stri
 // Makes text, renumbered from f with counts c, the bytes to write: left as
 // it is when f was read plain; when f was read compressed, f's bytes as
 // read when the text is the same, else its gzip stream with f's header.
-// Returns 0, after a memory failure to said, when memory runs out.
+// Returns 0, after a memory failure to said, when memory runs out, or after
+// packedbytes' failure.
 int packmorphs(const Morphs& f, const MorphCounts& c, std::string& text, Failures& said);
 
 // The same for writing to the file name, whose ending says how, whatever f

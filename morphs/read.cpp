@@ -27,6 +27,7 @@ static int slurp(const char* file, std::string& data, Failures& said) {
     ReadResult r = readwhole(file, data);
     if (r == readNotOpened) said.push_back(filefailure(file, "I can't open this file"));
     if (r == readFailed) said.push_back(filefailure(file, "I can't read this file"));
+    if (r == readChanged) said.push_back(filefailure(file, CHANGED));
     return r == readDone;
 }
 
@@ -171,6 +172,7 @@ bool attachpmd(Morphs& f, const char* file, Failures& said) {
     if (r == readTooLarge)
         return pmdfail(f, said, file, "its binary morph file " + f.pmdfile + " is too large for me");
     if (r == readFailed) return pmdfail(f, said, file, "I can't read its binary morph file " + f.pmdfile);
+    if (r == readChanged) return pmdfail(f, said, file, "its binary morph file " + f.pmdfile + " changed while I read it");
     std::string why;
     if (!parsepmd(f.pmd, why)) return pmdfail(f, said, file, "its binary morph file " + f.pmdfile + " is damaged: " + why);
 
@@ -280,28 +282,37 @@ static int unpack(Morphs& f, std::string_view data, const char* file, Failures& 
 }
 
 // note: in place, a plain text is loaded as the text and a compressed one
-// unpacked from its mapping; any other file is read as readmorphs reads it
+// unpacked from memory that goes again once unpacked; any other file, or
+// one that cannot be loaded, is read as readmorphs reads it
 static int readmorphs(Morphs& f, const char* file, Failures& said, bool inplace) {
     f = Morphs{};
     try {
         MappedFile map;
-        if (inplace && plat::MapFile(file, &map.data, &map.size)) {
+        int got = inplace ? plat::LoadFile(file, &map.data, &map.size) : plat::fileNone;
+        if (got == plat::fileCutShort) {
+            said.push_back(filefailure(file, CHANGED));
+            return 0;
+        }
+        if (got == plat::fileRead) {
             std::string_view bytes(static_cast<const char*>(map.data), map.size);
-            bool pmd = ispmd(bytes);
             if (isgzip(bytes)) {
                 // note: the packed bytes' memory goes once unpacked; they are
                 // only wanted again to write the same text back, and then
                 // come again from the file
-                f.packedmap = std::move(map);
+                f.packedcrc = crc32of(bytes);
+                if (!unpack(f, bytes, file, said)) return 0;
+                map.release();
                 f.packedfile = file;
-                f.packedcrc = crc32of(f.packedbytes());
-                if (!unpack(f, f.packedbytes(), file, said)) return 0;
-                plat::MapDone(f.packedmap.data, f.packedmap.size);
+                f.packedsize = bytes.size();
                 return parsemorphs(f, said, file) && attachpmd(f, file, said);
             }
-            map.release();
-            if (!pmd && plat::LoadFile(file, &f.mapped.data, &f.mapped.size))
+            if (!ispmd(bytes)) {
+                f.mapped = std::move(map);
                 return parsemorphs(f, said, file) && attachpmd(f, file, said);
+            }
+            std::string data(bytes);
+            map.release();
+            return readpmd(f, file, data, said);
         }
         std::string data;
         if (!slurp(file, data, said)) return 0;
@@ -316,6 +327,22 @@ static int readmorphs(Morphs& f, const char* file, Failures& said, bool inplace)
     } catch (const std::bad_alloc&) {
         return outofmemory(f, said);
     }
+}
+
+int packedbytes(const Morphs& f, std::string& out, Failures& said) {
+    if (f.packedfile.empty()) {
+        out = f.packed;
+        return 1;
+    }
+    out.clear();
+    const char* file = f.packedfile.c_str();
+    if (!slurp(file, out, said)) return 0;
+    if (out.size() != f.packedsize || crc32of(out) != f.packedcrc) {
+        out = std::string();
+        said.push_back(filefailure(file, CHANGED));
+        return 0;
+    }
+    return 1;
 }
 
 int readmorphs(Morphs& f, const char* file, Failures& said) { return readmorphs(f, file, said, false); }

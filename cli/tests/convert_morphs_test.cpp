@@ -3,9 +3,12 @@
 // and the exit statuses.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "cli/tests/clifolder.h"
 #include "morphs/tests/foreigngzip.h"
@@ -368,6 +371,58 @@ TEST_F(ConvertMorphs, BinaryMorphFiles) {
     EXPECT_EQ(r.out, F + "Bob.cr2: error: I can't find its binary morph file " + (dir / F / "Bob.pmd").string() + "\n");
     EXPECT_FALSE(fs::exists(dir / "s.cr2"));
     EXPECT_FALSE(fs::exists(dir / "s.pmd"));
+}
+
+// A character of n head morphs, some 90 kB each.
+std::string character(int n) {
+    std::string s = "{\nactor head:1\n\t{\n\tchannels\n\t\t{\n";
+    for (int m = 0; m < n; m++) {
+        s += "\t\ttargetGeom M" + std::to_string(m) + "\n\t\t\t{\n\t\t\tindexes 3502\n\t\t\tnumbDeltas 3502\n\t\t\tdeltas\n\t\t\t\t{\n";
+        for (int v = 0; v < 3502; v++)
+            s += "\t\t\t\td " + std::to_string(v) + " 0.00" + std::to_string(v) + " " + std::to_string(m) + " 0\n";
+        s += "\t\t\t\t}\n\t\t\t}\n";
+    }
+    return s + "\t\t}\n\t}\n}\n";
+}
+
+// Plain and compressed characters and the binary morph file a character
+// names, cut short by another process at any moment while the program reads
+// them: it tells their morphs, or says why it can't, and is never killed.
+TEST_F(ConvertMorphs, FilesCutShortWhileReadAreToldNeverFatal) {
+    std::string text = character(12);
+    struct {
+        const char* read;
+        const char* cut;
+        std::string readbytes, cutbytes;
+    } kinds[] = {{"c.cr2", "c.cr2", text, text},
+                 {"c.crz", "c.crz", foreigngzip(text, 6, "c.cr2"), foreigngzip(text, 6, "c.cr2")},
+                 {"p.cr2", "p.pmd", pmdfix::text(text, "morphBinaryFile", "p.pmd", false),
+                  pmdfix::pmd(pmdfix::targets(text), false)}};
+    std::mt19937 rnd(20240105);
+    for (auto& k : kinds)
+        for (int i = 0; i < 12; i++) {
+            write(k.read, k.readbytes);
+            write(k.cut, k.cutbytes);
+            unsigned spins = rnd() % 1500000;
+            uintmax_t to = rnd() % k.cutbytes.size();
+            SCOPED_TRACE(std::string(k.cut) + ", spins " + std::to_string(spins) + ", to " + std::to_string(to));
+            std::thread cutter([&] {
+                std::atomic<unsigned> n{0};
+                while (n.fetch_add(1, std::memory_order_relaxed) < spins) {
+                }
+                std::error_code ec;
+                fs::resize_file(dir / k.cut, to, ec);
+            });
+            Result r = run(std::string("identify ") + k.read);
+            cutter.join();
+            ASSERT_NE(r.status, -1) << "killed";
+            if (r.status == 0) continue;
+            EXPECT_EQ(r.status, 1);
+            std::string all = r.out + r.err;
+            bool clear = all.find("changed while I read it\n") != std::string::npos ||
+                         all.find("damaged") != std::string::npos || all.find(" is bad: ") != std::string::npos;
+            EXPECT_TRUE(clear) << all;
+        }
 }
 
 }  // namespace

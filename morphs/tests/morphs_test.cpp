@@ -759,7 +759,7 @@ TEST_F(Morph, PackedBytesChangedAfterReadingAreNotWritten) {
         fs::path in = scratch("z.crz", bytes), out = folder() / "o.crz";
         Morphs f;
         ASSERT_EQ(readmorphsinplace(f, in.string().c_str(), said), 1);
-        ASSERT_NE(f.packedmap.data, nullptr);  // its pages let go, to come again from the file
+        ASSERT_FALSE(f.packedfile.empty());  // its bytes let go, to come again from the file
         r.change(in, bytes.size());
         std::vector<const int16_t*> tables(f.channels.size(), nullptr);
         MorphCounts c;

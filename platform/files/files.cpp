@@ -32,6 +32,8 @@ namespace fs = std::filesystem;
 
 namespace plat {
 
+void (*FileOpened)(const char* name) = nullptr;
+
 fs::path PathOf(const char* name) {
     return fs::path(std::u8string_view(reinterpret_cast<const char8_t*>(name)));
 }
@@ -141,33 +143,68 @@ static bool identity(const char* name, BY_HANDLE_FILE_INFORMATION& info) {
     return ok;
 }
 
-int MapFile(const char* name, const void** data, size_t* size) {
+// The file name opened for reading when it is a file on a disk, not empty,
+// that memory can hold, its size in n; INVALID_HANDLE_VALUE otherwise.
+static HANDLE openregular(const char* name, size_t& n) {
     HANDLE h = CreateFileW(Wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return 0;
-    LARGE_INTEGER n;
-    void* p = nullptr;
-    if (GetFileType(h) == FILE_TYPE_DISK && GetFileSizeEx(h, &n) && n.QuadPart > 0 &&
-        uint64_t(n.QuadPart) <= SIZE_MAX) {
-        // note: the view keeps the mapping open once both handles are closed
-        HANDLE m = CreateFileMappingW(h, nullptr, PAGE_READONLY, 0, 0, nullptr);
-        if (m) {
-            p = MapViewOfFile(m, FILE_MAP_READ, 0, 0, 0);
-            CloseHandle(m);
-        }
+    if (h == INVALID_HANDLE_VALUE) return h;
+    LARGE_INTEGER s;
+    if (GetFileType(h) == FILE_TYPE_DISK && GetFileSizeEx(h, &s) && s.QuadPart > 0 && uint64_t(s.QuadPart) <= SIZE_MAX) {
+        n = size_t(s.QuadPart);
+        if (FileOpened) FileOpened(name);
+        return h;
     }
     CloseHandle(h);
-    if (!p) return 0;
-    *data = p;
-    *size = size_t(n.QuadPart);
-    return 1;
+    return INVALID_HANDLE_VALUE;
 }
 
-int LoadFile(const char* name, const void** data, size_t* size) { return MapFile(name, data, size); }
+int ReadInto(const char* name, const std::function<char*(size_t)>& into) {
+    size_t n;
+    HANDLE h = openregular(name, n);
+    if (h == INVALID_HANDLE_VALUE) return fileNone;
+    struct Closer {
+        HANDLE h;
+        ~Closer() { CloseHandle(h); }
+    } closer{h};
+    char* p = into(n);
+    for (size_t at = 0; at < n;) {
+        DWORD got = 0;
+        if (!::ReadFile(h, p + at, DWORD(std::min<size_t>(n - at, size_t(1) << 30)), &got, nullptr)) {
+            errno = EIO;
+            return fileFailed;
+        }
+        if (got == 0) return fileCutShort;
+        at += got;
+    }
+    return fileRead;
+}
+
+int LoadFile(const char* name, const void** data, size_t* size) {
+    size_t n;
+    HANDLE h = openregular(name, n);
+    if (h == INVALID_HANDLE_VALUE) return fileNone;
+    void* p = nullptr;
+    // note: the view keeps the mapping open once both handles are closed
+    HANDLE m = CreateFileMappingW(h, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (m) {
+        p = MapViewOfFile(m, FILE_MAP_READ, 0, 0, 0);
+        CloseHandle(m);
+    }
+    // note: a file mapped cannot be cut short, but it may have been before
+    LARGE_INTEGER s;
+    bool cut = GetFileSizeEx(h, &s) && uint64_t(s.QuadPart) < n;
+    CloseHandle(h);
+    if (p && !cut) {
+        *data = p;
+        *size = n;
+        return fileRead;
+    }
+    if (p) UnmapViewOfFile(p);
+    return cut ? fileCutShort : fileFailed;
+}
 
 void Unmap(const void* data, size_t) { UnmapViewOfFile(data); }
-
-void MapDone(const void*, size_t) {}
 
 int SameFile(const char* a, const char* b) {
     BY_HANDLE_FILE_INFORMATION x, y;
@@ -288,73 +325,80 @@ static int openregular(const char* name, size_t& n) {
     struct stat st;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && uintmax_t(st.st_size) <= SIZE_MAX) {
         n = size_t(st.st_size);
+        if (FileOpened) FileOpened(name);
         return fd;
     }
     close(fd);
     return -1;
 }
 
-int MapFile(const char* name, const void** data, size_t* size) {
+// Reads the n bytes of fd into p, in a piece for each core, at least 4 MiB
+// each, read at once.
+static int readpieces(int fd, char* p, size_t n) {
+    size_t pieces = std::clamp<size_t>(n >> 22, 1, Cores());
+    std::atomic<int> result{fileRead}, err{0};
+    auto readpiece = [&](size_t k) {
+        size_t b = n / pieces * k, e = k + 1 == pieces ? n : n / pieces * (k + 1);
+        while (b < e) {
+            ssize_t r = pread(fd, p + b, e - b, off_t(b));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) {
+                if (r < 0) err = errno;
+                int was = fileRead;
+                result.compare_exchange_strong(was, r == 0 ? fileCutShort : fileFailed);
+                return;
+            }
+            b += size_t(r);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t k = 1; k < pieces; k++) {
+        try {
+            helpers.emplace_back(readpiece, k);
+        } catch (const std::system_error&) {
+            readpiece(k);
+        }
+    }
+    readpiece(0);
+    for (std::thread& t : helpers) t.join();
+    if (result == fileFailed) errno = err;
+    return result;
+}
+
+int ReadInto(const char* name, const std::function<char*(size_t)>& into) {
     size_t n;
     int fd = openregular(name, n);
-    if (fd < 0) return 0;
-    void* p = mmap(nullptr, n, PROT_READ, MAP_PRIVATE, fd, 0);
-    close(fd);
-    if (p == MAP_FAILED) return 0;
-    *data = p;
-    *size = n;
-    return 1;
+    if (fd < 0) return fileNone;
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    return readpieces(fd, into(n), n);
 }
 
 int LoadFile(const char* name, const void** data, size_t* size) {
     size_t n;
     int fd = openregular(name, n);
-    if (fd < 0) return 0;
+    if (fd < 0) return fileNone;
     void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    int r = fileFailed;
     if (p != MAP_FAILED) {
 #ifdef MADV_HUGEPAGE
         // note: a file's worth of fresh 4 KiB pages cost more to fault in
         // than its copy
         madvise(p, n, MADV_HUGEPAGE);
 #endif
-        // note: in a piece for each core, at least 4 MiB each, read at once
-        size_t pieces = std::clamp<size_t>(n >> 22, 1, Cores());
-        std::atomic<bool> whole{true};
-        auto readpiece = [&](size_t k) {
-            size_t b = n / pieces * k, e = k + 1 == pieces ? n : n / pieces * (k + 1);
-            while (b < e) {
-                ssize_t r = pread(fd, static_cast<char*>(p) + b, e - b, off_t(b));
-                if (r < 0 && errno == EINTR) continue;
-                // note: a file cut short while it is read is not read whole
-                if (r <= 0) {
-                    whole = false;
-                    return;
-                }
-                b += size_t(r);
-            }
-        };
-        std::vector<std::thread> helpers;
-        for (size_t k = 1; k < pieces; k++) {
-            try {
-                helpers.emplace_back(readpiece, k);
-            } catch (const std::system_error&) {
-                readpiece(k);
-            }
-        }
-        readpiece(0);
-        for (std::thread& t : helpers) t.join();
-        if (!whole) munmap(p, n), p = MAP_FAILED;
+        r = readpieces(fd, static_cast<char*>(p), n);
+        if (r != fileRead) munmap(p, n);
     }
     close(fd);
-    if (p == MAP_FAILED) return 0;
+    if (r != fileRead) return r;
     *data = p;
     *size = n;
-    return 1;
+    return fileRead;
 }
 
 void Unmap(const void* data, size_t size) { munmap(const_cast<void*>(data), size); }
-
-void MapDone(const void* data, size_t size) { madvise(const_cast<void*>(data), size, MADV_DONTNEED); }
 
 int SameFile(const char* a, const char* b) {
     struct stat x, y;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace plat {
@@ -50,21 +51,31 @@ int MayWrite(const char* name);
 // (through links, hard or symbolic, or in another spelling).
 int SameFile(const char* a, const char* b);
 
-// Maps the regular file name whole into memory, read-only: 1 with its bytes
-// at *data, *size long, to be let go with Unmap; 0 when it cannot (no such
-// file, not a regular file, an empty one, or a system that refuses), with
-// nothing to let go. The file must not shrink while it is mapped.
-int MapFile(const char* name, const void** data, size_t* size);
-// The same, but the bytes are read into memory of their own (in pieces on
-// every core, under huge pages) where that is quicker than mapping the
-// file, as on Linux; a file cut short while it is read cannot be loaded.
-// The bytes are not to be written.
+// What became of reading a regular file whole (ReadInto, LoadFile).
+enum {
+    fileCutShort = -2,  // it held fewer bytes than it had when opened: it changed while it was read
+    fileFailed = -1,    // a read failed (errno says why)
+    fileNone = 0,       // no regular file to read: none of that name, not a regular file, an empty one
+    fileRead = 1,       // every byte read
+};
+
+// Reads the regular file name whole: opens it, has into(n) give room for
+// its n bytes, and fills that, in pieces on every core. Returns one of the
+// above; into is called only when the file is there to read. A file is
+// read, never mapped, so that one cut short by another program while it is
+// read is a failure, not a fault.
+int ReadInto(const char* name, const std::function<char*(size_t)>& into);
+// The same into memory of its own (under huge pages on Linux), *size bytes
+// at *data, to be let go with Unmap. On Windows it is mapped, which is as
+// quick there, and a mapped file cannot be cut short. The bytes are not to
+// be written.
 int LoadFile(const char* name, const void** data, size_t* size);
 void Unmap(const void* data, size_t size);
-// Says that the mapped bytes [data, data + size), data at a page's start,
-// are done with, so that their memory can go before the whole mapping does
-// (nothing on Windows, where a view goes whole).
-void MapDone(const void* data, size_t size);
+
+// Called, when set, once a file that ReadInto or LoadFile is to read is
+// open and its size known, before any of it is read. Tests set it to change
+// the file at that moment.
+extern void (*FileOpened)(const char* name);
 
 // A name as a path of the standard library, and a path as a name.
 std::filesystem::path PathOf(const char* name);
