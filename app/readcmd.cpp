@@ -23,13 +23,6 @@
 
 using namespace plat;
 
-// The failure path: nothing of the new mesh stays, the name is forgotten.
-static void fail(Window wn) {
-    shell.file[0] = 0;
-    shell.chosen[0] = 0;
-    RequestRepaint(wn);
-}
-
 // Drops the current mesh before a read. note: the new mesh becomes current
 // only once its maps are built, so a paint while a box is up shows the
 // background
@@ -114,6 +107,15 @@ struct Before {
 };
 static Before before;
 
+// A read that failed: the file that was open stays open, with its names
+// and its title.
+static void KeepOpen(Window wn) {
+    std::strcpy(shell.chosen, before.chosen);
+    std::strcpy(shell.file, before.file);
+    SetTitle(wn, before.title);
+    RequestRepaint(wn);
+}
+
 // The read command for a Poser file: its head morphs told by their deltas,
 // the first drawn on the reference head. A file without a head morph is a
 // failed read, and leaves the file that was open.
@@ -142,13 +144,7 @@ static void ReadPoser(Window wn) {
     }
     ok = ok && loadreference(*L, said);
     ShowFailures(said);
-    if (!ok) {
-        std::strcpy(shell.chosen, before.chosen);
-        std::strcpy(shell.file, before.file);
-        SetTitle(wn, before.title);
-        RequestRepaint(wn);
-        return;
-    }
+    if (!ok) return KeepOpen(wn);
     StartOver();
     HoldLoaded(std::move(L));
     shell.model = 0;
@@ -173,17 +169,17 @@ static bool notafile(const char* name) {
 // The read command once a name is in chosen (and, lower-cased, in file).
 static void ReadFile(Window wn) {
     if (notafile(shell.chosen)) {
-        StartOver();
         Warn(wn, shell.file, "this is not a file I can read");
-        return fail(wn);
+        return KeepOpen(wn);
     }
     if (isposerfile(shell.chosen)) return ReadPoser(wn);
     CheckOBJName(wn, shell.file);
     SetTitle(wn, "reading .OBJ file");
-    StartOver();
 
+    // note: the file open stays open until the new one is read whole, so
+    // that a read that fails (a file cut short meanwhile, say) loses nothing
     LoadedPtr L = LoadHead();
-    if (!L) return fail(wn);
+    if (!L) return KeepOpen(wn);
     WaitCursor(wn, 1);
     // note: what the reader found wrong is shown before the question
     HeadResult r = loadhead(*L, shell.chosen, [wn](LoadedHead& H) {
@@ -199,12 +195,13 @@ static void ReadFile(Window wn) {
     ShowFailures(L->said);
     if (r == badMesh) {
         Warn(wn, shell.file, headmessage(r));
-        return fail(wn);
+        return KeepOpen(wn);
     }
     if (r != headFound) {
         if (r != noMapMemory) Warn(nullptr, headmessage(r), shell.file);
-        return fail(wn);
+        return KeepOpen(wn);
     }
+    StartOver();
 
     if (L->m.np > HEADSIZE) {
         shell.model = 1;

@@ -210,14 +210,14 @@ TEST_F(App, DialogsStartInTheRightFolder) {
     EXPECT_EQ(rec::dialogs[2].folder, dir() + "/");
     EXPECT_EQ(rec::dialogs[2].offered, path("Open-B-nude.obj"));  // the name read, saying the order
 
-    // a failed read forgets the file, not its folder
+    // a failed read leaves the file that was open, and the dialog with it
     read("/nowhere/at/all.obj");
     forget();
     rec::picks.push_back(rec::cancel());
     command(cmdRead);
     ASSERT_EQ(rec::dialogs.size(), 1u);
-    EXPECT_EQ(rec::dialogs[0].folder, "/nowhere/at/");
-    EXPECT_EQ(rec::dialogs[0].offered, "");
+    EXPECT_EQ(rec::dialogs[0].folder, dir() + "/");
+    EXPECT_EQ(rec::dialogs[0].offered, path("Open-B.obj"));
 
     // a file opened from outside by a bare name lies in the working folder
     spit("open-here.obj", slurp(path("open-n.obj")));
@@ -290,8 +290,9 @@ TEST_F(App, OpensRegularFilesOnly) {
         EXPECT_EQ(rec::boxes.back().text, lower(name));
         EXPECT_EQ(rec::boxes.back().caption, "this is not a file I can read");
         EXPECT_EQ(rec::boxes.back().style, warn);
-        EXPECT_EQ(shell.OB, nullptr);
-        EXPECT_EQ(std::string(shell.file), "");
+        // the file that was open stays open
+        EXPECT_NE(shell.OB, nullptr);
+        EXPECT_EQ(std::string(shell.file), lower(path("Open-B.obj")));
     }
 #ifndef _WIN32
     std::remove(fifo.c_str());

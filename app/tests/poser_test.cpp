@@ -501,6 +501,9 @@ TEST_F(Poser, AMorphPackage) {
 // character's binary morph file, a package's member, the kept reference
 // head. Nothing is written, and the file read stays the current one.
 TEST_F(Poser, AnOutputThatIsAFileReadIsRefused) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the outputs here are symbolic links, which need privileges on Windows";
+#endif
     namespace fs = std::filesystem;
     freshsettings();
     const std::string business = slurp(samples + "/business-morphs.cr2"), nude = slurp(samples + "/nude-morphs.cr2");

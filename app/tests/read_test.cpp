@@ -154,10 +154,10 @@ TEST_P(Read, BoxesTitlesAndState) {
         EXPECT_EQ(rec::boxes[i].style, want[i].style);
     }
 
-    EXPECT_EQ(shell.mode, ViewMode::own);
-    EXPECT_EQ(shell.headtype, c.headtype);
     EXPECT_EQ(rec::repaints, std::vector<Window>{w});
     if (c.loaded) {
+        EXPECT_EQ(shell.mode, ViewMode::own);
+        EXPECT_EQ(shell.headtype, c.headtype);
         ASSERT_NE(shell.OB, nullptr);
         EXPECT_EQ(std::string(shell.file), shown);
         EXPECT_EQ(shell.model, c.model);
@@ -177,11 +177,15 @@ TEST_P(Read, BoxesTitlesAndState) {
         EXPECT_EQ(marked, HEADSIZE);
         for (int h = 1; h < HEADSIZE; h++) ASSERT_LT(shell.HP[h - 1], shell.HP[h]);
     } else {
+        // what was open (nothing here) stays as it was, its title too
+        EXPECT_EQ(shell.mode, ViewMode::business);
+        EXPECT_EQ(shell.headtype, Order::nude);
         EXPECT_EQ(shell.OB, nullptr);
         EXPECT_EQ(shell.PH, nullptr);
         EXPECT_EQ(shell.file[0], 0);
-        ASSERT_EQ(rec::titles.size(), 1u);  // the failure leaves "reading .OBJ file"
+        ASSERT_EQ(rec::titles.size(), 2u);
         EXPECT_EQ(rec::titles[0].text, "reading .OBJ file");
+        EXPECT_NE(rec::titles[1].text, "reading .OBJ file");
     }
 }
 
@@ -216,7 +220,10 @@ TEST_F(App, FailedReadThenReadWorks) {
     fixtures();
     read(path("business-model.obj"));
     read(path("head3501.obj"));
-    EXPECT_EQ(shell.OB, nullptr);
+    // the file that was open stays open
+    ASSERT_NE(shell.OB, nullptr);
+    EXPECT_EQ(shell.headtype, Order::business);
+    EXPECT_EQ(std::string(shell.file), lower(path("business-model.obj")));
     forget();
     read(path("nude-model.obj"));
     ASSERT_NE(shell.OB, nullptr);
@@ -343,10 +350,10 @@ TEST_F(App, NoMemoryForMeshOrMapStopsCleanly) {
         EXPECT_EQ(rec::boxes.back().text, "I can't get enough memory");
         EXPECT_EQ(rec::boxes.back().caption, "farmalloc");
         EXPECT_EQ(rec::boxes.back().style, warn);
-        EXPECT_EQ(shell.OB, nullptr);
-        EXPECT_EQ(shell.PH, nullptr);
-        EXPECT_EQ(shell.file[0], 0);
-        EXPECT_EQ(shell.headtype, Order::none);
+        // the file that was open stays open
+        ASSERT_NE(shell.OB, nullptr);
+        EXPECT_EQ(std::string(shell.file), lower(path("business-model.obj")));
+        EXPECT_EQ(shell.headtype, Order::business);
     }
 }
 

@@ -279,16 +279,17 @@ answer "$(shown other-nude-model.obj)" Return free    # a Nude Man's head
 wait_title "$win" "ZEMBRAKO: $(shown other-nude-model.obj): head  is Nude type: shown with its own head vertexes"
 [ -s "$kept" ] || fail "Yes kept no reference head in $kept"
 
-# ---- A bad file: the bad-line box, then the bad-mesh box --------------------
+# ---- A bad file: the bad-line box, then the bad-mesh box; the file that ----
+# ---- was open stays open, drawn, with its title ----------------------------
 
 keys "$win" alt+r
 choose 'file to read mesh from\?' bad.obj other-nude-model.obj
 answer 'line 1 is bad: <3 args' Return free
 answer 'bad mesh, or this file ain'"'"'t a mesh file' Return owned
-wait_title "$win" "reading .OBJ file"
+wait_title "$win" "ZEMBRAKO: $(shown other-nude-model.obj): head  is Nude type: shown with its own head vertexes"
 sleep 0.3
 snap bad
-awk -v m="$(mean bad-c 0 0 "$cw" "$ch")" 'BEGIN { exit !(m == 1) }' || fail "a picture after a bad file"
+awk -v m="$(mean bad-c 0 0 "$cw" "$ch")" 'BEGIN { exit !(m < 1) }' || fail "no picture of the file open after a bad file"
 
 # ---- Exit through the menu: the process ends with code 0 --------------------
 

@@ -250,16 +250,16 @@ cmp "$work/expected-business.obj" "$files/out-business.obj" ||
     fail "Business output differs from the Linux one"
 
 # A bad file: the box naming the bad line, then the bad-mesh box; then the
-# window shows nothing but its menu bar.
+# window shows the file that was open, as it was.
 printf 'v 1 2\r\nf 1 1 1\r\n' >"$files/bad.obj"
 keys "$main" alt+r
 dialog "file to read mesh from?" 'C:\zembrako-e2e\bad.obj'
 box "line 1 is bad: <3 args" 2 "v 1 2" 1 Return
 box "bad mesh, or this file ain't a mesh file" 1 'c:\zembrako-e2e\bad.obj' 1 Return
-title_is "reading .OBJ file"
+title_is "ZEMBRAKO: $(lc "$out"): head  is Business type: shown with Nude Man's head vertexes"
 sleep 0.5
 bands=$(picture "$main" bad)
-[ "$bands" = 1 ] || fail "after a bad file the window shows $bands lines, not the menu bar alone"
+[ "$bands" -gt 1 ] || fail "after a bad file the window no longer shows the file that was open"
 
 exits
 
