@@ -407,20 +407,9 @@ ReadResult readregular(const char* name, std::string& data, size_t limit) {
 }
 
 ReadResult readwhole(const char* name, std::string& data) {
-    // note: a regular file is read straight into the string, in pieces on
-    // every core
+    // note: anything but a regular file (an empty one, a pipe) is read as it comes
+    if (ReadResult r = readinto(name, data); r != readNotOpened) return r;
     size_t had = data.size();
-    int got = plat::ReadInto(name, [&](size_t n) {
-        data.reserve(had + n);
-        Prefault(data.data() + had, n);
-        data.resize(had + n);
-        return data.data() + had;
-    });
-    if (got == plat::fileRead) return readDone;
-    if (got != plat::fileNone) {
-        data.resize(had);
-        return got == plat::fileCutShort ? readChanged : readFailed;
-    }
     FILE* f = plat::Fopen(name, "rb");
     if (!f) return readNotOpened;
     struct Closer {
