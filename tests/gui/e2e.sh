@@ -268,11 +268,29 @@ keys "$win" n
 wait_title "$win" "$mtitle: deltas read as Nude numbers, drawn 10 times their size"
 keys "$win" f
 
+# ---- A morph package: the head morphs of the files it reads, with their file --
+
+cp "$samples/business-morphs.cr2" "$files/"
+printf '{\n\nversion\n\t{\n\tnumber 6\n\t}\nreadScript "business-morphs.cr2"\n}\n' >"$files/all-morphs.pz2"
+keys "$win" alt+r
+choose 'file to read mesh from\?' all-morphs.pz2 nude-morphs.cr2
+ptitle="ZEMBRAKO: $(shown all-morphs.pz2): head morph head:1 Cheek (in business-morphs.cr2), 1 of 2: made in Business order"
+wait_title "$win" "$ptitle: deltas read as Business numbers, drawn 10 times their size"
+sleep 0.3
+snap pk
+[ "$(reds pk-c)" -gt 100 ] || fail "no marks on the package's morph"
+keys "$win" l
+b=$(wait_window '^the head morphs and their orders$')
+sleep 0.3
+import -window "$b" "$work/pk-list.png" 2>/dev/null || true
+keys "$b" Return
+wait_gone "$b"
+
 # ---- A head the stand-in does not know: the offer, Yes, the kept file -------
 
 [ ! -e "$kept" ] || fail "a reference head is kept before any was offered"
 keys "$win" alt+r
-choose 'file to read mesh from\?' other-nude-model.obj nude-morphs.cr2
+choose 'file to read mesh from\?' other-nude-model.obj all-morphs.pz2
 answer "$(shown other-nude-model.obj)" Return owned   # other parts as well as a head
 answer "$(shown other-nude-model.obj)" y owned        # the offer: Yes
 answer "$(shown other-nude-model.obj)" Return free    # a Nude Man's head
