@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -19,13 +20,14 @@ const Words words[] = {
     {Order::nude, "nude", "Nude", "Nude Man"},
     {Order::either, "either", "either", "either"},
     {Order::unsure, "unsure", "unsure", "unsure"},
+    {Order::mixed, "mixed", "mixed", "mixed"},
     {Order::none, "neither", "neither", "neither"},
 };
 
 const Words& find(Order o) {
     for (const Words& w : words)
         if (w.order == o) return w;
-    return words[4];
+    return words[std::size(words) - 1];
 }
 
 }  // namespace

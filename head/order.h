@@ -12,6 +12,7 @@ enum class Order : char {
     nude = 'n',      // the Nude Man's numbering
     either = 'e',    // a head morph that renumbering leaves as it is
     unsure = 'u',    // a head morph whose deltas can't tell
+    mixed = 'm',     // a head morph whose deltas say one order at some places, the other at others
 };
 
 // Business or Nude: an order a head can be written in.
@@ -20,7 +21,7 @@ inline bool isorder(Order o) { return o == Order::business || o == Order::nude; 
 inline Order orderonly(Order o) { return isorder(o) ? o : Order::none; }
 
 // The command line's word, and the word in lists: "business", "nude",
-// "either", "unsure", or "neither" for none.
+// "either", "unsure", "mixed", or "neither" for none.
 const char* orderword(Order o);
 // The name in a sentence: "Business", "Nude" (the others as orderword).
 const char* ordername(Order o);

@@ -243,7 +243,11 @@ struct Place {
 // - at least three places clearly smoother in it, and those against it
 //   under a third of the weight: a feature that spans two places (a pulled
 //   vertex beside its partner) can make either reading look smoother there.
+void weigh(const std::vector<Place>& P, MorphOrder& m);
+
 void decide(std::vector<Place>& P, MorphOrder& m) {
+    weigh(P, m);
+    if (m.order == Order::mixed) return;
     double total[2] = {0, 0};
     for (const Place& p : P) total[0] += p.r[0], total[1] += p.r[1];
     int lead = total[1] < total[0];
@@ -286,7 +290,32 @@ void decide(std::vector<Place>& P, MorphOrder& m) {
     // pure noise (5 to 35 mm across, 0.1 to 2 mm deep) none reached it (one
     // did, over five places, before two were asked to be smoother by half)
     m.clarity = most ? std::max(0.0, std::min(pooled, spread * 4 / 0.75)) : 0;
-    m.order = m.clarity >= 4 ? (lead ? Order::nude : Order::business) : Order::unsure;
+    if (m.clarity < 4) return;
+    // A few rough places must not outweigh many smooth ones: the places
+    // against the leading reading, each by its capped log ratio, weigh at
+    // most half as much as those for it, and at most one of them is clear.
+    if (m.clear[1 - lead] > 1 || m.weight[1 - lead] > 0.5 * m.weight[lead]) return;
+    m.order = lead ? Order::nude : Order::business;
+}
+
+// Each place's evidence on its own, whatever its size: the log of how many
+// times rougher the other reading is there, capped at 16 times, summed over
+// the places that favour either reading (weight), and the places where it is
+// 3 times or more (clear). Of the morphs generated in one order (sculpts,
+// creases, pulled vertexes, noise) no place but a rare one favours the other
+// reading that clearly; two places each way are two morphs in one.
+void weigh(const std::vector<Place>& P, MorphOrder& m) {
+    const double cap = std::log(16.0), clear = std::log(3.0);
+    m.clear[0] = m.clear[1] = 0;
+    m.weight[0] = m.weight[1] = 0;
+    for (const Place& p : P) {
+        double l = p.r[0] > 0 && p.r[1] > 0 ? std::log(p.r[1] / p.r[0]) : p.r[0] > 0 ? -cap : cap;
+        int k = l < 0;
+        double x = std::min(std::fabs(l), cap);
+        m.weight[k] += x;
+        m.clear[k] += x >= clear;
+    }
+    if (m.clear[0] >= 2 && m.clear[1] >= 2) m.order = Order::mixed;
 }
 
 // Where the file's vertex v lands in Business numbering, read in order o.
@@ -345,7 +374,7 @@ struct Teller {
         }
         MorphOrder m{c, Order::either, {roughness(R, D[0].data(), each[0].data(), spots[0].data()),
                                        roughness(R, D[1].data(), each[1].data(), spots[1].data())},
-                     0, {0, 0}};
+                     0, {0, 0}, {0, 0}, {0, 0}};
         bool same = true;
         for (size_t k = 0; k < R.at.size() && same; k++) {
             size_t v = size_t(R.at[k]);
