@@ -166,6 +166,13 @@ static int OutputPoser(Window wn) {
                             "order with key C";
             Warn(nullptr, t.c_str(), shell.file);
             return 1;
+        } else if (P.morphs[k].order == Order::mixed) {
+            std::string t = "The head morph " + P.name(k) +
+                            " was made from morphs of both heads: renumbering either way spoils part of it, so I "
+                            "can't write this file: show it with key M and, to renumber it all the same, tell me its "
+                            "order with key C";
+            Warn(nullptr, t.c_str(), shell.file);
+            return 1;
         }
     if (!P.pkg.unfound.empty()) {
         std::string t = unfoundtext(P.pkg, P.pkg.unfound[0]) + ", so I can't write this file";

@@ -61,9 +61,23 @@ static const char* const byfaces[2][2] = {
 // After reading a Poser file with morphs whose order can't be told: why, and
 // what to do. The stand-in is blamed only when it is the likely cause.
 static void UnsureNotice(const PoserFile& P) {
-    std::vector<std::string> unsure;
-    for (size_t k = 0; k < P.morphs.size(); k++)
+    std::vector<std::string> unsure, mixed;
+    for (size_t k = 0; k < P.morphs.size(); k++) {
         if (P.morphs[k].order == Order::unsure) unsure.push_back(P.name(k));
+        if (P.morphs[k].order == Order::mixed) mixed.push_back(P.name(k));
+    }
+    if (!mixed.empty()) {
+        std::string names;
+        for (size_t i = 0; i < mixed.size() && i < 5; i++) names += (i ? ", " : "") + mixed[i];
+        if (mixed.size() > 5) names += ", ...";
+        std::string t = std::string(mixed.size() == 1 ? "The head morph " : "The head morphs ") + names +
+                        (mixed.size() == 1 ? " was" : " were") +
+                        " made from morphs of both heads: renumbering either way spoils part of " +
+                        (mixed.size() == 1 ? "it" : "each") +
+                        ". Show it with key M and, to renumber it all the same, tell me its order with key C before "
+                        "you write the file.";
+        MsgBox(nullptr, t.c_str(), shell.file, boxOK);
+    }
     if (unsure.empty()) return;
     if (standinblamed(P.morphs)) {
         MsgBox(nullptr,

@@ -54,9 +54,10 @@ static std::string nameof(const Package& p, const PackageMorph& m) {
 
 // Each head morph's order to renumber it from: one named by --order takes that
 // order, one its deltas tell keeps its verdict, one they can't tell takes
-// --from. The names of those left unsure go to unsure.
+// --from. The names of those left unsure go to unsure, of those mixed (which
+// --from does not settle: it would spoil part of them) to mixed.
 static void settle(const Options& o, const Package& p, std::vector<PackageMorph>& told, std::set<std::string>& named,
-                   std::vector<std::string>& unsure) {
+                   std::vector<std::string>& unsure, std::vector<std::string>& mixed) {
     for (PackageMorph& pm : told) {
         std::string name = nameof(p, pm);
         bool given = false;
@@ -70,6 +71,7 @@ static void settle(const Options& o, const Package& p, std::vector<PackageMorph>
             if (o.from != Order::none) pm.m.order = o.from;
             else unsure.push_back(name);
         }
+        if (!given && pm.m.order == Order::mixed) mixed.push_back(name);
     }
 }
 
@@ -177,12 +179,22 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
     }
     std::vector<PackageMorph> told = tellpackage(p);
     if (std::string twice = ambiguous(o, p, told); !twice.empty()) return notwritten(in, out, {twice});
-    std::vector<std::string> unsure;
-    settle(o, p, told, orders, unsure);
+    std::vector<std::string> unsure, mixed;
+    settle(o, p, told, orders, unsure, mixed);
     if (!o.outdir)
         for (const auto& g : o.orders)
             if (!orders.count(g.first))
                 return notwritten(in, out, {"no head morph of it is named " + g.first});
+    if (!mixed.empty()) {
+        bool one = mixed.size() == 1;
+        fprintf(stderr,
+                "%s: error: the head morph%s %s %s made from morphs of both heads: renumbering either way spoils part "
+                "of %s, so %s was not written; to renumber %s all the same, give its order as --order '%s=business' "
+                "or --order '%s=nude'\n",
+                in, one ? "" : "s", listed(mixed).c_str(), one ? "was" : "were", one ? "it" : "each", out,
+                one ? "it" : "one", mixed[0].c_str(), mixed[0].c_str());
+        return false;
+    }
     if (!unsure.empty()) {
         bool one = unsure.size() == 1;
         fprintf(stderr,

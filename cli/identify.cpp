@@ -49,6 +49,11 @@ static bool identifymorphs(const Options& o, const char* file) {
         if (o.verbose)
             printf("  roughness read as business %.4g, as nude %.4g (clarity %.3g)\n", m.rough[0], m.rough[1],
                    m.clarity);
+        if (m.order == Order::mixed)
+            printf("  made from morphs of both heads: renumbering either way spoils part of it (%d places say "
+                   "business, %d nude); to renumber it all the same, give its order to convert-morphs as --order "
+                   "'%s=business' or --order '%s=nude'\n",
+                   m.clear[0], m.clear[1], name.c_str(), name.c_str());
         if (m.order == Order::unsure && !standin)
             printf("  too rough, too small or too sparse to tell: if you know its order, give it to convert-morphs "
                    "as --order '%s=business' or --order '%s=nude'\n",

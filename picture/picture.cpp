@@ -124,6 +124,7 @@ void wireframe(const PaintView& P, const plat::Rect& R, plat::Surface* s) {
 // A morph's verdict in the title.
 std::string made(Order o) {
     if (isorder(o)) return std::string("made in ") + ordername(o) + " order";
+    if (o == Order::mixed) return "made from morphs of both heads";
     return o == Order::either ? "the same in either order" : "order unsure";
 }
 

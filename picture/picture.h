@@ -28,7 +28,7 @@ struct PaintView {
     // morphscale times their size; empty for a mesh.
     std::vector<XYZ> morph = {};
     std::string morphname = {};          // "head:1 Smile, 1 of 3"
-    Order morphorder = Order::none;      // its order: Business, Nude, either or unsure
+    Order morphorder = Order::none;      // its order: Business, Nude, either, mixed or unsure
     bool morphgiven = false;             // the order is the user's (key C), not what the deltas told
     bool frame = false;                  // fit the view to what the morph moves, not the whole head
 };
