@@ -244,6 +244,7 @@ struct Place {
 //   under a third of the weight: a feature that spans two places (a pulled
 //   vertex beside its partner) can make either reading look smoother there.
 void weigh(const std::vector<Place>& P, MorphOrder& m);
+double lean(const std::vector<Place>& P, int lead);
 
 void decide(std::vector<Place>& P, MorphOrder& m) {
     weigh(P, m);
@@ -251,6 +252,7 @@ void decide(std::vector<Place>& P, MorphOrder& m) {
     double total[2] = {0, 0};
     for (const Place& p : P) total[0] += p.r[0], total[1] += p.r[1];
     int lead = total[1] < total[0];
+    double other = lean(P, lead);
     m.places[0] = m.places[1] = 0;
     int strong = 0;  // places where the leading reading is smoother by half
     for (const Place& p : P) {
@@ -293,8 +295,11 @@ void decide(std::vector<Place>& P, MorphOrder& m) {
     if (m.clarity < 4) return;
     // A few rough places must not outweigh many smooth ones: the places
     // against the leading reading, each by its capped log ratio, weigh at
-    // most half as much as those for it, and at most one of them is clear.
-    if (m.clear[1 - lead] > 1 || m.weight[1 - lead] > 0.5 * m.weight[lead]) return;
+    // most half as much as those for it, and at most one of them is clear;
+    // nor may the places that are not clearly for it lean the other way as
+    // a group (their sum over the root of their sum of squares under 1.5;
+    // in the morphs generated in one order it stays under 1.2).
+    if (m.clear[1 - lead] > 1 || m.weight[1 - lead] > 0.5 * m.weight[lead] || other >= 1.5) return;
     m.order = lead ? Order::nude : Order::business;
 }
 
@@ -304,18 +309,39 @@ void decide(std::vector<Place>& P, MorphOrder& m) {
 // 3 times or more (clear). Of the morphs generated in one order (sculpts,
 // creases, pulled vertexes, noise) no place but a rare one favours the other
 // reading that clearly; two places each way are two morphs in one.
+const double cap = std::log(16.0), clearly = std::log(3.0);
+
+// A place's log ratio of roughness, capped: positive where Business is the
+// smoother reading.
+double logratio(const Place& p) {
+    double l = p.r[0] > 0 && p.r[1] > 0 ? std::log(p.r[1] / p.r[0]) : p.r[0] > 0 ? -cap : cap;
+    return std::max(-cap, std::min(cap, l));
+}
+
 void weigh(const std::vector<Place>& P, MorphOrder& m) {
-    const double cap = std::log(16.0), clear = std::log(3.0);
     m.clear[0] = m.clear[1] = 0;
     m.weight[0] = m.weight[1] = 0;
     for (const Place& p : P) {
-        double l = p.r[0] > 0 && p.r[1] > 0 ? std::log(p.r[1] / p.r[0]) : p.r[0] > 0 ? -cap : cap;
+        double l = logratio(p);
         int k = l < 0;
-        double x = std::min(std::fabs(l), cap);
+        double x = std::fabs(l), clear = clearly;
         m.weight[k] += x;
         m.clear[k] += x >= clear;
     }
     if (m.clear[0] >= 2 && m.clear[1] >= 2) m.order = Order::mixed;
+}
+
+// How far the places that are not clearly for reading lead lean the other
+// way together: their log ratios towards the other, summed, over the root
+// of their sum of squares.
+double lean(const std::vector<Place>& P, int lead) {
+    double sum = 0, squares = 0;
+    for (const Place& p : P) {
+        double l = lead ? -logratio(p) : logratio(p);
+        if (l >= clearly) continue;
+        sum -= l, squares += l * l;
+    }
+    return squares > 0 ? sum / std::sqrt(squares) : 0;
 }
 
 // Where the file's vertex v lands in Business numbering, read in order o.
