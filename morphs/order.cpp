@@ -225,8 +225,10 @@ struct Place {
     int spots;
 };
 
-// The verdict on places that differ between the readings (rough[0]:
-// Business, rough[1]: Nude), into m.order, m.clarity and m.places.
+// The clarity of the reading whose places are smoother in sum (lead: 0
+// Business, 1 Nude) by the sums of roughness over places P, which differ
+// between the readings (r[0]: Business, r[1]: Nude); places: how many are
+// smoother by a fifth in either.
 //
 // note: three tests, each of the evidence as a whole, and all must agree:
 // - the places but the one that favours the leading reading most: their
@@ -243,24 +245,18 @@ struct Place {
 // - at least three places clearly smoother in it, and those against it
 //   under a third of the weight: a feature that spans two places (a pulled
 //   vertex beside its partner) can make either reading look smoother there.
-void weigh(const std::vector<Place>& P, MorphOrder& m);
-double lean(const std::vector<Place>& P, int lead);
-
-void decide(std::vector<Place>& P, MorphOrder& m) {
-    weigh(P, m);
-    if (m.order == Order::mixed) return;
+double sums(std::vector<Place> P, int& lead, int* places) {
     double total[2] = {0, 0};
     for (const Place& p : P) total[0] += p.r[0], total[1] += p.r[1];
-    int lead = total[1] < total[0];
-    double other = lean(P, lead);
-    m.places[0] = m.places[1] = 0;
+    lead = total[1] < total[0];
+    places[0] = places[1] = 0;
     int strong = 0;  // places where the leading reading is smoother by half
     for (const Place& p : P) {
-        if (p.r[1] >= 1.2 * p.r[0]) m.places[0]++;
-        if (p.r[0] >= 1.2 * p.r[1]) m.places[1]++;
+        if (p.r[1] >= 1.2 * p.r[0]) places[0]++;
+        if (p.r[0] >= 1.2 * p.r[1]) places[1]++;
         strong += p.r[1 - lead] >= 1.5 * p.r[lead];
     }
-    if (P.size() < 2) return;
+    if (P.size() < 2) return 0;
     auto favour = [lead](const Place& p) { return p.r[1 - lead] - p.r[lead]; };
     size_t top = 0;
     for (size_t i = 1; i < P.size(); i++)
@@ -276,8 +272,8 @@ void decide(std::vector<Place>& P, MorphOrder& m) {
     double pooled = lo > 0 ? (hi - lo) / lo * std::sqrt(3.0 * n) : hi > 0 ? 1e9 : 0;
     double spread = squares > 0 ? sum / std::sqrt(squares) : 0;
     bool few = against <= 0.3 * (sum + against);
-    bool spreadout = m.places[lead] >= 3 && m.places[lead] >= m.places[1 - lead] + 2 && strong >= 2;
-    if (!few || !spreadout) return;
+    bool spreadout = places[lead] >= 3 && places[lead] >= places[1 - lead] + 2 && strong >= 2;
+    if (!few || !spreadout) return 0;
     // Signed ranks of the log ratio; a place smooth in one reading only
     // ranks highest.
     for (Place& p : P) {
@@ -291,7 +287,24 @@ void decide(std::vector<Place>& P, MorphOrder& m) {
     // note: named at 4, where the spread reaches 0.75; of 38000 patches of
     // pure noise (5 to 35 mm across, 0.1 to 2 mm deep) none reached it (one
     // did, over five places, before two were asked to be smoother by half)
-    m.clarity = most ? std::max(0.0, std::min(pooled, spread * 4 / 0.75)) : 0;
+    return most ? std::max(0.0, std::min(pooled, spread * 4 / 0.75)) : 0;
+}
+
+void weigh(const std::vector<Place>& P, MorphOrder& m);
+double lean(const std::vector<Place>& P, int lead);
+
+// The verdict on places P, into m.order, m.clarity, m.places, m.clear and
+// m.weight: mixed where two places are clear each way; else named where the
+// sums' tests and the place-by-place ones agree.
+void decide(std::vector<Place>& P, MorphOrder& m) {
+    weigh(P, m);
+    int lead;
+    double clarity = sums(P, lead, m.places);
+    if (m.clear[0] >= 2 && m.clear[1] >= 2) {
+        m.order = Order::mixed;
+        return;
+    }
+    m.clarity = clarity;
     if (m.clarity < 4) return;
     // A few rough places must not outweigh many smooth ones: the places
     // against the leading reading, each by its capped log ratio, weigh at
@@ -299,7 +312,7 @@ void decide(std::vector<Place>& P, MorphOrder& m) {
     // nor may the places that are not clearly for it lean the other way as
     // a group (their sum over the root of their sum of squares under 1.5;
     // in the morphs generated in one order it stays under 1.2).
-    if (m.clear[1 - lead] > 1 || m.weight[1 - lead] > 0.5 * m.weight[lead] || other >= 1.5) return;
+    if (m.clear[1 - lead] > 1 || m.weight[1 - lead] > 0.5 * m.weight[lead] || lean(P, lead) >= 1.5) return;
     m.order = lead ? Order::nude : Order::business;
 }
 
@@ -328,7 +341,6 @@ void weigh(const std::vector<Place>& P, MorphOrder& m) {
         m.weight[k] += x;
         m.clear[k] += x >= clear;
     }
-    if (m.clear[0] >= 2 && m.clear[1] >= 2) m.order = Order::mixed;
 }
 
 // How far the places that are not clearly for reading lead lean the other

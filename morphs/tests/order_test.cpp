@@ -55,6 +55,8 @@ std::string characterfile(const std::vector<std::vector<XYZ>>& fields, Order ord
     return s + "\t\t}\n\t}\n}\n";
 }
 
+double dot3(const XYZ& a, const XYZ& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
 double dist2(const XYZ& a, const XYZ& b) {
     double x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
     return x * x + y * y + z * z;
@@ -176,6 +178,10 @@ struct Generator {
         }
         return D;
     }
+    // A sculpt of any size: one to three bumps 1 to 20 edges wide.
+    std::vector<XYZ> sized() { return bumps(-1, uniform(1, 20) * edge / 2); }
+    // A small bump (1 to 3 edges wide, 0.2 to 2 mm high) at vertex c.
+    std::vector<XYZ> small(int c) { return bumps(c, uniform(1, 3) * edge / 2, 1.0 / 50, uniform(0.5 * mm, 2 * mm)); }
     // Random deltas over a patch: no field at all.
     std::vector<XYZ> noise() {
         std::vector<XYZ> D(HEADSIZE, XYZ{0, 0, 0});
@@ -185,6 +191,54 @@ struct Generator {
         return D;
     }
 };
+
+// The field that, written in order made, carries G (in Business numbering)
+// as made in the other order.
+std::vector<XYZ> otherorder(const std::vector<XYZ>& G, Order made) {
+    std::vector<XYZ> H(HEADSIZE);
+    for (int v = 0; v < HEADSIZE; v++) H[size_t(v)] = G[size_t((made == Order::nude ? b2n[v] : n2b[v]) - 1)];
+    return H;
+}
+
+// The vertex whose delta the other reading puts at v.
+int partner(int v, Order made) { return (made == Order::nude ? b2n[v] : n2b[v]) - 1; }
+
+std::vector<XYZ> plus(std::vector<XYZ> a, const std::vector<XYZ>& b, double k = 1) {
+    for (size_t v = 0; v < a.size(); v++) a[v].x += k * b[v].x, a[v].y += k * b[v].y, a[v].z += k * b[v].z;
+    return a;
+}
+
+// The places as the telling has them: the renumbered vertexes that share a
+// ring are one place; each with its renumbered vertexes and their rings.
+std::vector<std::vector<int>> places() {
+    std::vector<int> up(HEADSIZE);
+    for (int v = 0; v < HEADSIZE; v++) up[size_t(v)] = v;
+    auto root = [&up](int x) {
+        while (up[size_t(x)] != x) x = up[size_t(x)] = up[size_t(up[size_t(x)])];
+        return x;
+    };
+    auto moved = [](int v) { return b2n[v] != v + 1; };
+    for (int v = 0; v < HEADSIZE; v++) {
+        int one = moved(v) ? v : -1;
+        for (int32_t i = refedges.first[size_t(v)]; i < refedges.first[size_t(v) + 1]; i++) {
+            int u = refedges.nbr[size_t(i)];
+            if (!moved(u)) continue;
+            if (one < 0) one = u;
+            else up[size_t(root(u))] = root(one);
+        }
+    }
+    std::vector<int> number(HEADSIZE, -1);
+    std::vector<std::vector<int>> P;
+    for (int v = 0; v < HEADSIZE; v++) {
+        if (!moved(v)) continue;
+        int& n = number[size_t(root(v))];
+        if (n < 0) n = int(P.size()), P.emplace_back();
+        P[size_t(n)].push_back(v);
+        for (int32_t i = refedges.first[size_t(v)]; i < refedges.first[size_t(v) + 1]; i++)
+            P[size_t(n)].push_back(refedges.nbr[size_t(i)]);
+    }
+    return P;
+}
 
 // Whether every vertex within r of vertex c keeps its number.
 bool farfromrenumbered(int c, double r) {
@@ -285,50 +339,163 @@ TEST(MorphOrder, GeneratedMorphsAreNeverGivenTheWrongOrder) {
     std::printf("%d adversarial morphs\n", adversarial);
 }
 
-// How far a morph made in order made leans to the other: its clarity when
-// the other reading is the smoother one, else less than nothing, and closer
-// to nothing the more the places and the sums favour the other.
+// Morphs in which the other order has a part, each written in either order
+// with 6 and 4 decimals: two sculpts, one made in each order, cut or faded
+// into each other along a plane; told sculpts of any size whose deltas at 1
+// to 20 renumbered vertexes are made their partners' in the other order; and
+// told sculpts with small bumps made in the other order at 1 to 20 places.
+// Each part must show its order where it is alone (where the other is under
+// a 20th of it, and the places not edited): told, with two places clear.
+// The mixtures are never named, the edited sculpts never take the other
+// order. The table is printed.
+TEST(MorphOrder, MixturesAndOtherOrderEditsAreNeverGivenTheWrongOrder) {
+    Generator g(1701);
+    const std::vector<std::vector<int>> P = places();
+    const int n = 24 / scale;
+    std::printf("%-14s %3s %6s %6s %6s %6s %6s\n", "class", "dec", "made", "other", "either", "unsure", "mixed");
+    for (const char* name : {"parts", "blend", "partner copies", "other bumps"}) {
+        std::string k = name;
+        bool two = k == "parts" || k == "blend";
+        for (int decimals : {6, 4}) {
+            int counts[5] = {};
+            for (Order made : {Order::business, Order::nude}) {
+                Order other = made == Order::business ? Order::nude : Order::business;
+                // Each morph, and its parts where they are alone (in the
+                // order made, and in the other).
+                std::vector<std::vector<XYZ>> morphs, alone[2];
+                for (int i = 0; i < (two ? 8 : 2) * n; i++) {
+                    if (two) {
+                        std::vector<XYZ> A = g.bumps(), B = g.bumps(), A1 = A, B1 = B;
+                        XYZ dir = g.direction();
+                        const XYZ& c = bv[g.renumberedvertex()];
+                        double width = k == "blend" ? g.uniform(0.002, 0.01) : 0;
+                        for (int v = 0; v < HEADSIZE; v++) {
+                            double t = dot3(XYZ{bv[v].x - c.x, bv[v].y - c.y, bv[v].z - c.z}, dir);
+                            double w = width ? 1 / (1 + std::exp(-t / width)) : t > 0;
+                            XYZ &x = A[size_t(v)], &y = B[size_t(v)];
+                            x = XYZ{w * x.x, w * x.y, w * x.z}, y = XYZ{(1 - w) * y.x, (1 - w) * y.y, (1 - w) * y.z};
+                            A1[size_t(v)] = w > 0.95 ? x : XYZ{0, 0, 0};
+                            B1[size_t(v)] = w < 0.05 ? y : XYZ{0, 0, 0};
+                        }
+                        morphs.push_back(plus(A, otherorder(B, made)));
+                        alone[0].push_back(A1), alone[1].push_back(B1);
+                        continue;
+                    }
+                    std::vector<XYZ> S = g.sized(), E = S, L = S;
+                    for (int j = 1 + g.pick(20); j > 0; j--) {
+                        const std::vector<int>& place = P[size_t(g.pick(int(P.size())))];
+                        if (k == "partner copies") {
+                            int v = place[0];  // a renumbered vertex
+                            E[size_t(v)] = E[size_t(partner(v, made))];
+                            continue;
+                        }
+                        std::vector<XYZ> B = otherorder(g.small(place[0]), made);
+                        for (int v : place) E[size_t(v)] = plus({E[size_t(v)]}, {B[size_t(v)]})[0], L[size_t(v)] = XYZ{0, 0, 0};
+                    }
+                    morphs.push_back(E);
+                    alone[0].push_back(k == "partner copies" ? S : L);
+                }
+                std::vector<MorphOrder> a = tell(characterfile(alone[0], made, decimals)), b;
+                if (two) b = tell(characterfile(alone[1], other, decimals));
+                std::vector<std::vector<XYZ>> kept;
+                for (size_t i = 0; i < morphs.size() && int(kept.size()) < n; i++) {
+                    if (a[i].order != made || a[i].clear[made == Order::nude] < 2) continue;
+                    if (two && (b[i].order != other || b[i].clear[other == Order::nude] < 2)) continue;
+                    kept.push_back(morphs[i]);
+                }
+                if (decimals == 6) {
+                    ASSERT_GE(int(kept.size()), 1) << name;
+                }
+                for (const MorphOrder& m : tell(characterfile(kept, made, decimals))) {
+                    std::string what = std::string(name) + " made in " + orderword(made) + " with " +
+                                       std::to_string(decimals) + " decimals: morph " + std::to_string(m.channel);
+                    if (two) EXPECT_FALSE(isorder(m.order)) << what << ", clarity " << m.clarity;
+                    else EXPECT_NE(m.order, other) << what << ", clarity " << m.clarity;
+                    counts[m.order == made ? 0 : m.order == other ? 1 : m.order == Order::either ? 2
+                                           : m.order == Order::unsure ? 3 : 4]++;
+                }
+            }
+            std::printf("%-14s %3d %6d %6d %6d %6d %6d\n", name, decimals, counts[0], counts[1], counts[2], counts[3],
+                        counts[4]);
+        }
+    }
+}
+
+// How near a morph made in order made comes to being named the other: the
+// least of what naming asks, each 1 where it is just met: the other
+// reading's clarity over 4, half its places' weight over the made order's,
+// two over one more than the made order's clear places. Below 1 it is not
+// named (nor is it unless the rest lean its way too).
 double wrongmargin(const MorphOrder& m, Order made) {
+    int right = made == Order::business ? 0 : 1, wrong = 1 - right;
+    double clarity = (m.rough[wrong] < m.rough[right] ? m.clarity : -m.clarity) / 4;
+    double weight = m.weight[right] > 0 ? 0.5 * m.weight[wrong] / m.weight[right] : m.weight[wrong] > 0 ? 1e9 : 0;
+    return std::min({clarity, weight, 2.0 / (1 + m.clear[right])});
+}
+
+// The search's guide: the margin, and below it how far the sums and the
+// places favour the other reading.
+double lean(const MorphOrder& m, Order made) {
     int right = made == Order::business ? 0 : 1, wrong = 1 - right;
     double r = m.rough[right], w = m.rough[wrong];
     double sums = r + w > 0 ? (r - w) / (r + w) : 0;
-    int k = m.places[0] + m.places[1];
-    double places = k ? double(m.places[wrong] - m.places[right]) / k : 0;
-    return (w < r ? m.clarity : -m.clarity) + sums + places;
+    double k = m.weight[0] + m.weight[1];
+    double places = k > 0 ? (m.weight[wrong] - m.weight[right]) / k : 0;
+    return wrongmargin(m, made) + 0.01 * (sums + places);
 }
 
-// Starting from generated sculpts, a search changes the deltas at and
-// around one or two renumbered vertexes (a place or two), as far as it
-// likes, keeping every change that makes the wrong reading lean further:
-// pulling a vertex, moving its delta part of the way to its partner's in
-// the other order, scaling it. A fixed number of tries; none may end in the
-// wrong order.
+// Starting from told sculpts of every kind and size, a search edits the
+// deltas at 4 to 60 of the 82 places, as far as it likes, keeping every
+// change that brings the other order nearer: pulling a vertex, moving its
+// delta part or all of the way to its partner's in the other order (one
+// vertex or a whole place), scaling it, adding a small bump made in the
+// other order. The places left alone keep what they said. A fixed number of
+// tries; none may end in the wrong order.
 // ZEMBRAKO_ORDER_SEARCH=N searches N times as long, from other sculpts.
 TEST(MorphOrder, ASearchForAWrongVerdictFindsNone) {
     const char* longer = std::getenv("ZEMBRAKO_ORDER_SEARCH");
     int times = longer ? std::max(1, std::atoi(longer)) : 1;
     Generator g(4711 + unsigned(times) - 1);
-    const int starts = 40 * times / scale, steps = 120 / scale;
-    int tries = 0;
+    const std::vector<std::vector<int>> P = places();
+    const int starts = 24 * times / scale, steps = 100 / scale;
+    int tries = 0, searched = 0;
     double closest = -1e9;
     for (int s = 0; s < starts; s++) {
         Order made = s % 2 ? Order::nude : Order::business;
-        int kind = s % 4;
-        std::vector<XYZ> D = kind == 0 ? g.bumps() : kind == 1 ? g.pulled() : kind == 2 ? g.crease() : g.cone();
-        std::vector<int> edit;
-        for (int i = 0; i < 1 + g.pick(3); i++) {
-            int c = g.renumberedvertex();
-            edit.push_back(c);
-            for (int32_t j = refedges.first[size_t(c)]; j < refedges.first[size_t(c) + 1]; j++)
-                edit.push_back(refedges.nbr[size_t(j)]);
+        std::vector<XYZ> D;
+        for (int again = 0; again < 20; again++) {
+            int kind = (s / 2) % 5;
+            D = kind == 0 ? g.sized() : kind == 1 ? g.bumps(-1, g.uniform(0.02, 0.05)) : kind == 2 ? g.pulled()
+                : kind == 3 ? g.crease() : g.cone();
+            if (tell(characterfile({D}, made, 6))[0].order == made) break;
         }
-        double best = wrongmargin(tell(characterfile({D}, made, 6))[0], made);
+        // note: the places left alone, on their own, tell the order made,
+        // two of them clearly
+        std::vector<int> chosen, edit;
+        std::vector<char> editable;
+        for (int again = 0; again < 8 && edit.empty(); again++) {
+            chosen.resize(P.size());
+            for (size_t i = 0; i < P.size(); i++) chosen[i] = int(i);
+            std::shuffle(chosen.begin(), chosen.end(), g.rng);
+            chosen.resize(size_t(std::min(int(P.size()), 4 + g.pick(57))));
+            editable.assign(HEADSIZE, 0);
+            std::vector<XYZ> L = D;
+            for (int p : chosen)
+                for (int v : P[size_t(p)]) editable[size_t(v)] = 1, L[size_t(v)] = XYZ{0, 0, 0};
+            MorphOrder m = tell(characterfile({L}, made, 6))[0];
+            if (m.order != made || m.clear[made == Order::nude] < 2) continue;
+            for (int p : chosen)
+                for (int v : P[size_t(p)]) edit.push_back(v);
+        }
+        if (edit.empty()) continue;
+        searched++;
+        double best = lean(tell(characterfile({D}, made, 6))[0], made);
         for (int step = 0; step < steps; step++, tries++) {
             std::vector<XYZ> E = D;
             for (int n = 1 + g.pick(3); n > 0; n--) {
                 int v = edit[size_t(g.pick(int(edit.size())))];
                 XYZ& x = E[size_t(v)];
-                switch (g.pick(3)) {
+                switch (g.pick(5)) {
                 case 0: {
                     XYZ dir = g.direction();
                     double l = g.uniform(0.1 * mm, 5 * mm);
@@ -336,28 +503,46 @@ TEST(MorphOrder, ASearchForAWrongVerdictFindsNone) {
                     break;
                 }
                 case 1: {
-                    const XYZ& o = E[size_t((g.pick(2) ? n2b[v] : b2n[v]) - 1)];
+                    const XYZ& o = E[size_t(partner(v, made))];
                     double t = g.uniform(0.2, 1);
                     x.x += t * (o.x - x.x), x.y += t * (o.y - x.y), x.z += t * (o.z - x.z);
                     break;
                 }
-                default: {
+                case 2: {
                     double k = g.uniform(0, 2);
                     x.x *= k, x.y *= k, x.z *= k;
+                    break;
+                }
+                case 3: {
+                    const std::vector<int>& place = P[size_t(chosen[size_t(g.pick(int(chosen.size())))])];
+                    std::vector<XYZ> F = E;
+                    for (int u : place)
+                        if (b2n[u] != u + 1) F[size_t(u)] = E[size_t(partner(u, made))];
+                    E = F;
+                    break;
+                }
+                default: {
+                    std::vector<XYZ> B = otherorder(g.small(v), made);
+                    for (int u = 0; u < HEADSIZE; u++)
+                        if (editable[size_t(u)])
+                            E[size_t(u)].x += B[size_t(u)].x, E[size_t(u)].y += B[size_t(u)].y,
+                                E[size_t(u)].z += B[size_t(u)].z;
                 }
                 }
             }
             MorphOrder m = tell(characterfile({E}, made, 6))[0];
             ASSERT_NE(m.order, made == Order::business ? Order::nude : Order::business)
-                << "start " << s << " step " << step << ": clarity " << m.clarity << ", places " << m.places[0]
-                << " and " << m.places[1];
-            double margin = wrongmargin(m, made);
-            if (margin >= best) best = margin, D = E;
+                << "start " << s << " step " << step << ": clarity " << m.clarity << ", clear places " << m.clear[0]
+                << " and " << m.clear[1] << ", weights " << m.weight[0] << " and " << m.weight[1];
+            double l = lean(m, made);
+            if (l >= best) best = l, D = E;
+            closest = std::max(closest, wrongmargin(m, made));
         }
-        closest = std::max(closest, best);
     }
-    std::printf("%d tries from %d sculpts; the wrong reading's margin reached %.3g (named at 4)\n", tries, starts,
-                closest);
+    EXPECT_GE(searched, starts / 2);
+    std::printf("%d tries from %d sculpts, edits at 4 to 60 places; the wrong reading's margin reached %.3g (named "
+                "at 1)\n",
+                tries, searched, closest);
 }
 
 TEST(MorphOrder, ASmoothMorphNumberedSomeOtherWayIsUnsure) {
