@@ -426,3 +426,35 @@ TEST_F(ConvertMorphs, FilesCutShortWhileReadAreToldNeverFatal) {
 }
 
 }  // namespace
+
+// A morph put together from a Business-made one and a Nude-made one (the
+// samples' Cheek and BrowUp, far apart): identify says mixed, with the
+// places that say each; convert-morphs and --from leave it alone, --order
+// forces it.
+TEST_F(ConvertMorphs, AMixedMorphIsWrittenOnlyWhenItsOrderIsGiven) {
+    std::string sb = slurp(fs::path(SAMPLES_DIR) / "business-morphs.cr2"),
+                sn = slurp(fs::path(SAMPLES_DIR) / "nude-morphs.cr2");
+    auto both = posergen::recs(sb, "Cheek");
+    for (const auto& r : posergen::recs(sn, "BrowUp")) both.push_back(r);
+    write("patched.cr2", posergen::file({{"head:1", "Patched", "", "", 3502, false, both}}));
+    Result r = run("identify patched.cr2");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "patched.cr2: head:1 Patched: mixed\n  made from morphs of both heads: renumbering either way "
+                     "spoils part of it (3 places say business, 6 nude); to renumber it all the same, give its order "
+                     "to convert-morphs as --order 'head:1 Patched=business' or --order 'head:1 Patched=nude'\n");
+    const std::string refused =
+        "patched.cr2: error: the head morph head:1 Patched was made from morphs of both heads: renumbering either "
+        "way spoils part of it, so n.cr2 was not written; to renumber it all the same, give its order as --order "
+        "'head:1 Patched=business' or --order 'head:1 Patched=nude'\n";
+    for (const char* command : {"convert-morphs --to nude patched.cr2 n.cr2",
+                                "convert-morphs --to nude --from business patched.cr2 n.cr2"}) {
+        r = run(command);
+        EXPECT_EQ(r.status, 1) << command;
+        EXPECT_EQ(r.err, refused) << command;
+        EXPECT_FALSE(fs::exists(dir / "n.cr2")) << command;
+    }
+    r = run("convert-morphs --to nude --order 'head:1 Patched=business' patched.cr2 n.cr2");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1 head morph renumbered, 0 channels left as they were\n");
+    EXPECT_TRUE(fs::exists(dir / "n.cr2"));
+}
