@@ -403,7 +403,8 @@ TEST(MorphOrder, MixturesAndOtherOrderEditsAreNeverGivenTheWrongOrder) {
                     if (two && (b[i].order != other || b[i].clear[other == Order::nude] < 2)) continue;
                     kept.push_back(morphs[i]);
                 }
-                if (decimals == 6) {
+                // note: few candidates under the sanitizers
+                if (decimals == 6 && scale == 1) {
                     ASSERT_GE(int(kept.size()), 1) << name;
                 }
                 for (const MorphOrder& m : tell(characterfile(kept, made, decimals))) {
