@@ -288,6 +288,40 @@ TEST_F(Poser, ListsTheMorphsAndSaysWhyOneIsUnsure) {
               "   head:1 Cheek: Business\n> head:1 BrowUp: Business\n   head:1 Smile: unsure\n   head:1 Frown: unsure");
 }
 
+// A morph made from a Business-made and a Nude-made one (the samples' Cheek
+// and BrowUp): the box and the title say mixed, and the file is written only
+// once its order is told with key C.
+TEST_F(Poser, AMixedMorphIsSaidAndNotWrittenUntilItsOrderIsTold) {
+    auto both = posergen::recs(slurp(samples + "/business-morphs.cr2"), "Cheek");
+    for (const auto& r : posergen::recs(slurp(samples + "/nude-morphs.cr2"), "BrowUp")) both.push_back(r);
+    std::string f = path("patched.cr2");
+    spit(f, posergen::file({{"head:1", "Patched", "", "", 3502, false, both}}));
+    read(f);
+    ASSERT_NE(shell.PZ, nullptr);
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].text,
+              "The head morph head:1 Patched was made from morphs of both heads: renumbering either way spoils part "
+              "of it. Show it with key M and, to renumber it all the same, tell me its order with key C before you "
+              "write the file.");
+    std::string title;
+    paint(&title);
+    EXPECT_NE(title.find(": made from morphs of both heads: "), std::string::npos) << title;
+    forget();
+    command(258);
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].text,
+              "The head morph head:1 Patched was made from morphs of both heads: renumbering either way spoils part "
+              "of it, so I can't write this file: show it with key M and, to renumber it all the same, tell me its "
+              "order with key C");
+    EXPECT_EQ(rec::boxes[0].style, warn);
+    rec::answers = {idYes};
+    key('C');
+    forget();
+    EXPECT_FALSE(output(258, path("told.cr2")).empty());
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].style, boxOK) << rec::boxes[0].text;
+}
+
 // A Poser file that can't be read leaves the file that was open as it was:
 // its mesh or morphs, their verdicts, its name and its title.
 TEST_F(Poser, AFailedReadLeavesTheOpenFile) {
