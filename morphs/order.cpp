@@ -228,7 +228,7 @@ struct Place {
 // The clarity of the reading whose places are smoother in sum (lead: 0
 // Business, 1 Nude) by the sums of roughness over places P, which differ
 // between the readings (r[0]: Business, r[1]: Nude); places: how many are
-// smoother by a fifth in either.
+// smoother by a fifth in either. P is a copy: the ranks rewrite it.
 //
 // note: three tests, each of the evidence as a whole, and all must agree:
 // - the places but the one that favours the leading reading most: their
@@ -337,9 +337,8 @@ void weigh(const std::vector<Place>& P, MorphOrder& m) {
     for (const Place& p : P) {
         double l = logratio(p);
         int k = l < 0;
-        double x = std::fabs(l), clear = clearly;
-        m.weight[k] += x;
-        m.clear[k] += x >= clear;
+        m.weight[k] += std::fabs(l);
+        m.clear[k] += std::fabs(l) >= clearly;
     }
 }
 
