@@ -228,7 +228,8 @@ static void ReadFile(Window wn) {
     // note: the faces tell the order wherever the positions can't: a morph
     // target, or a model's head that has been changed
     Order faces = L->byfaces, type = L->type;
-    bool matched = L->match.matched;
+    bool matched = L->match.matched, disagree = L->disagree;
+    Order facessay = L->facessay, positionssay = L->positionssay;
     int bypos = L->match.bypos, welded = L->welded;
     HoldLoaded(std::move(L));
 
@@ -249,6 +250,12 @@ static void ReadFile(Window wn) {
         MsgBox(nullptr, seams.substr(1).c_str(), shell.file, boxOK);
     }
     if (matched) {
+    } else if (disagree) {
+        std::string t = std::string("This head's faces are in ") + ordername(facessay) +
+                        " numbering, but its positions are the " + ordername(positionssay) +
+                        " order's: Poser takes a head by its positions, so I can't tell which order it has. If you "
+                        "know, tell me with key C.";
+        MsgBox(nullptr, t.c_str(), shell.file, boxOK | boxExclamation);
     } else if (shell.model) {
         shell.headtype = type;
         if (shell.headtype == Order::none) shell.headtype = AdoptReference(wn);

@@ -61,6 +61,12 @@ Placement printplacement(FILE* out, const Loaded& L, Order order, bool verbose) 
 }
 
 void printneither(FILE* out, const Loaded& L) {
+    if (L.disagree) {
+        fprintf(out, "  its faces are in %s numbering, but its positions are the %s order's (%d of its renumbered "
+                     "vertexes lie nearer Business, %d nearer Nude): Poser takes a head by its positions, so I can't "
+                     "tell which order it has\n",
+                ordername(L.facessay), ordername(L.positionssay), L.near[0], L.near[1]);
+    }
     auto P = positions(L);
     Fit f;
     if (diagnose(*P, f)) {

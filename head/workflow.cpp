@@ -132,6 +132,42 @@ static bool putback(LoadedHead& L) {
     return true;
 }
 
+// The order that the head's renumbered vertexes lie nearer: Business or
+// Nude when nine in ten of those nearer either reading lie nearer it; none
+// otherwise. The counts go to near.
+static Order positionlean(const LoadedHead& L, int near[2]) {
+    near[0] = near[1] = 0;
+    for (int h = 0; h < HEADSIZE; h++) {
+        if (b2n[h] == h + 1) continue;
+        XYZ a = xyzzy(L.m.point[L.HP[size_t(h)]].a);
+        auto d2 = [&](const XYZ& r) { return (a.x - r.x) * (a.x - r.x) + (a.y - r.y) * (a.y - r.y) + (a.z - r.z) * (a.z - r.z); };
+        double db = d2(bv[h]), dn = d2(nv[h]);
+        near[0] += db < dn;
+        near[1] += dn < db;
+    }
+    int decided = near[0] + near[1];
+    if (decided > 0 && 10 * near[0] >= 9 * decided) return Order::business;
+    if (decided > 0 && 10 * near[1] >= 9 * decided) return Order::nude;
+    return Order::none;
+}
+
+// note: a morph target's positions decide where Poser puts them, so faces
+// of one order over positions of the other (a script that wrote one head's
+// positions into the other head's file) are told neither, saying both
+static void askboth(LoadedHead& L) {
+    Order faces = L.byfaces, lean = positionlean(L, L.near);
+    bool against = isorder(faces) && isorder(lean) && faces != lean;
+    if (L.type == Order::none && against) {
+        L.disagree = true;
+        L.facessay = faces, L.positionssay = lean;
+        L.byfaces = Order::none;
+    } else if (isorder(L.type) && isorder(faces) && faces != L.type) {
+        L.disagree = true;
+        L.facessay = faces, L.positionssay = L.type;
+        L.type = L.byfaces = Order::none;
+    }
+}
+
 HeadResult loadhead(LoadedHead& L, const char* file, const WholeObject& wholeobject) {
     int read = L.m.readOBJ(file, L.said);
     HeadResult r = findheadgroup(L.m, read, L.head);
@@ -156,7 +192,8 @@ HeadResult loadhead(LoadedHead& L, const char* file, const WholeObject& wholeobj
     L.type = classify(L.m, L.HP.data());
     L.fit = facefit(L.m, L.PH.data(), L.head);
     L.byfaces = faceorder(L.fit);
-    if (L.type == Order::none && L.byfaces == Order::none && !reffaces.empty()) {
+    askboth(L);
+    if (L.type == Order::none && L.byfaces == Order::none && !L.disagree && !reffaces.empty()) {
         std::vector<XYZ> P(HEADSIZE);
         for (int h = 0; h < HEADSIZE; h++) P[size_t(h)] = xyzzy(L.m.point[L.HP[size_t(h)]].a);
         std::unordered_map<PosKey, int, PosHash> ref;

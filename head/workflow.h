@@ -59,6 +59,12 @@ struct LoadedHead {
     // type and byfaces tell that; not matched otherwise (why says why).
     HeadMatch match;
     int welded = 0;               // vertexes split at seams welded: copies of another's position
+    // Its faces fit one order and its positions the other (by the threshold,
+    // or by where its renumbered vertexes lie nearer, near[0] Business and
+    // near[1] Nude): then told neither, type and byfaces none.
+    bool disagree = false;
+    Order facessay = Order::none, positionssay = Order::none;
+    int near[2] = {0, 0};
     int onref = 0;                // in neither order: its vertexes lying where some reference vertex lies,
     int inplace = 0;              //   and of them the most in place in one order (at their own number)
     Failures said;                // what the reader found wrong, in order

@@ -1203,3 +1203,41 @@ TEST_F(Cli, PutsBackAHeadNumberedSomeOtherWay) {
               std::string::npos) << r.err;
     EXPECT_FALSE(exists("got2.obj"));
 }
+
+// A head whose faces are one order's and whose positions are the other's
+// (one head's positions written into the other head's file) is told
+// neither, saying both: Poser takes it by its positions.
+TEST_F(Cli, FacesAgainstPositionsAreNeither) {
+    auto mix = [&](const char* positions, const char* faces) {
+        std::string out;
+        for (const std::string& l : vlines(read(positions))) out += l + "\n";
+        for (const std::string& l : lines(read(faces)))
+            if (l.rfind("f ", 0) == 0) out += l + "\n";
+        return out;
+    };
+    struct Case {
+        const char* positions;
+        const char* faces;
+        const char* say;
+    } cases[] = {
+        {"nt.obj", "bt.obj", "  its faces are in Business numbering, but its positions are the Nude order's"},
+        {"bt.obj", "nt.obj", "  its faces are in Nude numbering, but its positions are the Business order's"},
+        {"bh.obj", "nh.obj", "  its faces are in Nude numbering, but its positions are the Business order's"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.positions) + " with the faces of " + c.faces);
+        write("mix.obj", mix(c.positions, c.faces));
+        Result r = run("identify --morph-target mix.obj");
+        std::vector<std::string> out = lines(r.out);
+        ASSERT_GE(out.size(), 2u) << r.out;
+        EXPECT_EQ(out[0], "mix.obj: neither");
+        EXPECT_EQ(out[1].rfind(c.say, 0), 0u) << out[1];
+        EXPECT_NE(out[1].find("Poser takes a head by its positions, so I can't tell which order it has"),
+                  std::string::npos);
+        EXPECT_EQ(run("convert --morph-target --to nude mix.obj out.obj").status, 1);
+        EXPECT_FALSE(exists("out.obj"));
+    }
+    // Each alone, faces and positions of one order, is told as before.
+    write("same.obj", mix("nt.obj", "nt.obj"));
+    EXPECT_EQ(lines(run("identify --morph-target same.obj").out)[0], "same.obj: nude");
+}
