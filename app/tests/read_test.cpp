@@ -427,3 +427,25 @@ TEST_F(App, AHeadNumberedSomeOtherWay) {
     EXPECT_EQ(rec::boxes[0].text.rfind("I matched this head to the reference head by its faces", 0), 0u);
     EXPECT_EQ(writenude(path("shuffled.obj"), path("got.obj")), want);
 }
+
+// Faces of the Business head over the Nude head's positions: the box says
+// both, and no order is taken.
+TEST_F(App, FacesAgainstPositionsSayBoth) {
+    std::string mix;
+    auto each = [](const std::string& text, const char* start, std::string& to) {
+        for (size_t b = 0, e; b < text.size(); b = e + 1) {
+            e = text.find('\n', b);
+            if (e == std::string::npos) e = text.size();
+            if (text.compare(b, 2, start) == 0) to += text.substr(b, e - b) + "\n";
+        }
+    };
+    each(slurp(std::string(SAMPLES_DIR) + "/nude-morph.obj"), "v ", mix);
+    each(slurp(std::string(SAMPLES_DIR) + "/business-morph.obj"), "f ", mix);
+    spit(path("mix.obj"), mix);
+    read(path("mix.obj"), {idYes, idNo});
+    ASSERT_EQ(rec::boxes.size(), 3u);
+    EXPECT_EQ(rec::boxes[2].text, "This head's faces are in Business numbering, but its positions are the Nude order's: "
+                                  "Poser takes a head by its positions, so I can't tell which order it has. If you know, "
+                                  "tell me with key C.");
+    EXPECT_EQ(shell.headtype, Order::none);
+}
