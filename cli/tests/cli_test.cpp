@@ -1237,6 +1237,18 @@ TEST_F(Cli, FacesAgainstPositionsAreNeither) {
         EXPECT_EQ(run("convert --morph-target --to nude mix.obj out.obj").status, 1);
         EXPECT_FALSE(exists("out.obj"));
     }
+    // Faces half from the other head: never told by them.
+    std::string half;
+    for (const std::string& l : vlines(read("nt.obj"))) half += l + "\n";
+    std::vector<std::string> bf, nf;
+    for (const std::string& l : lines(read("bt.obj")))
+        if (l.rfind("f ", 0) == 0) bf.push_back(l);
+    for (const std::string& l : lines(read("nt.obj")))
+        if (l.rfind("f ", 0) == 0) nf.push_back(l);
+    for (size_t i = 0; i < bf.size(); i++) half += (i % 2 ? bf[i] : nf[i]) + "\n";
+    write("half.obj", half);
+    Result h = run("identify --morph-target half.obj");
+    EXPECT_NE(lines(h.out)[0], "half.obj: business") << h.out;
     // Each alone, faces and positions of one order, is told as before.
     write("same.obj", mix("nt.obj", "nt.obj"));
     EXPECT_EQ(lines(run("identify --morph-target same.obj").out)[0], "same.obj: nude");
