@@ -77,7 +77,6 @@ static void settle(const Options& o, const Package& p, std::vector<PackageMorph>
 
 // "head:1 Smile", "head:1 Smile and head:1 Frown", "A, B and C", and past
 // ten names "and N more".
-static std::string listed(const std::vector<std::string>& names) { return listnames(names); }
 
 // A head morph as --order's error names it: its name, and what tells it
 // from another of that name (the name Poser shows, its identifier, the file).
@@ -102,7 +101,7 @@ static std::string ambiguous(const Options& o, const Package& p, const std::vect
             if (nameof(p, m) == g.first) which.push_back("(" + described(p, m) + ")");
         if (which.size() > 1)
             return "--order '" + g.first + "=...' names " + std::to_string(which.size()) + " head morphs of it, " +
-                   listed(which) + ", and I can't tell which one you mean";
+                   listnames(which) + ", and I can't tell which one you mean";
     }
     return "";
 }
@@ -191,7 +190,7 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
                 "%s: error: the head morph%s %s %s made from morphs of both heads: renumbering either way spoils part "
                 "of %s, so %s was not written; to renumber %s all the same, give its order as --order '%s=business' "
                 "or --order '%s=nude'\n",
-                in, one ? "" : "s", listed(mixed).c_str(), one ? "was" : "were", one ? "it" : "each", out,
+                in, one ? "" : "s", listnames(mixed).c_str(), one ? "was" : "were", one ? "it" : "each", out,
                 one ? "it" : "one", mixed[0].c_str(), mixed[0].c_str());
         return false;
     }
@@ -201,7 +200,7 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
                 "%s: error: I can't tell which order the head morph%s %s %s made in, so %s was not written; say "
                 "--from business or --from nude for %s, or give one morph's order as --order '%s=business' or "
                 "--order '%s=nude'\n",
-                in, one ? "" : "s", listed(unsure).c_str(), one ? "was" : "were", out, one ? "it" : "all of them",
+                in, one ? "" : "s", listnames(unsure).c_str(), one ? "was" : "were", out, one ? "it" : "all of them",
                 unsure[0].c_str(), unsure[0].c_str());
         return false;
     }

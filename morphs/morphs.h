@@ -149,6 +149,13 @@ std::vector<std::string> findpmd(const std::string& ref, const char* file);
 // file's folder. "" when it finds none (Poser's form outside any Runtime).
 std::string poserplace(const std::string& ref, const char* file);
 
+// The name by which Poser finds the file target from the file from: in
+// Poser's form (":Runtime:...") when target lies in the Runtime folder that
+// holds from, else by its full path; quoted when it holds a space or when
+// quoted is set. found says whether Poser, resolving that name from from
+// (poserplace), reaches target.
+std::string posername(const std::string& target, const char* from, bool quoted, bool& found);
+
 // Whether file looks like a Poser file rather than an OBJ mesh: a binary
 // morph file ("PZMD"), or text, plain or compressed, whose first word is "{"
 // (a compressed file whose text cannot be unpacked is taken for one, to be

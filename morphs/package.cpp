@@ -25,12 +25,6 @@ static bool samefile(const std::string& a, const std::string& b) {
     return where(a) == where(b) || plat::SameFile(a.c_str(), b.c_str());
 }
 
-static std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    return s;
-}
-
 static std::string scripttext(const Morphs& f, size_t s) {
     return std::string(f.view().substr(f.scripts[s].at, f.scripts[s].end - f.scripts[s].at));
 }
@@ -109,9 +103,6 @@ std::string unfoundtext(const Package& p, const Unfound& u) {
     return "I can't find " + ref + ", which " + by.path + " reads (looked for at " + all + ")";
 }
 
-// "A", "A and B", "A, B and C", and past ten names "and N more".
-static std::string listed(const std::vector<std::string>& names) { return listnames(names); }
-
 std::string noheadmorph(const Package& p) {
     std::vector<std::string> actors;
     bool head = false;
@@ -128,34 +119,13 @@ std::string noheadmorph(const Package& p) {
         }
     std::string s = "this file has no head morph";
     if (!actors.empty())
-        return s + ": its morphs are on " + listed(actors) +
+        return s + ": its morphs are on " + listnames(actors) +
                (head ? ", but none of the head's has " + std::to_string(HEADSIZE) + " deltas" : ", none on the head");
     std::vector<std::string> read;
     for (const PackageFile& pf : p.files)
         for (size_t k = 0; k < pf.f.scripts.size(); k++) read.push_back(shownline(scripttext(pf.f, k)));
-    if (!read.empty()) return s + ": it only reads other files: " + listed(read);
+    if (!read.empty()) return s + ": it only reads other files: " + listnames(read);
     return s + " (a channel of the head with " + std::to_string(HEADSIZE) + " deltas)";
-}
-
-std::string posername(const std::string& target, const char* from, bool quoted) {
-    fs::path t = where(target), dir = where(from).parent_path();
-    auto finish = [&](std::string ref) {
-        if (quoted || ref.find_first_of(" \t") != std::string::npos) ref = '"' + ref + '"';
-        std::string at = poserplace(ref, from);
-        return !at.empty() && where(at) == t ? ref : std::string();
-    };
-    for (fs::path up = dir; !up.empty(); up = up.parent_path()) {
-        if (lower(plat::NameOf(up.filename())) == "runtime") {
-            fs::path rel = t.lexically_relative(up);
-            if (rel.empty() || *rel.begin() == "..") break;
-            std::string ref = ":Runtime";
-            for (const fs::path& part : rel) ref += ":" + plat::NameOf(part);
-            if (std::string r = finish(ref); !r.empty()) return r;
-            break;
-        }
-        if (up == up.parent_path()) break;
-    }
-    return finish(plat::NameOf(t));
 }
 
 std::string planpackage(const Package& p, Order to, const char* out, PackagePlan& plan) {
@@ -213,8 +183,9 @@ std::string planpackage(const Package& p, Order to, const char* out, PackagePlan
                 std::string at = poserplace(was, plan.out[i].c_str());
                 if (!at.empty() && samefile(at, target)) continue;
             }
-            std::string ref = posername(target, plan.out[i].c_str(), quoted);
-            if (ref.empty()) return "Poser would not find " + target + " by any name from " + plan.out[i];
+            bool found;
+            std::string ref = posername(target, plan.out[i].c_str(), quoted, found);
+            if (!found) return "Poser would not find " + target + " by any name from " + plan.out[i];
             if (plan.refs[size_t(k)].empty()) plan.refs[size_t(k)] = ref;
             swaps.push_back(TextSwap{f.scripts[s].at, f.scripts[s].end, ref});
         }

@@ -92,9 +92,3 @@ std::string planpackage(const Package& p, Order to, const char* out, PackagePlan
 // could not be written (WriteError says why).
 MorphsWritten writepackage(Package& p, const std::vector<std::vector<const int16_t*>>& tables,
                            const PackagePlan& plan, MorphCounts& counts, Failures& said, std::string& failed);
-
-// How Poser finds the file at target from the file named from: in Poser's
-// form (":Runtime:...") when target lies in the Runtime folder that holds
-// from, else by its full path; quoted when it holds a space or when quoted
-// is set. "" when Poser would not find target by either (see poserplace).
-std::string posername(const std::string& target, const char* from, bool quoted);

@@ -111,6 +111,34 @@ std::string poserplace(const std::string& written, const char* file) {
     return "";
 }
 
+std::string posername(const std::string& target, const char* from, bool quoted, bool& found) {
+    std::error_code ec;
+    fs::path t = fs::absolute(plat::PathOf(target.c_str()), ec).lexically_normal();
+    std::string ref;
+    for (fs::path up = fs::absolute(plat::PathOf(from), ec).lexically_normal().parent_path(); !up.empty();
+         up = up.parent_path()) {
+        if (lower(plat::NameOf(up.filename())) == "runtime") {
+            fs::path rel = t.lexically_relative(up);
+            if (!rel.empty() && *rel.begin() != "..") {
+                ref = ":Runtime";
+                for (const fs::path& part : rel) ref += ":" + plat::NameOf(part);
+            }
+            break;
+        }
+        if (up == up.parent_path()) break;
+    }
+    // note: outside the Runtime folder, by its full path, which Poser opens as written
+    if (ref.empty()) ref = plat::NameOf(t);
+    if (quoted || ref.find_first_of(" \t") != std::string::npos) ref = '"' + ref + '"';
+    // note: a name Poser's form can't carry (a folder whose name holds a
+    // colon) would send Poser elsewhere
+    std::string at = poserplace(ref, from);
+    std::error_code e1, e2;
+    found = !at.empty() && fs::weakly_canonical(fs::absolute(plat::PathOf(at.c_str()), e1), e1) ==
+                               fs::weakly_canonical(t, e2);
+    return ref;
+}
+
 namespace {
 
 // A channel of its own for every target of f.pmd that no channel took.

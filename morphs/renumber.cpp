@@ -238,43 +238,11 @@ int32_t subdividedmorph(const Morphs& f, const std::vector<const int16_t*>& tabl
 }
 
 PmdNamed pmdfor(const Morphs& f, const char* out, std::string& pmdout, std::string& ref) {
-    namespace fs = std::filesystem;
-    fs::path o = plat::PathOf(out);
-    std::string name = plat::NameOf(o.filename().replace_extension(".pmd"));
-    pmdout = plat::NameOf(fs::path(o).replace_extension(".pmd"));
+    pmdout = plat::NameOf(plat::PathOf(out).replace_extension(".pmd"));
     std::string was = std::string(f.view().substr(f.pmdrefat, f.pmdrefend - f.pmdrefat));
-    bool quoted = was.size() >= 2 && was.front() == '"' && was.back() == '"';
-    ref.clear();
-    // Poser's form when the output lies in a Runtime folder.
-    std::error_code ec;
-    fs::path abs = fs::absolute(o, ec).parent_path();
-    std::vector<std::string> up;
-    for (fs::path p = abs; !p.empty() && p != p.parent_path(); p = p.parent_path()) {
-        std::string n = plat::NameOf(p.filename());
-        std::string low = n;
-        for (char& ch : low)
-            if (ch >= 'A' && ch <= 'Z') ch = char(ch + 32);
-        if (low == "runtime") {
-            ref = ":Runtime";
-            for (size_t i = up.size(); i-- > 0;) ref += ":" + up[i];
-            ref += ":" + name;
-            break;
-        }
-        up.push_back(n);
-    }
-    // note: outside any, by its full path, which Poser opens as written;
-    // the input's own path with the new name would point where nothing was
-    // written
-    PmdNamed how = ref.empty() ? pmdFullPath : pmdRuntime;
-    if (how == pmdFullPath) ref = plat::NameOf(abs / plat::PathOf(name.c_str()));
-    if (quoted || ref.find_first_of(" \t") != std::string::npos) ref = '"' + ref + '"';
-    // note: a name that Poser's form can't carry (a folder whose name holds
-    // a colon) would send Poser elsewhere
-    std::string at = poserplace(ref, out);
-    if (!f.pmdrefend) return how;
-    std::error_code e1, e2;
-    if (at.empty() || fs::weakly_canonical(fs::absolute(plat::PathOf(at.c_str()), e1), e1) !=
-                          fs::weakly_canonical(fs::absolute(plat::PathOf(pmdout.c_str()), e2), e2))
-        return pmdUnfound;
-    return how;
+    bool found, quoted = was.size() >= 2 && was.front() == '"' && was.back() == '"';
+    ref = posername(pmdout, out, quoted, found);
+    // note: a text that names no binary morph file has Poser look beside it, where it goes
+    if (f.pmdrefend && !found) return pmdUnfound;
+    return ref.compare(ref[0] == '"', 8, ":Runtime") == 0 ? pmdRuntime : pmdFullPath;
 }
