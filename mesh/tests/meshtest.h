@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -14,13 +15,15 @@
 
 namespace fs = std::filesystem;
 
-// A scratch folder of this test, emptied at the start.
+// A scratch folder of this test, emptied at the start. Named by the build
+// folder too, so that two checkouts testing at once keep apart.
 inline fs::path scratch() {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     std::string leaf = std::string(info->test_suite_name()) + "." + info->name();
     for (char& c : leaf)
         if (c == '/') c = '_';
-    fs::path d = fs::temp_directory_path() / "zembrako-tests" / leaf;
+    fs::path d = fs::temp_directory_path() / "zembrako-tests" /
+                 std::to_string(std::hash<std::string>{}(fs::current_path().string())) / leaf;
     fs::remove_all(d);
     fs::create_directories(d);
     return d;
