@@ -14,13 +14,23 @@
 // A mesh read from a file with its head found (see loadhead).
 using Loaded = LoadedHead;
 
-// Adds what the failures of reading file say to says, a line each: a memory
-// failure as "I can't get enough memory (WHAT)"; any other its reason (a bad
-// line's "line N is bad: ..."), then the bad line.
+// Every failure of a command is one line, "FILE: error: REASON"; these give
+// the reasons and write the lines.
+
+// A failure met reading file as one line's reason: a memory failure "I can't
+// get enough memory (WHAT)", a bad line "line N is bad: WHY ("TEXT")", any
+// other its reason with the system's; after "OTHER: " when it concerns
+// another file than file.
+std::string failureline(const char* file, const Failure& f);
+// Writes "FILE: error: REASON" to out.
+void sayerror(FILE* out, const char* file, const std::string& reason);
+// Why file can't be read, told before opening it: "no such file", "this is a
+// folder", "this is not a file I can read" (a pipe, a device); "" for a
+// regular file, and for one whose state can't be had (its read says why).
+std::string unreadable(const char* file);
+// Adds what the failures of reading file say to says, a line each (see
+// failureline).
 void tell(const char* file, const Failures& said, std::vector<std::string>& says);
-// Writes each failure to standard error as it is, a line for its reason
-// and one for what it names.
-void printfailures(const Failures& said);
 // Writes what was said about file: when failed, "FILE: error: " and the
 // first line to out; every further line to standard error after "FILE: ".
 void saynamed(FILE* out, const char* file, const std::vector<std::string>& says, bool failed);
@@ -29,12 +39,12 @@ void saynamed(FILE* out, const char* file, const std::vector<std::string>& says,
 // a failure writes "FILE: error: " and the first reason to out, and under it
 // the indented lines of printfailure; every further message goes to
 // standard error after "FILE: ", so that each names its file. Returns
-// loadhead's result.
+// loadhead's result (badMesh for a file unreadable refuses).
 HeadResult loadnamed(Loaded& L, const char* file, bool wholeobject, FILE* out);
 
 // Reads file as loadhead does. On a failure writes "FILE: error: " and the
-// reason to standard error, with the indented lines of printfailure under
-// it, and returns false.
+// first reason to standard error, with the indented lines of printfailure
+// under it, and returns false.
 bool loadorsay(Loaded& L, const char* file, bool wholeobject);
 
 // Writes the indented lines that explain a failure (the head group's vertex
@@ -62,9 +72,10 @@ void printstandin(FILE* out, bool morph, const char* character = nullptr);
 // told, when anything else was said. Returns the placement.
 Placement printplacement(FILE* out, const Loaded& L, Order order, bool verbose);
 
-// Shows "I can't write this file" and the name, as the boxes do, and under
-// them why the last write failed (WriteError).
-void cantwrite(const char* name);
+// Writes "IN: error: I can't write OUT: WHY", why the last write failed
+// (WriteError); when said holds a failure, "IN: error: REASON, so OUT was
+// not written" with the first.
+void cantwrite(const char* in, const char* out, const Failures& said = {});
 
 // What the command line asked for.
 struct Options {
@@ -88,17 +99,19 @@ enum { exitOK = 0, exitFile = 1, exitUsage = 2 };
 
 // The text of --help.
 extern const char usage[];
-// Reports a usage error on standard error ("zembrako-cli: WHAT: ARG" and
-// where to look); returns exitUsage.
-int usageerror(const char* what, const char* arg = nullptr);
+// Reports a usage error on standard error in one line ("zembrako-cli: error:
+// WHY; try 'zembrako-cli --help'"); returns exitUsage.
+int usageerror(const std::string& why);
+// A usage error that concerns file: "FILE: error: WHY"; returns exitUsage.
+int usageerror(const char* file, const std::string& why);
 
 // The order a loaded head was found in: by position, else by its faces
 // (none when neither tells).
 inline Order foundorder(const Loaded& L) { return L.type != Order::none ? L.type : L.byfaces; }
 
 // The output names of --out-dir: DIR and each IN's own name. A usage error
-// (returned) when two would be the same file or one is an input; exitOK
-// otherwise.
+// (returned) when two would be the same file or one is an input; else DIR
+// made where it is missing, exitFile when it can't be; exitOK otherwise.
 int outdirnames(const Options& o, std::vector<std::string>& outs);
 // For the commands of IN OUT: a usage error (returned) when OUT is IN
 // itself, by any name, or a reference head's file (see referencefiles);

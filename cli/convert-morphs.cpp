@@ -166,6 +166,7 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
     std::vector<std::string> says;
     // note: anything parses when it has no braces; a file without an actor
     // is no character or pose file, and writing a copy of it helps nobody
+    if (std::string why = unreadable(in); !why.empty()) return notwritten(in, out, {why});
     Failures said;
     bool read = readpackage(p, in, said, true);
     tell(in, said, says);
@@ -259,7 +260,7 @@ static bool allnamed(const Options& o, const std::set<std::string>& named) {
     bool all = true;
     for (const auto& g : o.orders)
         if (!named.count(g.first)) {
-            fprintf(stderr, "zembrako-cli: --order names no head morph of the files given: %s\n", g.first.c_str());
+            fprintf(stderr, "zembrako-cli: error: --order names no head morph of the files given: %s\n", g.first.c_str());
             all = false;
         }
     return all;
@@ -282,7 +283,7 @@ int convertmorphs(const Options& o) {
         if (!convertmorphsone(o, o.files[i], outs[i].c_str(), true, named)) status = exitFile;
     if (!allnamed(o, named)) status = exitFile;
     if (ferror(stdout)) {
-        fprintf(stderr, "I can't write the results\n");
+        fprintf(stderr, "zembrako-cli: error: I can't write the results\n");
         return exitFile;
     }
     return status;

@@ -33,10 +33,9 @@ static bool convertone(const Options& o, const char* in, const char* out) {
         fprintf(stderr, "%s: its positions are not the reference head's, but its faces are in %s numbering\n", in,
                 ordername(have));
     if (have == Order::none) {
-        fprintf(stderr, "%s: neither\n", in);
+        fprintf(stderr, "%s: error: you haven't told me what sort of head it is: "
+                        "say --from business or --from nude\n", in);
         printneither(stderr, L);
-        fprintf(stderr, "error: you haven't told me what sort of head it is: "
-                        "say --from business or --from nude\n");
         return false;
     }
     Placement placed = placehead(L.m, L.HP.data(), have);
@@ -59,34 +58,32 @@ static bool convertone(const Options& o, const char* in, const char* out) {
         Shortfalls growth(said);
         written = writeinorder(L.m, L.HP.data(), L.PH.data(), have, as, w.f, objpacking(out), back) == writeDone;
     }
-    printfailures(said);
     if (!written || !w.close()) {
         w.abandon();  // note: which tells why a write that gave up failed
-        cantwrite(out);
+        cantwrite(in, out, said);
         return false;
     }
     // note: checked by position, or by faces, whenever the head was told so
     // as the order converted from; a contradicting --from is taken on trust.
     Loaded R;
     HeadResult g = loadhead(R, w.scratch.c_str(), o.morph);
-    printfailures(R.said);
     // note: a head put back in place is known by position when its sculpt is small
     Order told = L.type != Order::none || (back && R.type != Order::none) ? R.type : R.byfaces;
     if (g != headFound || (found == have && told != o.to)) {
         if (g != headFound)
-            fprintf(stderr, "error: the converted mesh does not read back (%s), so %s was not written\n",
-                    headmessage(g), out);
+            fprintf(stderr, "%s: error: the converted mesh does not read back (%s), so %s was not written\n", in,
+                    R.said.empty() ? headmessage(g) : failureline(w.scratch.c_str(), R.said[0]).c_str(), out);
         else
-            fprintf(stderr, "error: the converted head reads back as %s, not %s, so %s was not written\n",
+            fprintf(stderr, "%s: error: the converted head reads back as %s, not %s, so %s was not written\n", in,
                     orderword(told), orderword(o.to), out);
         return false;
     }
     if (back && misplaced(placehead(R.m, R.HP.data(), o.to))) {
-        fprintf(stderr, "error: the head put back still lies out of place, so %s was not written\n", out);
+        fprintf(stderr, "%s: error: the head put back still lies out of place, so %s was not written\n", in, out);
         return false;
     }
     if (!w.commit()) {
-        cantwrite(out);
+        cantwrite(in, out);
         return false;
     }
     return true;

@@ -29,7 +29,7 @@ static bool identifymorphs(const Options& o, const char* file) {
     bool read = readpackage(p, file, said, true);
     tell(file, said, says);
     if (!read) {
-        says.push_back("this Poser file can't be read");
+        if (says.empty()) says.push_back("this Poser file can't be read");
         saynamed(stdout, file, says, true);
         return false;
     }
@@ -95,7 +95,7 @@ int identify(const Options& o) {
         fflush(stdout);
     }
     if (ferror(stdout)) {
-        fprintf(stderr, "I can't write the results\n");
+        fprintf(stderr, "zembrako-cli: error: I can't write the results\n");
         return exitFile;
     }
     return status;

@@ -7,59 +7,49 @@
 #include "cli/cli.h"
 
 void tell(const char* file, const Failures& said, std::vector<std::string>& says) {
-    for (const Failure& f : said) {
-        if (f.memory()) {
-            says.push_back(std::string(NOMEMORY) + " (" + f.why + ")");
-            continue;
-        }
-        std::string reason = failurecaption(f), text = failuretext(f);
-        if (!reason.empty()) says.push_back(reason);
-        if (!text.empty() && text != file) says.push_back(text);
-    }
-}
-
-void printfailures(const Failures& said) {
-    for (const Failure& f : said) {
-        std::string reason = failurecaption(f), text = failuretext(f);
-        if (!reason.empty()) fprintf(stderr, "%s\n", reason.c_str());
-        if (!text.empty()) fprintf(stderr, "%s\n", text.c_str());
-    }
-    fflush(stderr);
+    for (const Failure& f : said) says.push_back(failureline(file, f));
 }
 
 void saynamed(FILE* out, const char* file, const std::vector<std::string>& says, bool failed) {
     size_t first = 0;
     if (failed && !says.empty()) {
-        fprintf(out, "%s: error: %s\n", file, says[0].c_str());
-        fflush(out);
+        sayerror(out, file, says[0]);
         first = 1;
     }
     for (size_t i = first; i < says.size(); i++) fprintf(stderr, "%s: %s\n", file, says[i].c_str());
     fflush(stderr);
 }
 
-HeadResult loadnamed(Loaded& L, const char* file, bool wholeobject, FILE* out) {
-    std::vector<std::string> says;
-    HeadResult f = loadhead(L, file, wholeobject);
-    tell(file, L.said, says);
-    if (f == headFound) {
-        saynamed(out, file, says, false);
-        return f;
+// loadhead, refusing first what is no file to read. The reasons go to says,
+// the failure's first: a failed read's own (its "bad mesh" would say nothing
+// more), else the head's message, then what else the reader found.
+static HeadResult loadsaying(Loaded& L, const char* file, bool wholeobject, std::vector<std::string>& says) {
+    if (std::string why = unreadable(file); !why.empty()) {
+        says.push_back(why);
+        return badMesh;
     }
-    if (*headmessage(f)) says.push_back(headmessage(f));
-    // note: the explaining lines go under the error line, the rest after
+    HeadResult f = loadhead(L, file, wholeobject);
+    if (f != headFound && f != badMesh && *headmessage(f)) says.push_back(headmessage(f));
+    tell(file, L.said, says);
+    if (says.empty() && f != headFound) says.push_back(*headmessage(f) ? headmessage(f) : NOMEMORY);
+    return f;
+}
+
+// The failure of file on out, the lines that explain it under it, and every
+// further message on standard error.
+static void sayfailed(FILE* out, const Loaded& L, const char* file, HeadResult f, const std::vector<std::string>& says) {
     fprintf(out, "%s: error: %s\n", file, says[0].c_str());
     printfailure(out, L, f);
     fflush(out);
     saynamed(out, file, std::vector<std::string>(says.begin() + 1, says.end()), false);
+}
+
+HeadResult loadnamed(Loaded& L, const char* file, bool wholeobject, FILE* out) {
+    std::vector<std::string> says;
+    HeadResult f = loadsaying(L, file, wholeobject, says);
+    if (f == headFound) saynamed(out, file, says, false);
+    else sayfailed(out, L, file, f, says);
     return f;
 }
 
-bool loadorsay(Loaded& L, const char* file, bool wholeobject) {
-    HeadResult f = loadhead(L, file, wholeobject);
-    printfailures(L.said);
-    if (f == headFound) return true;
-    if (*headmessage(f)) fprintf(stderr, "%s: error: %s\n", file, headmessage(f));
-    printfailure(stderr, L, f);
-    return false;
-}
+bool loadorsay(Loaded& L, const char* file, bool wholeobject) { return loadnamed(L, file, wholeobject, stderr) == headFound; }

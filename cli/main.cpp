@@ -45,6 +45,27 @@ static bool size(const char* s, int& w, int& h) {
     return true;
 }
 
+// Every option: its name, and what it sets from its value (null for a flag,
+// which takes none); false for a value it can't take.
+struct Option {
+    const char* name;
+    bool flag;
+    bool (*take)(Options& o, const char* value);
+};
+static const Option optiontable[] = {
+    {"morph-target", true, [](Options& o, const char*) { return o.morph = true; }},
+    {"verbose", true, [](Options& o, const char*) { return o.verbose = true; }},
+    {"align", true, [](Options& o, const char*) { return o.align = true; }},
+    {"to", false, [](Options& o, const char* v) { return order(v, o.to); }},
+    {"from", false, [](Options& o, const char* v) { return order(v, o.from); }},
+    {"mode", false, [](Options& o, const char* v) { return mode(v, o.mode); }},
+    {"view", false, [](Options& o, const char* v) { return axis(v, o.view); }},
+    {"size", false, [](Options& o, const char* v) { return size(v, o.width, o.height); }},
+    {"reference", false, [](Options& o, const char* v) { return *(o.reference = v) != 0; }},
+    {"order", false, [](Options& o, const char* v) { return morphorder(v, o.orders); }},
+    {"out-dir", false, [](Options& o, const char* v) { return *(o.outdir = v) != 0; }},
+};
+
 int main(int argc, char** argv) {
     argv = plat::Arguments(argc, argv);
     plat::RemoveScratchOnSignals();
@@ -91,7 +112,7 @@ int main(int argc, char** argv) {
     const Command* c = nullptr;
     for (const Command& k : commands)
         if (strcmp(cmd, k.name) == 0) c = &k;
-    if (!c) return usageerror("unknown command", cmd);
+    if (!c) return usageerror(std::string("unknown command ") + cmd);
 
     Options o;
     bool options = true;
@@ -110,7 +131,7 @@ int main(int argc, char** argv) {
             fputs(usage, stdout);
             return exitOK;
         }
-        if (strncmp(a, "--", 2) != 0) return usageerror("unknown option", a);
+        if (strncmp(a, "--", 2) != 0) return usageerror(std::string("unknown option ") + a);
         std::string name(a + 2);
         const char* value = nullptr;
         size_t eq = name.find('=');
@@ -118,33 +139,25 @@ int main(int argc, char** argv) {
             value = a + 2 + eq + 1;
             name.resize(eq);
         }
-        if (!strstr(c->options, (" " + name + " ").c_str())) return usageerror("unknown option", a);
+        const Option* opt = nullptr;
+        for (const Option& k : optiontable)
+            if (name == k.name) opt = &k;
+        if (!opt) return usageerror("unknown option --" + name);
+        if (!strstr(c->options, (" " + name + " ").c_str()))
+            return usageerror(std::string(c->name) + " takes no --" + name);
         // note: the last of two would win silently, and one of them is a mistake;
         // --order names a morph each time
-        if (!given.insert(name).second && name != "order") return usageerror("this option is given twice", a);
-        bool flag = name == "morph-target" || name == "verbose" || name == "align";
-        if (flag) {
-            if (value) return usageerror("this option takes no value", a);
-            (name == "verbose" ? o.verbose : name == "align" ? o.align : o.morph) = true;
-            continue;
-        }
-        if (!value) {
-            if (i + 1 >= argc) return usageerror("this option needs a value", a);
+        if (!given.insert(name).second && name != "order") return usageerror("--" + name + " is given twice");
+        if (opt->flag && value) return usageerror("--" + name + " takes no value");
+        if (!opt->flag && !value) {
+            if (i + 1 >= argc) return usageerror("--" + name + " needs a value");
             value = argv[++i];
         }
-        bool ok;
-        if (name == "to") ok = order(value, o.to);
-        else if (name == "from") ok = order(value, o.from);
-        else if (name == "mode") ok = mode(value, o.mode);
-        else if (name == "view") ok = axis(value, o.view);
-        else if (name == "size") ok = size(value, o.width, o.height);
-        else if (name == "reference") ok = *(o.reference = value) != 0;
-        else if (name == "order") ok = morphorder(value, o.orders);
-        else ok = *(o.outdir = value) != 0;
-        if (!ok) return usageerror("bad value", a);
+        if (!opt->take(o, value)) return usageerror("bad value for --" + name + ": " + value);
         // note: two orders for one morph, and one of them is a mistake
         for (size_t k = 0; name == "order" && k + 1 < o.orders.size(); k++)
-            if (o.orders[k].first == o.orders.back().first) return usageerror("this morph's order is given twice", a);
+            if (o.orders[k].first == o.orders.back().first)
+                return usageerror("the order of " + o.orders.back().first + " is given twice");
     }
 
     int n = int(o.files.size());

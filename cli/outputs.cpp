@@ -1,5 +1,6 @@
 // Where zembrako-cli writes: the failed-write message, the output names of
-// --out-dir, and the refusal to write over an input.
+// --out-dir and its folder, and the refusal to write over an input.
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -7,12 +8,11 @@
 #include "head/reference.h"
 #include "mesh/wholefile.h"
 #include "platform/files/files.h"
-#include "platform/platform.h"
 
-void cantwrite(const char* name) {
-    std::string text = name, why = writereason(WriteError);
-    if (!why.empty()) text += "\n" + why;
-    plat::Warn(nullptr, text.c_str(), "I can't write this file");
+void cantwrite(const char* in, const char* out, const Failures& said) {
+    if (!said.empty()) return sayerror(stderr, in, failureline(in, said[0]) + ", so " + out + " was not written");
+    std::string why = writereason(WriteError);
+    sayerror(stderr, in, "I can't write " + std::string(out) + (why.empty() ? "" : ": " + why));
 }
 
 std::string readfile(const Options& o, const std::string& out, size_t inputs) {
@@ -26,7 +26,25 @@ std::string readfile(const Options& o, const std::string& out, size_t inputs) {
 // note: writing over an input would lose what the writer does not keep
 // (comments, statements it passes over), with no way back
 static int overinput(const Options& o, const std::string& out, size_t inputs) {
-    if (!readfile(o, out, inputs).empty()) return usageerror("I won't write over an input file", out.c_str());
+    if (!readfile(o, out, inputs).empty()) return usageerror(out.c_str(), "I won't write over an input file");
+    return exitOK;
+}
+
+// Makes the folder dir where it is missing, with the folders it lies in.
+// exitFile, after its one line, when it can't be made.
+static int outdir(const char* dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path p = plat::PathOf(dir);
+    if (fs::is_directory(p, ec)) return exitOK;
+    if (fs::exists(fs::symlink_status(p, ec))) {
+        sayerror(stderr, dir, "this is not a folder");
+        return exitFile;
+    }
+    if (!fs::create_directories(p, ec) && ec) {
+        sayerror(stderr, dir, "I can't make this folder: " + writereason(ec.default_error_condition().value()));
+        return exitFile;
+    }
     return exitOK;
 }
 
@@ -34,12 +52,12 @@ int outdirnames(const Options& o, std::vector<std::string>& outs) {
     std::set<std::string> seen;
     for (const char* in : o.files) {
         std::string out = plat::NameOf(plat::PathOf(o.outdir) / plat::PathOf(in).filename());
-        if (!seen.insert(out).second) return usageerror("two inputs would be written to one file", out.c_str());
+        if (!seen.insert(out).second) return usageerror(out.c_str(), "two inputs would be written to this one file");
         outs.push_back(out);
     }
     for (const std::string& out : outs)
         if (int s = overinput(o, out, o.files.size())) return s;
-    return exitOK;
+    return outdir(o.outdir);
 }
 
 int notinput(const Options& o) { return overinput(o, o.files.back(), o.files.size() - 1); }

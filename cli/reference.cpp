@@ -43,7 +43,7 @@ int referencecmd(const Options& o) {
     if (strcmp(what, "forget") == 0 && n == 1) {
         std::string err = forgethead();
         if (!err.empty()) {
-            fprintf(stderr, "error: %s\n", err.c_str());
+            fprintf(stderr, "zembrako-cli: error: %s\n", err.c_str());
             return exitFile;
         }
         usebuiltin();
@@ -56,7 +56,7 @@ int referencecmd(const Options& o) {
     // note: the kept file is the output here; a link there to the file read
     // would lose it
     std::string kept = keptheadfile();
-    if (plat::SameFile(kept.c_str(), file)) return usageerror("I won't write over an input file", kept.c_str());
+    if (plat::SameFile(kept.c_str(), file)) return usageerror(kept.c_str(), "I won't write over an input file");
     // A character or scene: the head of the geometry it names, as Poser's own
     // Runtime holds it.
     std::string geometry;
@@ -75,7 +75,7 @@ int referencecmd(const Options& o) {
         if (plat::SameFile(kept.c_str(), geometry.c_str())) {
             fprintf(stderr, "%s: error: %s would be written over its geometry %s, which it reads\n", file, kept.c_str(),
                     geometry.c_str());
-            fprintf(stderr, "error: nothing was kept; the reference head stays %s\n", referenceline().c_str());
+            fprintf(stderr, "  nothing was kept; the reference head stays %s\n", referenceline().c_str());
             return exitFile;
         }
     }
@@ -89,12 +89,12 @@ int referencecmd(const Options& o) {
         order = Order::none;
     }
     if (order == Order::none) {
-        fprintf(stderr, "error: nothing was kept; the reference head stays %s\n", referenceline().c_str());
+        fprintf(stderr, "  nothing was kept; the reference head stays %s\n", referenceline().c_str());
         return exitFile;
     }
     std::string err = keephead(L.m, L.PH.data(), L.head, order, pos);
     if (!err.empty()) {
-        fprintf(stderr, "error: %s; the reference head stays %s\n", err.c_str(), referenceline().c_str());
+        fprintf(stderr, "%s: error: %s; the reference head stays %s\n", head, err.c_str(), referenceline().c_str());
         return exitFile;
     }
     usereference(pos, headfaces(L.m, L.PH.data(), L.head, order), refKept, keptheadfile());

@@ -38,7 +38,7 @@ int render(const Options& o) {
 
     std::string doc = svgdocument(svg, o.width, o.height, titled ? title : "ZEMBRAKO");
     if (!writewhole(out, doc.data(), doc.size())) {
-        cantwrite(out);
+        cantwrite(in, out);
         return exitFile;
     }
     return exitOK;

@@ -1,10 +1,36 @@
-// The indented lines that explain a verdict.
+// What went wrong, a line for each failure; and the indented lines that
+// explain a verdict.
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "cli/cli.h"
 #include "cli/diagnose.h"
 #include "head/reference.h"
+#include "platform/files/files.h"
+
+std::string failureline(const char* file, const Failure& f) {
+    if (f.memory()) return std::string(NOMEMORY) + " (" + f.why + ")";
+    std::string s = failurecaption(f);
+    if (f.line > 0 && !f.text.empty()) s += " (\"" + f.text + "\")";
+    return f.file.empty() || f.file == file ? s : f.file + ": " + s;
+}
+
+void sayerror(FILE* out, const char* file, const std::string& reason) {
+    fprintf(out, "%s: error: %s\n", file, reason.c_str());
+    fflush(out);
+}
+
+std::string unreadable(const char* file) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::file_status st = fs::status(plat::PathOf(file), ec);
+    if (st.type() == fs::file_type::not_found) return "no such file";
+    if (st.type() == fs::file_type::directory) return "this is a folder";
+    // note: a pipe would hold the program until something wrote to it
+    if (fs::exists(st) && !fs::is_regular_file(st)) return "this is not a file I can read";
+    return "";
+}
 
 static std::unique_ptr<HeadPositions> positions(const Loaded& L) {
     auto P = std::make_unique<HeadPositions>();

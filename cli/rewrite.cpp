@@ -3,9 +3,17 @@
 
 int rewrite(const Options& o) {
     if (int s = notinput(o)) return s;
+    const char* in = o.files[0];
+    if (std::string why = unreadable(in); !why.empty()) {
+        sayerror(stderr, in, why);
+        return exitFile;
+    }
     Loaded L;
-    int read = L.m.readOBJ(o.files[0], L.said);
-    printfailures(L.said);
+    int read = L.m.readOBJ(in, L.said);
+    std::vector<std::string> says;
+    tell(in, L.said, says);
+    if (!read && says.empty()) says.push_back(headmessage(badMesh));
+    saynamed(stderr, in, says, !read);
     if (!read) return exitFile;
     Failures said;
     int written;
@@ -13,9 +21,8 @@ int rewrite(const Options& o) {
         Shortfalls growth(said);
         written = L.m.writeOBJ(o.files[1], objpacking(o.files[1]));
     }
-    printfailures(said);
     if (!written) {
-        cantwrite(o.files[1]);
+        cantwrite(in, o.files[1], said);
         return exitFile;
     }
     return exitOK;

@@ -59,20 +59,28 @@ const char usage[] =
     "                  FILE for this run (checked as by 'reference use'), keeping nothing\n"
     "  --help, --version\n"
     "\n"
-    "Files are known by their contents: OBJ files, plain or gzip-compressed (.obz),\n"
-    "and Poser characters (.cr2 .crz), poses (.pz2 .p2z), scenes (.pz3 .pzz) and\n"
-    "faces (.fc2 .fcz). An output's ending says how it is written: an OBJ output\n"
-    "ending in .obz compressed, else plain; a Poser output ending in .crz, .p2z,\n"
-    ".pzz or .fcz compressed, in .cr2, .pz2, .pz3 or .fc2 plain, else as it was read.\n"
+    "Files are known by their contents: OBJ files (.obj), plain or gzip-compressed\n"
+    "(.obz), and Poser characters (.cr2 .crz), poses (.pz2 .p2z), scenes (.pz3 .pzz),\n"
+    "faces (.fc2 .fcz) and binary morph files (.pmd), with the binary morph files\n"
+    "and the files their readScript lines name. An output's ending says how it is\n"
+    "written: an OBJ output ending in .obz compressed, else plain; a Poser output\n"
+    "ending in .crz, .p2z, .pzz or .fcz compressed, in .cr2, .pz2, .pz3 or .fc2\n"
+    "plain, else as it was read.\n"
     "\n"
     "The reference head is kept in $XDG_CONFIG_HOME/zembrako (else ~/.config/zembrako),\n"
     "or in %APPDATA%\\ZEMBRAKO on Windows.\n"
     "\n"
+    "Every failure is one line, \"FILE: error: REASON\" (\"zembrako-cli: error: ...\"\n"
+    "for a usage error), with indented lines under it where more explains it.\n"
     "Exit status: 0 success, 1 a file could not be read, identified or written,\n"
     "2 a usage error.\n";
 
-int usageerror(const char* what, const char* arg) {
-    fprintf(stderr, "zembrako-cli: %s%s%s\nTry 'zembrako-cli --help'.\n", what, arg ? ": " : "",
-            arg ? arg : "");
+int usageerror(const std::string& why) {
+    fprintf(stderr, "zembrako-cli: error: %s; try 'zembrako-cli --help'\n", why.c_str());
+    return exitUsage;
+}
+
+int usageerror(const char* file, const std::string& why) {
+    sayerror(stderr, file, why);
     return exitUsage;
 }

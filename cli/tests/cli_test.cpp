@@ -169,44 +169,62 @@ const char* const badmesh = "bad mesh, or this file ain't a mesh file";
 const char* const nohead = "this object hasn't got a group named `head'";
 const char* const not3502 = "This object's head hasn't got 3502 vertexes, so it isn't a Poser male head";
 
+// A usage error is one line naming what is wrong, and exit status 2; help
+// and the version go to standard output.
 TEST_F(Cli, UsageErrorsHelpAndVersion) {
+    const std::string help = "; try 'zembrako-cli --help'\n";
     struct Case {
         const char* args;
         int status;
         const char* out;  // start of standard output; usage errors print nothing there
+        std::string err;
     } cases[] = {
-        {"", 2, ""},
-        {"--help", 0, "usage: zembrako-cli COMMAND"},
-        {"identify --help", 0, "usage: zembrako-cli COMMAND"},
-        {"--version", 0, "zembrako-cli 1.0.0\n"},
-        {"frobnicate bh.obj", 2, ""},
-        {"identify", 2, ""},
-        {"identify --to nude bh.obj", 2, ""},
-        {"identify --verbose=yes bh.obj", 2, ""},
-        {"rewrite bh.obj", 2, ""},
-        {"convert bh.obj out.obj", 2, ""},
-        {"convert --to sideways bh.obj out.obj", 2, ""},
-        {"convert --to nude bh.obj nh.obj out.obj", 2, ""},
-        {"convert --to nude --out-dir . bh.obj ./bh.obj", 2, ""},
-        {"render --size 0x300 bh.obj out.svg", 2, ""},
-        {"render --view w bh.obj out.svg", 2, ""},
-        {"render --mode h bh.obj out.svg", 2, ""},
-        {"render bh.obj", 2, ""},
+        {"", 2, "", "zembrako-cli: error: no command given" + help},
+        {"--help", 0, "usage: zembrako-cli COMMAND", ""},
+        {"identify --help", 0, "usage: zembrako-cli COMMAND", ""},
+        {"--version", 0, "zembrako-cli 1.0.0\n", ""},
+        {"frobnicate bh.obj", 2, "", "zembrako-cli: error: unknown command frobnicate" + help},
+        {"identify", 2, "", "zembrako-cli: error: identify takes at least one FILE" + help},
+        {"identify --to nude bh.obj", 2, "", "zembrako-cli: error: identify takes no --to" + help},
+        {"identify --verbose=yes bh.obj", 2, "", "zembrako-cli: error: --verbose takes no value" + help},
+        {"rewrite bh.obj", 2, "", "zembrako-cli: error: rewrite takes IN and OUT" + help},
+        {"convert bh.obj out.obj", 2, "", "zembrako-cli: error: convert needs --to business or --to nude" + help},
+        {"convert --to nude bh.obj nh.obj out.obj", 2, "",
+         "zembrako-cli: error: convert takes IN and OUT, or --out-dir DIR and IN..." + help},
+        {"convert --to nude --out-dir . bh.obj ./bh.obj", 2, "", "./bh.obj: error: two inputs would be written to this one file\n"},
+        {"convert --to", 2, "", "zembrako-cli: error: --to needs a value" + help},
+        {"render --size 0x300 bh.obj out.svg", 2, "", "zembrako-cli: error: bad value for --size: 0x300" + help},
+        {"render --view w bh.obj out.svg", 2, "", "zembrako-cli: error: bad value for --view: w" + help},
+        {"render --mode=h bh.obj out.svg", 2, "", "zembrako-cli: error: bad value for --mode: h" + help},
+        {"render bh.obj", 2, "", "zembrako-cli: error: render takes IN and OUT.svg" + help},
+        {"convert-morphs --to nude --order 'head:1 A=nude' --order 'head:1 A=business' a.cr2 out.cr2", 2, "",
+         "zembrako-cli: error: the order of head:1 A is given twice" + help},
+        {"convert-morphs --to nude --order 'head:1 A' a.cr2 out.cr2", 2, "",
+         "zembrako-cli: error: bad value for --order: head:1 A" + help},
         // an option given twice: which one was meant?
-        {"convert --to nude --to business bh.obj out.obj", 2, ""},
-        {"identify --verbose --verbose bh.obj", 2, ""},
-        {"render --size=10x10 --size 20x20 bh.obj out.svg", 2, ""},
+        {"convert --to nude --to business bh.obj out.obj", 2, "", "zembrako-cli: error: --to is given twice" + help},
+        {"identify --verbose --verbose bh.obj", 2, "", "zembrako-cli: error: --verbose is given twice" + help},
+        {"render --size=10x10 --size 20x20 bh.obj out.svg", 2, "", "zembrako-cli: error: --size is given twice" + help},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         Result r = run(c.args);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out;
-        if (c.status == 2) {
-            EXPECT_NE(r.err.find("Try 'zembrako-cli --help'."), std::string::npos);
-        }
+        EXPECT_EQ(r.err, c.err);
     }
     EXPECT_FALSE(exists("out.obj"));
+    EXPECT_FALSE(exists("out.svg"));
+}
+
+// --help names every kind of file the readers take.
+TEST_F(Cli, HelpNamesEveryKindOfFileRead) {
+    Result r = run("--help");
+    EXPECT_EQ(r.status, 0);
+    for (const char* ending : {".obj", ".obz", ".cr2", ".crz", ".pz2", ".p2z", ".pz3", ".pzz", ".fc2", ".fcz", ".pmd"}) {
+        SCOPED_TRACE(ending);
+        EXPECT_NE(r.out.find(ending), std::string::npos);
+    }
 }
 
 TEST_F(Cli, RewriteWritesTheMeshAsTheWriterDoes) {
@@ -225,53 +243,116 @@ TEST_F(Cli, RewriteWritesTheMeshAsTheWriterDoes) {
     EXPECT_EQ(read("empty-out.obj"), "");
 }
 
-// Every command that reads a file reports its bad lines and unopenable
-// files with the box's lines; the others then say why the file failed.
-TEST_F(Cli, ReadFailuresAreReportedLikeTheBoxes) {
+// Every failure of every command is one line, "FILE: error: REASON" (on
+// standard output for identify, whose results they are), with the exit
+// status for it: a missing file, a folder, a bad line, a bad value, an
+// unknown option, for each command.
+TEST_F(Cli, EveryFailureIsOneLine) {
     write("bad.obj", "v 0 0 0\nv 1 2\nf 1 1 1\n");
     write("bad.obz", foreigngzip(read("bad.obj"), 6, "bad.obj"));
     std::string packed = foreigngzip(read("bh.obj"), 6, "bh.obj");
     write("cut.obz", packed.substr(0, packed.size() / 2));
     write("broken.cr2", "{\nactor head\n{\n");
-    const std::string badline = "line 2 is bad: <3 args\nv 1 2\n";
-    const std::string cantopen = "I can't open this file\nmissing.obj\n";
+    fs::create_directory(dir / "folder");
+    const std::string help = "; try 'zembrako-cli --help'\n";
+    const std::string kept = "  nothing was kept; the reference head stays the built-in stand-in head, which is not "
+                             "the Poser head: a real Poser head is reported as neither\n";
+    const std::string badline = "bad.obj: error: line 2 is bad: <3 args (\"v 1 2\")\n";
     struct Case {
         const char* args;
+        int status;
         std::string out, err;
     } cases[] = {
-        {"rewrite bad.obj out.obj", "", badline},
-        {"rewrite missing.obj out.obj", "", cantopen},
-        // identify: the first reason on the file's line, every further message after its name
-        {"identify bad.obj", "bad.obj: error: line 2 is bad: <3 args\n",
-         std::string("bad.obj: v 1 2\nbad.obj: ") + badmesh + "\n"},
-        {"identify missing.obj", "missing.obj: error: I can't open this file\n",
-         std::string("missing.obj: ") + badmesh + "\n"},
+        // a missing file
+        {"rewrite missing.obj out.obj", 1, "", "missing.obj: error: no such file\n"},
+        {"identify missing.obj", 1, "missing.obj: error: no such file\n", ""},
+        {"convert --to nude missing.obj out.obj", 1, "", "missing.obj: error: no such file\n"},
+        {"render missing.obj out.svg", 1, "", "missing.obj: error: no such file\n"},
+        {"convert-morphs --to nude missing.cr2 out.cr2", 1, "",
+         "missing.cr2: error: no such file, so out.cr2 was not written\n"},
+        {"reference use missing.obj", 1, "", "missing.obj: error: no such file\n" + kept},
+        {"identify --reference missing.obj bh.obj", 1, "", "missing.obj: error: no such file\n"},
+        // a folder
+        {"rewrite folder out.obj", 1, "", "folder: error: this is a folder\n"},
+        {"identify folder", 1, "folder: error: this is a folder\n", ""},
+        {"convert --to nude folder out.obj", 1, "", "folder: error: this is a folder\n"},
+        {"render folder out.svg", 1, "", "folder: error: this is a folder\n"},
+        {"convert-morphs --to nude folder out.cr2", 1, "", "folder: error: this is a folder, so out.cr2 was not written\n"},
+        {"reference use folder", 1, "", "folder: error: this is a folder\n" + kept},
+        // a bad line: its number, its fault and its text
+        {"rewrite bad.obj out.obj", 1, "", badline},
+        {"identify bad.obj", 1, badline, ""},
+        {"convert --to nude bad.obj out.obj", 1, "", badline},
+        {"render bad.obj out.svg", 1, "", badline},
+        {"convert-morphs --to nude broken.cr2 out.cr2", 1, "",
+         "broken.cr2: error: line 3 is bad: the file ends before this { is closed (\"{\"), so out.cr2 was not written\n"},
+        {"identify broken.cr2", 1, "broken.cr2: error: line 3 is bad: the file ends before this { is closed (\"{\")\n", ""},
+        {"reference use bad.obj", 1, "", badline + kept},
         // compressed geometry: its text's lines, or the stream's damage
-        {"identify bad.obz", "bad.obz: error: line 2 is bad: <3 args\n",
-         std::string("bad.obz: v 1 2\nbad.obz: ") + badmesh + "\n"},
-        {"identify cut.obz", "cut.obz: error: this compressed file is damaged\n",
-         std::string("cut.obz: ") + badmesh + "\n"},
-        {"identify broken.cr2", "broken.cr2: error: line 3 is bad: the file ends before this { is closed\n",
-         "broken.cr2: {\nbroken.cr2: this Poser file can't be read\n"},
-        {"convert --to nude bad.obj out.obj", "", badline + "bad.obj: error: " + badmesh + "\n"},
-        {"convert --to nude missing.obj out.obj", "", cantopen + "missing.obj: error: " + badmesh + "\n"},
-        {"render missing.obj out.obj", "", cantopen + "missing.obj: error: " + badmesh + "\n"},
+        {"identify bad.obz", 1, "bad.obz: error: line 2 is bad: <3 args (\"v 1 2\")\n", ""},
+        {"identify cut.obz", 1, "cut.obz: error: this compressed file is damaged\n", ""},
+        // a bad value
+        {"identify --reference= bh.obj", 2, "", "zembrako-cli: error: bad value for --reference: " + help},
+        {"convert --to sideways bh.obj out.obj", 2, "", "zembrako-cli: error: bad value for --to: sideways" + help},
+        {"render --size 10x bh.obj out.svg", 2, "", "zembrako-cli: error: bad value for --size: 10x" + help},
+        {"convert-morphs --to nude --from either broken.cr2 out.cr2", 2, "",
+         "zembrako-cli: error: bad value for --from: either" + help},
+        {"convert --to nude --out-dir= bh.obj", 2, "", "zembrako-cli: error: bad value for --out-dir: " + help},
+        // an unknown option, never taken for another
+        {"rewrite --x bh.obj out.obj", 2, "", "zembrako-cli: error: unknown option --x" + help},
+        {"identify --outdir=folder bh.obj", 2, "", "zembrako-cli: error: unknown option --outdir" + help},
+        {"convert --to nude --x folder bh.obj", 2, "", "zembrako-cli: error: unknown option --x" + help},
+        {"render -x bh.obj out.svg", 2, "", "zembrako-cli: error: unknown option -x" + help},
+        {"convert-morphs --to nude --morph-target broken.cr2 out.cr2", 2, "",
+         "zembrako-cli: error: convert-morphs takes no --morph-target" + help},
+        {"reference --out-dir folder use bh.obj", 2, "", "zembrako-cli: error: reference takes no --out-dir" + help},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         Result r = run(c.args);
-        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
-        EXPECT_FALSE(exists("out.obj"));
     }
+    for (const char* name : {"out.obj", "out.svg", "out.png", "out.cr2", "folder/bh.obj", "config"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(exists(name));
+    }
+    // A failed write names the input, the output and why.
     for (const char* args : {"rewrite bh.obj nowhere/out.obj", "convert --to nude bh.obj nowhere/out.obj",
                              "render bh.obj nowhere/out.obj"}) {
         SCOPED_TRACE(args);
         Result r = run(args);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "I can't write this file\nnowhere/out.obj\nno such folder\n");
+        EXPECT_EQ(r.err, "bh.obj: error: I can't write nowhere/out.obj: no such folder\n");
     }
+}
+
+// --out-dir makes a folder that is missing, with the folders it lies in, or
+// says in one line why it can't.
+TEST_F(Cli, OutDirIsMadeWhenMissing) {
+    write("plain", "not a folder\n");
+    Result r = run("convert --to nude --out-dir new/deeper bh.obj");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(run("identify new/deeper/bh.obj").out, "new/deeper/bh.obj: nude\n");
+    struct Case {
+        const char* args;
+        std::string err;
+    } cases[] = {
+        {"convert --to nude --out-dir plain bh.obj", "plain: error: this is not a folder\n"},
+        {"convert --to nude --out-dir plain/sub bh.obj",
+         "plain/sub: error: I can't make this folder: a part of the name is not a folder\n"},
+        {"convert-morphs --to nude --out-dir plain x.cr2", "plain: error: this is not a folder\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        r = run(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_EQ(read("plain"), "not a folder\n");
 }
 
 // A failed write says why, on a line of its own under the box's lines, and
@@ -286,10 +367,9 @@ TEST_F(Cli, WriteFailuresSayWhy) {
     } cases[] = {
         {"convert --to nude bh.obj " + longest, 0, ""},
         {"rewrite bh.obj " + std::string(229, 'm') + ".obj", 0, ""},  // 233 bytes
-        {"convert --to nude --out-dir nowhere bh.obj", 1, "I can't write this file\nnowhere/bh.obj\nno such folder\n"},
-        {"rewrite bh.obj folder", 1, "I can't write this file\nfolder\nthis is a folder\n"},
-        {"render bh.obj ''", 1, "I can't write this file\n\nthe name is empty\n"},
-        {"convert --to nude bh.obj /dev/full", 1, "I can't write this file\n/dev/full\nno space left on device\n"},
+        {"rewrite bh.obj folder", 1, "bh.obj: error: I can't write folder: this is a folder\n"},
+        {"render bh.obj ''", 1, "bh.obj: error: I can't write : the name is empty\n"},
+        {"convert --to nude bh.obj /dev/full", 1, "bh.obj: error: I can't write /dev/full: no space left on device\n"},
         {"convert-morphs --to nude --from business m.cr2 nowhere/m.cr2", 1,
          "m.cr2: error: I can't write nowhere/m.cr2: no such folder\n"},
     };
@@ -314,7 +394,7 @@ TEST_F(Cli, WriteFailuresSayWhy) {
     if (std::system((here() + small + " 2>err.txt").c_str()) != 0 || read("status").empty())
         GTEST_SKIP() << "no small file system can be made here: " << read("err.txt");
     EXPECT_EQ(read("status"), "1\n");
-    EXPECT_EQ(read("err.txt"), "I can't write this file\nsmall/out.obj\nno space left on device\n");
+    EXPECT_EQ(read("err.txt"), "bm.obj: error: I can't write small/out.obj: no space left on device\n");
     EXPECT_EQ(read("left"), "");
 }
 
@@ -328,10 +408,10 @@ TEST_F(Cli, AFailedScratchFileBlamesTheTemporaryFolder) {
         std::string args, tmpdir, err;
     } rows[] = {
         {"convert --to nude bh.obj /dev/null", d + "/missing",
-         "I can't write this file\n/dev/null\nI can't make a scratch file in the temporary folder " + d +
+         "bh.obj: error: I can't write /dev/null: I can't make a scratch file in the temporary folder " + d +
              "/missing: no such folder\n"},
         {"rewrite bh.obj /dev/zero", d + "/plain",
-         "I can't write this file\n/dev/zero\nI can't make a scratch file in the temporary folder " + d +
+         "bh.obj: error: I can't write /dev/zero: I can't make a scratch file in the temporary folder " + d +
              "/plain: a part of the name is not a folder\n"},
         {"convert-morphs --to nude --from business m.cr2 /dev/null", d + "/missing",
          "m.cr2: error: I can't write /dev/null: I can't make a scratch file in the temporary folder " + d +
@@ -352,7 +432,7 @@ TEST_F(Cli, AFailedScratchFileBlamesTheTemporaryFolder) {
     if (std::system((here() + small + " 2>err.txt").c_str()) != 0 || read("status").empty())
         GTEST_SKIP() << "no small file system can be made here: " << read("err.txt");
     EXPECT_EQ(read("status"), "1\n");
-    EXPECT_EQ(read("err.txt"), "I can't write this file\n/dev/null\nI can't make a scratch file in the temporary "
+    EXPECT_EQ(read("err.txt"), "bm.obj: error: I can't write /dev/null: I can't make a scratch file in the temporary "
                                "folder " + d + "/small: no space left on device\n");
     EXPECT_EQ(read("left"), "");
 }
@@ -369,8 +449,8 @@ TEST_F(Cli, IdentifiesSeveralFilesAtOnce) {
                          "short.obj: error: " + not3502 +
                          "\n  the head group has 3501 vertexes, not 3502; exports that weld vertexes or "
                          "subdivide the mesh change the count\n" +
-                         "missing.obj: error: I can't open this file\n");
-    EXPECT_EQ(r.err, std::string("missing.obj: ") + badmesh + "\n");
+                         "missing.obj: error: no such file\n");
+    EXPECT_EQ(r.err, "");
 
     r = run("identify bh.obj nm.obj");
     EXPECT_EQ(r.status, 0);
@@ -724,11 +804,11 @@ TEST_F(Cli, ConvertRefusesAHeadOfUnknownOrder) {
     Result r = run("convert --to nude --out-dir out bh.obj shifted.obj");
     EXPECT_EQ(r.status, 1);
     std::vector<std::string> err = lines(r.err);
-    ASSERT_EQ(err.size(), 5u) << r.err;
-    EXPECT_EQ(err[0], "shifted.obj: neither");
+    ASSERT_EQ(err.size(), 4u) << r.err;
+    EXPECT_EQ(err[0], "shifted.obj: error: you haven't told me what sort of head it is: say --from business or --from "
+                      "nude");
     EXPECT_EQ(err[1], "  looks like the Business head shifted by (0.5, 0, 0)");
     EXPECT_EQ(err[3], standinline);
-    EXPECT_EQ(err[4], "error: you haven't told me what sort of head it is: say --from business or --from nude");
     EXPECT_TRUE(exists("out/bh.obj"));
     EXPECT_FALSE(exists("out/shifted.obj"));
 
@@ -769,8 +849,7 @@ TEST_F(Cli, RefusesToWriteOverAnInput) {
         Result r = run(c.args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, std::string("zembrako-cli: I won't write over an input file: ") + c.out +
-                             "\nTry 'zembrako-cli --help'.\n");
+        EXPECT_EQ(r.err, std::string(c.out) + ": error: I won't write over an input file\n");
         EXPECT_EQ(read("bm.obj"), before);
         EXPECT_EQ(read("sub/bm.obj"), before);
     }
@@ -788,7 +867,7 @@ TEST_F(Cli, SelfCheckCatchesARenumberingFault) {
         Result r = run(args, "ZEMBRAKO_CLI_FAULT=skip-renumbering", FAULTY_CLI_PATH);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err,
-                  "error: the converted head reads back as business, not nude, so out.obj was not written\n");
+                  "bh.obj: error: the converted head reads back as business, not nude, so out.obj was not written\n");
         EXPECT_EQ(read("out.obj"), "keep me\n");
         EXPECT_EQ(files(), before);
     }
@@ -942,7 +1021,7 @@ TEST_F(Cli, KeepsWritePermissions) {
         ASSERT_EQ(want.status, 0) << want.err;
         Result ro = run(std::string(command) + " open/ro.obj", as, cli.c_str());
         EXPECT_EQ(ro.status, 1);
-        EXPECT_EQ(ro.err, "I can't write this file\nopen/ro.obj\npermission denied\n");
+        EXPECT_EQ(ro.err, "bh.obj: error: I can't write open/ro.obj: permission denied\n");
         EXPECT_EQ(read("open/ro.obj"), "old\n");
         EXPECT_EQ(fs::status(dir / "open/ro.obj").permissions(), r);
         EXPECT_EQ(std::distance(fs::directory_iterator(dir / "open"), fs::directory_iterator()), 1);
@@ -1029,7 +1108,7 @@ TEST_F(Cli, ReferenceUseForgetAndForOneRun) {
     // A refusal keeps the earlier choice.
     r = run("reference use moved.obj");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(lines(r.err).back(), "error: nothing was kept; the reference head stays your own head, kept in " + kept);
+    EXPECT_EQ(lines(r.err).back(), "  nothing was kept; the reference head stays your own head, kept in " + kept);
 
     // Damaged: said on standard error, and the built-in head answers.
     std::string good = slurp(kept);
@@ -1050,7 +1129,7 @@ TEST_F(Cli, ReferenceUseForgetAndForOneRun) {
         SCOPED_TRACE(bad);
         r = run(bad);
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(lines(r.err).at(0), "zembrako-cli: reference takes nothing, use FILE, or forget");
+        EXPECT_EQ(r.err, "zembrako-cli: error: reference takes nothing, use FILE, or forget; try 'zembrako-cli --help'\n");
     }
 }
 

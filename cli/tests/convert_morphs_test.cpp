@@ -202,8 +202,8 @@ TEST_F(ConvertMorphs, SeveralFilesIntoAFolder) {
     Result r = run("convert-morphs --to nude --from business --out-dir out b.cr2 broken.pz2 c.pz2");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, std::string("b.cr2: ") + summary + "c.pz2: " + summary);
-    EXPECT_EQ(r.err, "broken.pz2: error: line 8 is bad: indexes 4, but 3 d lines follow, so out/broken.pz2 was not "
-                     "written\nbroken.pz2:    indexes 4\n");
+    EXPECT_EQ(r.err, "broken.pz2: error: line 8 is bad: indexes 4, but 3 d lines follow (\"   indexes 4\"), so "
+                     "out/broken.pz2 was not written\n");
     EXPECT_EQ(read("out/b.cr2"), nude);
     EXPECT_EQ(read("out/broken.pz2"), "keep me\n");
     EXPECT_EQ(read("out/c.pz2"), nude);
@@ -243,10 +243,11 @@ TEST_F(ConvertMorphs, ManyUnsureMorphsAreCounted) {
 
 TEST_F(ConvertMorphs, ExitStatuses) {
     write("out.cr2", "keep me\n");
+    const std::string help = "; try 'zembrako-cli --help'\n";
     struct Case {
         const char* args;
         int status;
-        const char* err;  // the start of standard error
+        std::string err;  // one line
     } cases[] = {
         {"convert-morphs --to nude b.cr2 out.cr2", 1,
          "b.cr2: error: I can't tell which order the head morphs head:1 Smile and head:1 Frown were made in, so "
@@ -259,18 +260,20 @@ TEST_F(ConvertMorphs, ExitStatuses) {
         {"convert-morphs --to nude --from nude --order 'head:1 Smiles=business' b.cr2 out.cr2", 1,
          "b.cr2: error: no head morph of it is named head:1 Smiles, so out.cr2 was not written\n"},
         {"convert-morphs --to nude --order 'head:1 Smile=business' --order 'head:1 Smile=nude' b.cr2 out.cr2", 2,
-         "zembrako-cli: this morph's order is given twice: --order\n"},
-        {"convert-morphs --to nude --order 'head:1 Smile' b.cr2 out.cr2", 2, "zembrako-cli: bad value: --order\n"},
-        {"convert-morphs --from nude b.cr2 out.cr2", 2, "zembrako-cli: convert-morphs needs --to business or --to nude\n"},
-        {"convert-morphs --to nude --from bald b.cr2 out.cr2", 2, "zembrako-cli: bad value: --from\n"},
+         "zembrako-cli: error: the order of head:1 Smile is given twice" + help},
+        {"convert-morphs --to nude --order 'head:1 Smile' b.cr2 out.cr2", 2,
+         "zembrako-cli: error: bad value for --order: head:1 Smile" + help},
+        {"convert-morphs --from nude b.cr2 out.cr2", 2,
+         "zembrako-cli: error: convert-morphs needs --to business or --to nude" + help},
+        {"convert-morphs --to nude --from bald b.cr2 out.cr2", 2, "zembrako-cli: error: bad value for --from: bald" + help},
         {"convert-morphs --to nude --from business --morph-target b.cr2 out.cr2", 2,
-         "zembrako-cli: unknown option: --morph-target\n"},
+         "zembrako-cli: error: convert-morphs takes no --morph-target" + help},
         {"convert-morphs --to nude --from business b.cr2", 2,
-         "zembrako-cli: convert-morphs takes IN and OUT, or --out-dir DIR and IN...\n"},
+         "zembrako-cli: error: convert-morphs takes IN and OUT, or --out-dir DIR and IN..." + help},
         {"convert-morphs --to nude --from business --out-dir . b.cr2 ./b.cr2", 2,
-         "zembrako-cli: two inputs would be written to one file: ./b.cr2\n"},
+         "./b.cr2: error: two inputs would be written to this one file\n"},
         {"convert-morphs --to nude --from business missing.cr2 out.cr2", 1,
-         "missing.cr2: error: I can't open this file, so out.cr2 was not written\n"},
+         "missing.cr2: error: no such file, so out.cr2 was not written\n"},
         {"convert-morphs --to nude --from business b.cr2 nowhere/out.cr2", 1,
          "b.cr2: error: I can't write nowhere/out.cr2: no such folder\n"},
     };
@@ -279,7 +282,7 @@ TEST_F(ConvertMorphs, ExitStatuses) {
         Result r = run(c.args);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+        EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(read("out.cr2"), "keep me\n");
     }
     // Not a Poser file at all (no actor): refused, where it would otherwise

@@ -125,7 +125,7 @@ TEST_F(Figure, ReferenceUseRefusesACharacterWithoutTheRealHead) {
               chars + "none.cr2: error: it names no geometry (figureResFile)\n");
     EXPECT_EQ(run("reference use " + chars + "stand.cr2").err,
               stand + ": error: this is the built-in head; to use it, say 'zembrako-cli reference forget'\n"
-                      "error: nothing was kept; the reference head stays the built-in stand-in head, which is not the "
+                      "  nothing was kept; the reference head stays the built-in stand-in head, which is not the "
                       "Poser head: a real Poser head is reported as neither\n");
 }
 

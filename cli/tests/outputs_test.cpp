@@ -48,7 +48,7 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 std::string usage(const std::string& out) {
-    return "zembrako-cli: I won't write over an input file: " + out + "\nTry 'zembrako-cli --help'.\n";
+    return out + ": error: I won't write over an input file\n";
 }
 
 // An output that is a link to a file the command reads, of every kind, is
@@ -108,7 +108,7 @@ TEST_F(Outputs, TheKeptHeadIsNotWrittenOverWhatItIsTakenFrom) {
     Result r = run("reference use other-nude-model.obj");
     // (the link is read at start as a kept head, and said to be none)
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err.substr(std::min(r.err.find("zembrako-cli: I won't"), r.err.size())), usage(kept)) << r.err;
+    EXPECT_EQ(r.err.substr(std::min(r.err.find(kept + ": error: I won't"), r.err.size())), usage(kept)) << r.err;
     // A character whose geometry is that file.
     fs::create_directories(dir / "Runtime" / "Geometries" / "Man");
     fs::remove(kept);
@@ -137,11 +137,11 @@ TEST_F(Outputs, NoFileToWriteInto) {
         int status;
         std::string err;
     } rows[] = {
-        {"rewrite bm.obj dangling.obj", 1, "I can't write this file\ndangling.obj\n" + link + "\n"},
+        {"rewrite bm.obj dangling.obj", 1, "bm.obj: error: I can't write dangling.obj: " + link + "\n"},
         {"convert-morphs --to nude --from business " + F + "Bob.cr2 dangling.cr2", 1,
          F + "Bob.cr2: error: I can't write dangling.cr2: " + link + ", so neither dangling.cr2 nor dangling.pmd was written\n"},
-        {"rewrite bm.obj fifo", 1, "I can't write this file\nfifo\nnothing reads from it\n"},
-        {"render bm.obj fifo", 1, "I can't write this file\nfifo\nnothing reads from it\n"},
+        {"rewrite bm.obj fifo", 1, "bm.obj: error: I can't write fifo: nothing reads from it\n"},
+        {"render bm.obj fifo", 1, "bm.obj: error: I can't write fifo: nothing reads from it\n"},
         {"convert-morphs --to nude --from business pkg/" + std::string(posergen::pkgdir) + "INJ\\ Brow.pz2 fifo", 1,
          "pkg/" + std::string(posergen::pkgdir) + "INJ Brow.pz2: error: I can't write fifo: nothing reads from it, so neither fifo nor fifo.pmd was written\n"},
         {"rewrite bm.obj /dev/null", 0, ""},

@@ -103,7 +103,7 @@ rm -f "$work/linux/m.obj"
 for args in "m.obj M.OBJ:M.OBJ" "--out-dir . m.obj:.\\m.obj"; do
     st=0
     msg=$(cd "$work/windows" && onwindows convert --to nude ${args%%:*}) || st=$?
-    if [ "$st" != 2 ] || [ "$msg" != "zembrako-cli: I won't write over an input file: ${args#*:}"$'\nTry \'zembrako-cli --help\'.' ] ||
+    if [ "$st" != 2 ] || [ "$msg" != "${args#*:}: error: I won't write over an input file" ] ||
         ! cmp -s "$work/samples/business-model.obj" "$work/windows/m.obj"; then
         echo "FAIL: convert --to nude ${args%%:*} did not refuse to write over the input (exit $st): $msg" >&2
         failures=$((failures + 1))
@@ -117,7 +117,7 @@ printf 'old\n' >"$work/windows/ro.obj"
 chmod 444 "$work/windows/ro.obj"
 st=0
 msg=$(cd "$work/windows" && onwindows rewrite "$s"/business-head.obj ro.obj) || st=$?
-if [ "$st" != 1 ] || [ "$msg" != $'I can\'t write this file\nro.obj\npermission denied' ] ||
+if [ "$st" != 1 ] || [ "$msg" != "$s/business-head.obj: error: I can't write ro.obj: permission denied" ] ||
     [ "$(cat "$work/windows/ro.obj")" != old ] || [ "$(ls -A "$work/windows")" != ro.obj ]; then
     echo "FAIL: a read-only file was not refused and kept (exit $st): $msg" >&2
     failures=$((failures + 1))
