@@ -89,6 +89,7 @@ struct Options {
     ViewAxis view = ViewAxis::x;                 // --view
     int width = 800, height = 600;   // --size
     const char* reference = nullptr; // --reference
+    const char* morphname = nullptr; // --morph: the head morph render draws
     // --order CHANNEL=business|nude, as often as given: a head morph's order,
     // over its verdict
     std::vector<std::pair<std::string, Order>> orders;

@@ -64,6 +64,7 @@ static const Option optiontable[] = {
     {"reference", false, [](Options& o, const char* v) { return *(o.reference = v) != 0; }},
     {"order", false, [](Options& o, const char* v) { return morphorder(v, o.orders); }},
     {"out-dir", false, [](Options& o, const char* v) { return *(o.outdir = v) != 0; }},
+    {"morph", false, [](Options& o, const char* v) { return *(o.morphname = v) != 0; }},
 };
 
 int main(int argc, char** argv) {
@@ -105,7 +106,8 @@ int main(int argc, char** argv) {
         {"rewrite", "", rewrite, 2, 2, "rewrite takes IN and OUT"},
         {"identify", " morph-target verbose reference ", identify, 1, -1, "identify takes at least one FILE"},
         {"convert", " to from morph-target align out-dir reference ", convert, 0, -1, ""},
-        {"render", " mode view size from morph-target reference ", render, 2, 2, "render takes IN and OUT.svg"},
+        {"render", " mode view size from morph-target morph reference ", render, 2, 2,
+         "render takes IN and OUT.svg or OUT.png"},
         {"convert-morphs", " to from order out-dir ", convertmorphs, 0, -1, ""},
         {"reference", "", referencecmd, 0, 2, "reference takes nothing, use FILE, or forget"},
     };

@@ -1,20 +1,128 @@
-// The render command: the window's own picture, drawn on an SVG surface.
+// The render command: the window's own picture of an OBJ file's head, or of
+// a Poser file's head morph on the reference head, drawn as an SVG or PNG
+// picture.
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "cli/cli.h"
+#include "cli/png.h"
 #include "cli/svg.h"
 #include "mesh/wholefile.h"
+#include "morphs/morphs.h"
+#include "morphs/order.h"
+#include "morphs/package.h"
 #include "picture/picture.h"
+#include "platform/files/files.h"
 
 // The most bytes of the input's name in the picture's title, which shows
-// it lower-cased as the window does.
+// it lower-cased as the window does; and of the shown morph's line.
 static const size_t shownnamecap = 255;
+static const size_t morphlinecap = 255;
+
+// Whether name ends in ".png", in any case.
+static bool pngname(const char* name) {
+    size_t n = strlen(name);
+    if (n < 4) return false;
+    const char* e = name + n - 4;
+    return e[0] == '.' && (e[1] | 0x20) == 'p' && (e[2] | 0x20) == 'n' && (e[3] | 0x20) == 'g';
+}
+
+// Draws V as the window shows it once the keys have chosen mode and view,
+// and writes it to out: PNG for a name ending in .png, else SVG.
+static int draw(const Options& o, PaintView& V, const char* in, const char* out) {
+    std::string shown(in, strnlen(in, shownnamecap));
+    for (char& c : shown)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    V.file = shown.c_str();
+    plat::Rect r = {0, 0, o.width, o.height};
+    char title[titlecap];
+    std::string doc;
+    try {
+        if (pngname(out)) {
+            Raster png(o.width, o.height);
+            plat::Surface s = rastersurface(png);
+            int titled = PaintPicture(V, r, 1, &s, title);
+            doc = pngfile(png, titled ? title : "ZEMBRAKO");
+        } else {
+            Svg svg;
+            plat::Surface s = svgsurface(svg);
+            int titled = PaintPicture(V, r, 1, &s, title);
+            doc = svgdocument(svg, o.width, o.height, titled ? title : "ZEMBRAKO");
+        }
+    } catch (const std::bad_alloc&) {
+        doc.clear();
+    }
+    if (doc.empty()) {
+        sayerror(stderr, in, std::string(NOMEMORY) + " (picture), so " + out + " was not written");
+        return exitFile;
+    }
+    if (!writewhole(out, doc.data(), doc.size())) {
+        cantwrite(in, out);
+        return exitFile;
+    }
+    return exitOK;
+}
+
+// A Poser file: its head morph (the first, or the one --morph names) on the
+// reference head, as the window shows a Poser file, the order told by its
+// deltas or, with --from, as given.
+static int renderposer(const Options& o, const char* in, const char* out) {
+    Package p;
+    Failures said;
+    std::vector<std::string> says;
+    bool read = readpackage(p, in, said, true);
+    tell(in, said, says);
+    if (!read) {
+        if (says.empty()) says.push_back("this Poser file can't be read");
+        saynamed(stderr, in, says, true);
+        return exitFile;
+    }
+    saynamed(stderr, in, says, false);
+    // note: as the window, the morphs found are shown all the same
+    for (const Unfound& u : p.unfound) fprintf(stderr, "%s: %s\n", in, unfoundtext(p, u).c_str());
+    std::vector<PackageMorph> told = tellpackage(p);
+    if (told.empty()) {
+        sayerror(stderr, in, noheadmorph(p));
+        return exitFile;
+    }
+    size_t k = 0;
+    if (o.morphname) {
+        while (k < told.size() && morphname(p.files[size_t(told[k].file)].f, told[k].m.channel) != o.morphname) k++;
+        if (k == told.size()) {
+            sayerror(stderr, in, std::string("no head morph of it is named ") + o.morphname);
+            return exitFile;
+        }
+    }
+    const PackageMorph& pm = told[k];
+    const Morphs& f = p.files[size_t(pm.file)].f;
+    Loaded L;
+    said.clear();
+    if (!loadreference(L, said)) {
+        sayerror(stderr, in, said.empty() ? std::string(NOMEMORY) : failureline(in, said[0]));
+        return exitFile;
+    }
+    bool given = isorder(o.from);
+    Order order = given ? o.from : pm.m.order;
+    PaintView V = {&L.m, L.HP.data(), L.PH.data(), L.head, o.mode, o.view, orderonly(order), ""};
+    V.morph.resize(HEADSIZE);
+    morphdeltas(f, pm.m.channel, reading(o.mode, order), V.morph.data());
+    V.morphname = morphname(f, pm.m.channel);
+    if (pm.file > 0)
+        V.morphname += " (in " + plat::NameOf(plat::PathOf(p.files[size_t(pm.file)].path.c_str()).filename()) + ")";
+    V.morphname += ", " + std::to_string(k + 1) + " of " + std::to_string(told.size());
+    if (V.morphname.size() > morphlinecap) V.morphname.resize(morphlinecap);
+    V.morphorder = order;
+    V.morphgiven = given;
+    return draw(o, V, in, out);
+}
 
 int render(const Options& o) {
     const char* in = o.files[0];
     const char* out = o.files[1];
     if (int s = notinput(o)) return s;
+    if (isposerfile(in)) return renderposer(o, in, out);
+    if (o.morphname) return usageerror(in, "--morph names a head morph of a Poser file, and this is none");
     Loaded L;
     if (!loadorsay(L, in, o.morph)) return exitFile;
     // note: a head numbered some other way is in Business order once matched
@@ -23,23 +131,6 @@ int render(const Options& o) {
         fprintf(stderr, "%s: neither\n", in);
         printneither(stderr, L);
     }
-
-    // The picture as the window shows it once the keys have chosen mode and view.
-    std::string shown(in, strnlen(in, shownnamecap));
-    for (char& c : shown)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    PaintView V = {&L.m, L.HP.data(), L.PH.data(), L.head, o.mode, o.view, have, shown.c_str()};
-
-    Svg svg;
-    plat::Surface s = svgsurface(svg);
-    plat::Rect r = {0, 0, o.width, o.height};
-    char title[titlecap];
-    int titled = PaintPicture(V, r, 1, &s, title);
-
-    std::string doc = svgdocument(svg, o.width, o.height, titled ? title : "ZEMBRAKO");
-    if (!writewhole(out, doc.data(), doc.size())) {
-        cantwrite(in, out);
-        return exitFile;
-    }
-    return exitOK;
+    PaintView V = {&L.m, L.HP.data(), L.PH.data(), L.head, o.mode, o.view, have, ""};
+    return draw(o, V, in, out);
 }

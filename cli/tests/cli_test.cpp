@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "cli/tests/clifolder.h"
 #include "morphs/tests/foreigngzip.h"
 
@@ -196,7 +198,9 @@ TEST_F(Cli, UsageErrorsHelpAndVersion) {
         {"render --size 0x300 bh.obj out.svg", 2, "", "zembrako-cli: error: bad value for --size: 0x300" + help},
         {"render --view w bh.obj out.svg", 2, "", "zembrako-cli: error: bad value for --view: w" + help},
         {"render --mode=h bh.obj out.svg", 2, "", "zembrako-cli: error: bad value for --mode: h" + help},
-        {"render bh.obj", 2, "", "zembrako-cli: error: render takes IN and OUT.svg" + help},
+        {"render bh.obj", 2, "", "zembrako-cli: error: render takes IN and OUT.svg or OUT.png" + help},
+        {"render --morph 'head:1 Smile' bh.obj out.svg", 2, "",
+         "bh.obj: error: --morph names a head morph of a Poser file, and this is none\n"},
         {"convert-morphs --to nude --order 'head:1 A=nude' --order 'head:1 A=business' a.cr2 out.cr2", 2, "",
          "zembrako-cli: error: the order of head:1 A is given twice" + help},
         {"convert-morphs --to nude --order 'head:1 A' a.cr2 out.cr2", 2, "",
@@ -221,7 +225,8 @@ TEST_F(Cli, UsageErrorsHelpAndVersion) {
 TEST_F(Cli, HelpNamesEveryKindOfFileRead) {
     Result r = run("--help");
     EXPECT_EQ(r.status, 0);
-    for (const char* ending : {".obj", ".obz", ".cr2", ".crz", ".pz2", ".p2z", ".pz3", ".pzz", ".fc2", ".fcz", ".pmd"}) {
+    for (const char* ending : {".obj", ".obz", ".cr2", ".crz", ".pz2", ".p2z", ".pz3", ".pzz", ".fc2", ".fcz", ".pmd",
+                               ".png", "--morph"}) {
         SCOPED_TRACE(ending);
         EXPECT_NE(r.out.find(ending), std::string::npos);
     }
@@ -283,7 +288,7 @@ TEST_F(Cli, EveryFailureIsOneLine) {
         {"rewrite bad.obj out.obj", 1, "", badline},
         {"identify bad.obj", 1, badline, ""},
         {"convert --to nude bad.obj out.obj", 1, "", badline},
-        {"render bad.obj out.svg", 1, "", badline},
+        {"render bad.obj out.png", 1, "", badline},
         {"convert-morphs --to nude broken.cr2 out.cr2", 1, "",
          "broken.cr2: error: line 3 is bad: the file ends before this { is closed (\"{\"), so out.cr2 was not written\n"},
         {"identify broken.cr2", 1, "broken.cr2: error: line 3 is bad: the file ends before this { is closed (\"{\")\n", ""},
@@ -943,6 +948,182 @@ TEST_F(Cli, RendersTheWindowsPicture) {
         ASSERT_GT(y1, y0);
         double want = (hi[across[a]] - lo[across[a]]) / (hi[up[a]] - lo[up[a]]);
         EXPECT_NEAR(double(x1 - x0) / (y1 - y0), want, 0.01);
+    }
+}
+
+// A PNG file taken apart: its size, its title, and its pixels (three bytes
+// each, row by row), every chunk's check sum checked; ok false otherwise.
+struct Png {
+    bool ok = false;
+    int w = 0, h = 0;
+    std::string title;
+    std::vector<unsigned char> rgb;
+};
+
+uint32_t be32(const std::string& s, size_t at) {
+    uint32_t v = 0;
+    for (size_t k = 0; k < 4; k++) v = v << 8 | static_cast<unsigned char>(s[at + k]);
+    return v;
+}
+
+Png unpng(const std::string& f) {
+    Png p;
+    if (f.compare(0, 8, std::string("\x89PNG\r\n\x1a\n", 8)) != 0) return p;
+    std::string idat;
+    bool ended = false;
+    for (size_t at = 8; at + 12 <= f.size() && !ended;) {
+        uint32_t n = be32(f, at);
+        if (at + 12 + n > f.size()) return p;
+        std::string type = f.substr(at + 4, 4), data = f.substr(at + 8, n);
+        uint32_t crc = uint32_t(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(f.data() + at + 4), n + 4));
+        if (crc != be32(f, at + 8 + n)) return p;
+        if (type == "IHDR") {
+            p.w = int(be32(data, 0)), p.h = int(be32(data, 4));
+            if (data.substr(8) != std::string("\x08\x02\x00\x00\x00", 5)) return p;
+        }
+        if (type == "iTXt" && data.rfind(std::string("Title\0\0\0\0\0", 10), 0) == 0) p.title = data.substr(10);
+        if (type == "IDAT") idat += data;
+        ended = type == "IEND";
+        at += 12 + n;
+    }
+    size_t row = size_t(p.w) * 3;
+    std::vector<unsigned char> raw((row + 1) * size_t(p.h));
+    uLongf got = uLongf(raw.size());
+    if (!ended || uncompress(raw.data(), &got, reinterpret_cast<const Bytef*>(idat.data()), uLong(idat.size())) != Z_OK ||
+        got != raw.size())
+        return p;
+    for (int y = 0; y < p.h; y++) {
+        if (raw[size_t(y) * (row + 1)] != 0) return p;  // filter: none
+        p.rgb.insert(p.rgb.end(), raw.begin() + long(size_t(y) * (row + 1) + 1), raw.begin() + long((size_t(y) + 1) * (row + 1)));
+    }
+    p.ok = true;
+    return p;
+}
+
+// The pixel at x, y as 0xRRGGBB.
+uint32_t pixel(const Png& p, int x, int y) {
+    const unsigned char* c = &p.rgb[(size_t(y) * size_t(p.w) + size_t(x)) * 3];
+    return uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+}
+
+// The line elements of an SVG picture, and its title.
+std::vector<std::array<int, 4>> svglines(const std::string& svg) {
+    std::regex line("<line x1=\"(-?\\d+)\" y1=\"(-?\\d+)\" x2=\"(-?\\d+)\" y2=\"(-?\\d+)\"/>");
+    std::vector<std::array<int, 4>> v;
+    for (auto i = std::sregex_iterator(svg.begin(), svg.end(), line); i != std::sregex_iterator(); ++i)
+        v.push_back({std::stoi((*i)[1]), std::stoi((*i)[2]), std::stoi((*i)[3]), std::stoi((*i)[4])});
+    return v;
+}
+std::string svgtitle(const std::string& svg) {
+    size_t a = svg.find("<title>"), b = svg.find("</title>");
+    return a == std::string::npos || b == std::string::npos ? "" : svg.substr(a + 7, b - a - 7);
+}
+
+// A name ending in .png gets a PNG picture of what the SVG one shows: the
+// same title, a black pixel at each end of every line, red marks, white
+// elsewhere.
+TEST_F(Cli, RendersPNGForAPNGName) {
+    fs::copy_file(fs::path(SAMPLES_DIR) / "nude-morphs.cr2", dir / "nm.cr2");
+    for (const char* in : {"bm.obj", "nm.cr2"}) {
+        for (const char* view : {"x", "z"}) {
+            std::string args = std::string("render --mode b --view ") + view + " --size 321x234 " + in;
+            SCOPED_TRACE(args);
+            ASSERT_EQ(run(args + " out.svg").status, 0);
+            Result r = run(args + " OUT.PNG");
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out + r.err, "");
+            std::string svg = read("out.svg");
+            Png p = unpng(read("OUT.PNG"));
+            ASSERT_TRUE(p.ok);
+            EXPECT_EQ(p.w, 321);
+            EXPECT_EQ(p.h, 234);
+            EXPECT_EQ(p.title, svgtitle(svg));
+            std::vector<std::array<int, 4>> ls = svglines(svg);
+            ASSERT_FALSE(ls.empty());
+            int black = 0, red = 0, white = 0, ends = 0;
+            for (const auto& l : ls)
+                for (int k : {0, 2})
+                    if (l[k] >= 0 && l[k + 1] >= 0 && l[k] < p.w && l[k + 1] < p.h) {
+                        uint32_t c = pixel(p, l[k], l[k + 1]);
+                        EXPECT_TRUE(c == 0 || c == 0xff0000) << l[k] << "," << l[k + 1];
+                        ends++;
+                    }
+            EXPECT_GT(ends, int(ls.size()));
+            for (int y = 0; y < p.h; y++)
+                for (int x = 0; x < p.w; x++) {
+                    uint32_t c = pixel(p, x, y);
+                    black += c == 0, red += c == 0xff0000, white += c == 0xffffff;
+                }
+            EXPECT_EQ(black + red + white, p.w * p.h);
+            EXPECT_GT(black, p.w);
+            EXPECT_GT(white, black);
+            // the marks of a morph: a square each where the SVG has one
+            size_t marks = 0;
+            for (size_t at = svg.find("fill=\"red\""); at != std::string::npos; at = svg.find("fill=\"red\"", at + 1))
+                marks++;
+            EXPECT_EQ(red > 0, marks > 0);
+            EXPECT_EQ(marks > 0, std::string(in) == "nm.cr2");
+        }
+    }
+}
+
+// A Poser file is drawn as the window draws it: the reference head with the
+// first head morph (or the one --morph names), its deltas read as the mode
+// says, the title naming the morph and its order.
+TEST_F(Cli, RendersAPoserFilesHeadMorph) {
+    fs::copy_file(fs::path(SAMPLES_DIR) / "nude-morphs.cr2", dir / "nm.cr2");
+    fs::copy_file(fs::path(SAMPLES_DIR) / "business-morphs.cr2", dir / "bm.cr2");
+    write("none.cr2", "{\nversion\n{\n}\nactor lEye:1\n{\n}\n}\n");
+    const std::string tail = " times their size";
+    struct Case {
+        const char* args;
+        std::string title;
+    } cases[] = {
+        {"render nm.cr2 out.svg", "ZEMBRAKO: nm.cr2: head morph head:1 Cheek, 1 of 2: made in Nude order: deltas read "
+                                  "as Nude numbers, drawn 10" + tail},
+        {"render --mode b nm.cr2 out.svg", "ZEMBRAKO: nm.cr2: head morph head:1 Cheek, 1 of 2: made in Nude order: "
+                                           "deltas read as Business numbers, drawn 10" + tail},
+        {"render --morph 'head:1 BrowUp' bm.cr2 out.svg", "ZEMBRAKO: bm.cr2: head morph head:1 BrowUp, 2 of 2: made in "
+                                                          "Business order: deltas read as Business numbers, drawn 10" + tail},
+        {"render --from business nm.cr2 out.svg", "ZEMBRAKO: nm.cr2: head morph head:1 Cheek, 1 of 2: made in Business "
+                                                  "order (as you told me): deltas read as Business numbers, drawn 10" + tail},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Result r = run(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out + r.err, "");
+        std::string svg = read("out.svg");
+        EXPECT_EQ(svgtitle(svg), c.title);
+        EXPECT_EQ(int(svglines(svg).size()), headcorners(read("bh.obj")));  // the reference head's faces
+    }
+    // The same morph made on either head, each read in its own order, is one
+    // picture; read in the other's numbering it is not.
+    auto lines = [&](const std::string& args) {
+        EXPECT_EQ(run(args + " out.svg").status, 0);
+        return svglines(read("out.svg"));
+    };
+    EXPECT_EQ(lines("render nm.cr2"), lines("render bm.cr2"));
+    EXPECT_EQ(lines("render --mode n nm.cr2"), lines("render --mode b bm.cr2"));
+    EXPECT_NE(lines("render --mode b nm.cr2"), lines("render --mode b bm.cr2"));
+    EXPECT_NE(lines("render --morph 'head:1 BrowUp' nm.cr2"), lines("render nm.cr2"));
+
+    struct Refusal {
+        const char* args;
+        std::string err;
+    } refusals[] = {
+        {"render --morph 'head:1 Smile' nm.cr2 out.svg", "nm.cr2: error: no head morph of it is named head:1 Smile\n"},
+        {"render none.cr2 out.svg",
+         "none.cr2: error: this file has no head morph (a channel of the head with 3502 deltas)\n"},
+    };
+    fs::remove(dir / "out.svg");
+    for (const Refusal& c : refusals) {
+        SCOPED_TRACE(c.args);
+        Result r = run(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_FALSE(exists("out.svg"));
     }
 }
 
