@@ -61,8 +61,9 @@ void printneither(FILE* out, const Loaded& L);
 void printevidence(FILE* out, const Loaded& L);
 
 // With the built-in stand-in as the reference, writes the indented line that
-// says a real Poser head (or morph) can't be told by it, and names the
-// character to take the reference from when one is given.
+// says a real Poser head can't be told by it (for morphs: that it is one
+// possible cause), and names the character to take the reference from when
+// one is given.
 void printstandin(FILE* out, bool morph, const char* character = nullptr);
 
 // For a head in order (Business or Nude): where it lies against the reference

@@ -63,6 +63,12 @@ static void settle(const Options& o, const Package& p, std::vector<PackageMorph>
         bool given = false;
         for (const auto& g : o.orders)
             if (g.first == name) {
+                // note: as the window asks again, a word against a clear verdict is said
+                if (isorder(pm.m.order) && pm.m.order != g.second)
+                    fprintf(stderr, "%s: %s: its deltas say clearly it was made in %s order; taken as made in %s "
+                                    "order, as you told me\n",
+                            p.files[size_t(pm.file)].path.c_str(), name.c_str(), ordername(pm.m.order),
+                            ordername(g.second));
                 pm.m.order = g.second;
                 named.insert(name);
                 given = true;

@@ -54,7 +54,7 @@ static bool identifymorphs(const Options& o, const char* file) {
                    "business, %d nude); to renumber it all the same, give its order to convert-morphs as --order "
                    "'%s=business' or --order '%s=nude'\n",
                    m.clear[0], m.clear[1], name.c_str(), name.c_str());
-        if (m.order == Order::unsure && !standin)
+        if (m.order == Order::unsure)
             printf("  too rough, too small or too sparse to tell: if you know its order, give it to convert-morphs "
                    "as --order '%s=business' or --order '%s=nude'\n",
                    name.c_str(), name.c_str());

@@ -64,9 +64,13 @@ void printevidence(FILE* out, const Loaded& L) {
 
 void printstandin(FILE* out, bool morph, const char* character) {
     if (reference.kind != refBuiltin || builtinreal) return;
+    // note: a morph may be unsure on the real head too; the stand-in is only the likely cause
     fprintf(out,
-            "  the reference head is the built-in stand-in, so a real Poser %s: see 'zembrako-cli reference use%s%s'\n",
-            morph ? "morph can't be told by it" : "head is neither", character ? " " : "", character ? character : "");
+            morph ? "  one possible cause: the reference head is the built-in stand-in, by which a real Poser morph "
+                    "can't be told: see 'zembrako-cli reference use%s%s'\n"
+                  : "  the reference head is the built-in stand-in, so a real Poser head is neither: see 'zembrako-cli "
+                    "reference use%s%s'\n",
+            character ? " " : "", character ? character : "");
 }
 
 Placement printplacement(FILE* out, const Loaded& L, Order order, bool verbose) {

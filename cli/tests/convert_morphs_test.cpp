@@ -33,8 +33,13 @@ protected:
 
 const char* const summary = "2 head morphs renumbered, 3 channels left as they were\n";
 const std::string standin =
-    "  the reference head is the built-in stand-in, so a real Poser morph can't be told by it: see 'zembrako-cli "
-    "reference use'\n";
+    "  one possible cause: the reference head is the built-in stand-in, by which a real Poser morph can't be told: see "
+    "'zembrako-cli reference use'\n";
+// The line under an unsure morph: why, and the way out.
+std::string unsureline(const std::string& name) {
+    return "  too rough, too small or too sparse to tell: if you know its order, give it to convert-morphs as --order '" +
+           name + "=business' or --order '" + name + "=nude'\n";
+}
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> v;
@@ -106,6 +111,38 @@ TEST_F(ConvertMorphs, ConvertsBothWaysPlainAndCompressed) {
     EXPECT_EQ(read("same.cr2"), nude);
 }
 
+// An --order against what the deltas say clearly is done, and said on
+// standard error, as the window asks again; one that agrees with them, or
+// settles an unsure morph, says nothing.
+TEST_F(ConvertMorphs, AnOrderAgainstAClearVerdictIsSaid) {
+    write("sb.cr2", slurp(fs::path(SAMPLES_DIR) / "business-morphs.cr2"));
+    const std::string against = "sb.cr2: head:1 Cheek: its deltas say clearly it was made in Business order; taken as "
+                                "made in Nude order, as you told me\n";
+    struct Case {
+        const char* args;
+        const char* out;
+        std::string err;
+    } cases[] = {
+        {"convert-morphs --to nude --order 'head:1 Cheek=nude' sb.cr2 out.cr2",
+         "1 head morph renumbered, 1 channel left as it was\n", against},
+        {"convert-morphs --to business --order 'head:1 Cheek=nude' --order 'head:1 BrowUp=nude' sb.cr2 out.cr2",
+         "2 head morphs renumbered, 0 channels left as they were\n",
+         against + "sb.cr2: head:1 BrowUp: its deltas say clearly it was made in Business order; taken as made in "
+                   "Nude order, as you told me\n"},
+        {"convert-morphs --to nude --order 'head:1 Cheek=business' sb.cr2 out.cr2",
+         "2 head morphs renumbered, 0 channels left as they were\n", ""},
+        {"convert-morphs --to nude --from business --order 'head:1 Smile=nude' b.cr2 out.cr2",
+         "1 head morph renumbered, 4 channels left as they were\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Result r = run(c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
 // Without --from each head morph goes from the order its deltas say: the
 // samples' smooth morphs, and a pose file carrying one of each order.
 TEST_F(ConvertMorphs, EachHeadMorphFromItsOwnOrder) {
@@ -134,17 +171,21 @@ TEST_F(ConvertMorphs, EachHeadMorphFromItsOwnOrder) {
     r = run("convert-morphs --to nude --from business --order 'head:1 BrowUp=nude' mixed.cr2 mixed-o.cr2");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "3 head morphs renumbered, 4 channels left as they were\n");
+    EXPECT_EQ(r.err, "mixed.cr2: head:1 BrowUp: its deltas say clearly it was made in Business order; taken as made "
+                     "in Nude order, as you told me\n");
     ASSERT_EQ(run("convert-morphs --to business --from nude --order 'head:1 BrowUp=business' mixed-o.cr2 back.cr2")
                   .status, 0);
     EXPECT_EQ(read("back.cr2"), sb + business);
 
     r = run("identify sb.cr2 both.pz2 b.cr2");
     EXPECT_EQ(r.status, 0);
-    // note: the stand-in line only where it is the likely reason: nothing told
+    // note: each unsure morph says why; the stand-in line only where it is
+    // a likely cause: nothing told
     EXPECT_EQ(r.out, "sb.cr2: head:1 Cheek: business\nsb.cr2: head:1 BrowUp: business\n"
                      "both.pz2: head:1 Cheek: business\nboth.pz2: head:1 BrowUp: business\n"
                      "both.pz2: head:1 Cheek: nude\nboth.pz2: head:1 BrowUp: nude\n"
-                     "b.cr2: head:1 Smile: unsure\nb.cr2: head:1 Frown: unsure\n" + standin);
+                     "b.cr2: head:1 Smile: unsure\n" + unsureline("head:1 Smile") + "b.cr2: head:1 Frown: unsure\n" +
+                         unsureline("head:1 Frown") + standin);
     r = run("identify --verbose sb.cr2");
     EXPECT_NE(r.out.find("sb.cr2: head:1 Cheek: business\n  roughness read as business "), std::string::npos) << r.out;
     // Unsure among told ones: its deltas are blamed, and the way out named.

@@ -129,13 +129,17 @@ TEST_F(Figure, ReferenceUseRefusesACharacterWithoutTheRealHead) {
                       "Poser head: a real Poser head is reported as neither\n");
 }
 
-// Unsure morphs with the stand-in as the reference: the line names the
+// Unsure morphs with the stand-in as the reference: each says why it is
+// unsure, and the stand-in is named as one possible cause, naming the
 // character when its geometry holds the Poser man's own head, and only
 // then; once that head is kept, the stand-in is blamed no more.
 TEST_F(Figure, IdentifyNamesTheCharacterToTakeTheReferenceFrom) {
-    const std::string standin = "  the reference head is the built-in stand-in, so a real Poser morph can't be told by "
-                                "it: see 'zembrako-cli reference use";
-    const std::string morphs = ": head:1 Smile: unsure\n" + chars;
+    const std::string standin = "  one possible cause: the reference head is the built-in stand-in, by which a real "
+                                "Poser morph can't be told: see 'zembrako-cli reference use";
+    auto why = [](const char* name) {
+        return std::string("  too rough, too small or too sparse to tell: if you know its order, give it to "
+                           "convert-morphs as --order '") + name + "=business' or --order '" + name + "=nude'\n";
+    };
     struct {
         const char* file;
         std::string ref;
@@ -153,8 +157,8 @@ TEST_F(Figure, IdentifyNamesTheCharacterToTakeTheReferenceFrom) {
         put(f, figurefix::character(c.ref, unsure));
         Result r = run("identify " + f);
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, f + ": head:1 Smile: unsure\n" + f + ": head:1 Frown: unsure\n" + standin +
-                             (c.named ? " " + f : "") + "'\n");
+        EXPECT_EQ(r.out, f + ": head:1 Smile: unsure\n" + why("head:1 Smile") + f + ": head:1 Frown: unsure\n" +
+                             why("head:1 Frown") + standin + (c.named ? " " + f : "") + "'\n");
     }
     ASSERT_EQ(run("reference use " + chars + "real.cr2").status, 0);
     Result r = run("identify " + chars + "real.cr2");
