@@ -266,7 +266,8 @@ static bool allnamed(const Options& o, const std::set<std::string>& named) {
     bool all = true;
     for (const auto& g : o.orders)
         if (!named.count(g.first)) {
-            fprintf(stderr, "zembrako-cli: error: --order names no head morph of the files given: %s\n", g.first.c_str());
+            fprintf(stderr, "zembrako-cli: error: --order names no head morph of the files given: %s\n",
+                    g.first.c_str());
             all = false;
         }
     return all;

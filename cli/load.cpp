@@ -37,8 +37,9 @@ static HeadResult loadsaying(Loaded& L, const char* file, bool wholeobject, std:
 
 // The failure of file on out, the lines that explain it under it, and every
 // further message on standard error.
-static void sayfailed(FILE* out, const Loaded& L, const char* file, HeadResult f, const std::vector<std::string>& says) {
-    fprintf(out, "%s: error: %s\n", file, says[0].c_str());
+static void sayfailed(FILE* out, const Loaded& L, const char* file, HeadResult f,
+                      const std::vector<std::string>& says) {
+    sayerror(out, file, says[0]);
     printfailure(out, L, f);
     fflush(out);
     saynamed(out, file, std::vector<std::string>(says.begin() + 1, says.end()), false);
@@ -52,4 +53,6 @@ HeadResult loadnamed(Loaded& L, const char* file, bool wholeobject, FILE* out) {
     return f;
 }
 
-bool loadorsay(Loaded& L, const char* file, bool wholeobject) { return loadnamed(L, file, wholeobject, stderr) == headFound; }
+bool loadorsay(Loaded& L, const char* file, bool wholeobject) {
+    return loadnamed(L, file, wholeobject, stderr) == headFound;
+}

@@ -64,7 +64,7 @@ void printevidence(FILE* out, const Loaded& L) {
 
 void printstandin(FILE* out, bool morph, const char* character) {
     if (reference.kind != refBuiltin || builtinreal) return;
-    // note: a morph may be unsure on the real head too; the stand-in is only the likely cause
+    // note: a morph can be unsure on the real head too, so the stand-in is one possible cause
     fprintf(out,
             morph ? "  one possible cause: the reference head is the built-in stand-in, by which a real Poser morph "
                     "can't be told: see 'zembrako-cli reference use%s%s'\n"

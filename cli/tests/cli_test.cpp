@@ -193,7 +193,8 @@ TEST_F(Cli, UsageErrorsHelpAndVersion) {
         {"convert bh.obj out.obj", 2, "", "zembrako-cli: error: convert needs --to business or --to nude" + help},
         {"convert --to nude bh.obj nh.obj out.obj", 2, "",
          "zembrako-cli: error: convert takes IN and OUT, or --out-dir DIR and IN..." + help},
-        {"convert --to nude --out-dir . bh.obj ./bh.obj", 2, "", "./bh.obj: error: two inputs would be written to this one file\n"},
+        {"convert --to nude --out-dir . bh.obj ./bh.obj", 2, "",
+         "./bh.obj: error: two inputs would be written to this one file\n"},
         {"convert --to", 2, "", "zembrako-cli: error: --to needs a value" + help},
         {"render --size 0x300 bh.obj out.svg", 2, "", "zembrako-cli: error: bad value for --size: 0x300" + help},
         {"render --view w bh.obj out.svg", 2, "", "zembrako-cli: error: bad value for --view: w" + help},
@@ -282,7 +283,8 @@ TEST_F(Cli, EveryFailureIsOneLine) {
         {"identify folder", 1, "folder: error: this is a folder\n", ""},
         {"convert --to nude folder out.obj", 1, "", "folder: error: this is a folder\n"},
         {"render folder out.svg", 1, "", "folder: error: this is a folder\n"},
-        {"convert-morphs --to nude folder out.cr2", 1, "", "folder: error: this is a folder, so out.cr2 was not written\n"},
+        {"convert-morphs --to nude folder out.cr2", 1, "",
+         "folder: error: this is a folder, so out.cr2 was not written\n"},
         {"reference use folder", 1, "", "folder: error: this is a folder\n" + kept},
         // a bad line: its number, its fault and its text
         {"rewrite bad.obj out.obj", 1, "", badline},
@@ -290,8 +292,10 @@ TEST_F(Cli, EveryFailureIsOneLine) {
         {"convert --to nude bad.obj out.obj", 1, "", badline},
         {"render bad.obj out.png", 1, "", badline},
         {"convert-morphs --to nude broken.cr2 out.cr2", 1, "",
-         "broken.cr2: error: line 3 is bad: the file ends before this { is closed (\"{\"), so out.cr2 was not written\n"},
-        {"identify broken.cr2", 1, "broken.cr2: error: line 3 is bad: the file ends before this { is closed (\"{\")\n", ""},
+         "broken.cr2: error: line 3 is bad: the file ends before this { is closed (\"{\"), so out.cr2 was not "
+         "written\n"},
+        {"identify broken.cr2", 1,
+         "broken.cr2: error: line 3 is bad: the file ends before this { is closed (\"{\")\n", ""},
         {"reference use bad.obj", 1, "", badline + kept},
         // compressed geometry: its text's lines, or the stream's damage
         {"identify bad.obz", 1, "bad.obz: error: line 2 is bad: <3 args (\"v 1 2\")\n", ""},
@@ -989,12 +993,14 @@ Png unpng(const std::string& f) {
     size_t row = size_t(p.w) * 3;
     std::vector<unsigned char> raw((row + 1) * size_t(p.h));
     uLongf got = uLongf(raw.size());
-    if (!ended || uncompress(raw.data(), &got, reinterpret_cast<const Bytef*>(idat.data()), uLong(idat.size())) != Z_OK ||
+    if (!ended ||
+        uncompress(raw.data(), &got, reinterpret_cast<const Bytef*>(idat.data()), uLong(idat.size())) != Z_OK ||
         got != raw.size())
         return p;
     for (int y = 0; y < p.h; y++) {
         if (raw[size_t(y) * (row + 1)] != 0) return p;  // filter: none
-        p.rgb.insert(p.rgb.end(), raw.begin() + long(size_t(y) * (row + 1) + 1), raw.begin() + long((size_t(y) + 1) * (row + 1)));
+        auto from = raw.begin() + long(size_t(y) * (row + 1) + 1);
+        p.rgb.insert(p.rgb.end(), from, from + long(row));
     }
     p.ok = true;
     return p;
@@ -1083,10 +1089,12 @@ TEST_F(Cli, RendersAPoserFilesHeadMorph) {
                                   "as Nude numbers, drawn 10" + tail},
         {"render --mode b nm.cr2 out.svg", "ZEMBRAKO: nm.cr2: head morph head:1 Cheek, 1 of 2: made in Nude order: "
                                            "deltas read as Business numbers, drawn 10" + tail},
-        {"render --morph 'head:1 BrowUp' bm.cr2 out.svg", "ZEMBRAKO: bm.cr2: head morph head:1 BrowUp, 2 of 2: made in "
-                                                          "Business order: deltas read as Business numbers, drawn 10" + tail},
-        {"render --from business nm.cr2 out.svg", "ZEMBRAKO: nm.cr2: head morph head:1 Cheek, 1 of 2: made in Business "
-                                                  "order (as you told me): deltas read as Business numbers, drawn 10" + tail},
+        {"render --morph 'head:1 BrowUp' bm.cr2 out.svg",
+         "ZEMBRAKO: bm.cr2: head morph head:1 BrowUp, 2 of 2: made in Business order: deltas read as Business numbers, "
+         "drawn 10" + tail},
+        {"render --from business nm.cr2 out.svg",
+         "ZEMBRAKO: nm.cr2: head morph head:1 Cheek, 1 of 2: made in Business order (as you told me): deltas read as "
+         "Business numbers, drawn 10" + tail},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -1310,7 +1318,8 @@ TEST_F(Cli, ReferenceUseForgetAndForOneRun) {
         SCOPED_TRACE(bad);
         r = run(bad);
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, "zembrako-cli: error: reference takes nothing, use FILE, or forget; try 'zembrako-cli --help'\n");
+        EXPECT_EQ(r.err,
+                  "zembrako-cli: error: reference takes nothing, use FILE, or forget; try 'zembrako-cli --help'\n");
     }
 }
 

@@ -37,8 +37,8 @@ const std::string standin =
     "'zembrako-cli reference use'\n";
 // The line under an unsure morph: why, and the way out.
 std::string unsureline(const std::string& name) {
-    return "  too rough, too small or too sparse to tell: if you know its order, give it to convert-morphs as --order '" +
-           name + "=business' or --order '" + name + "=nude'\n";
+    return "  too rough, too small or too sparse to tell: if you know its order, give it to convert-morphs as "
+           "--order '" + name + "=business' or --order '" + name + "=nude'\n";
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -306,7 +306,8 @@ TEST_F(ConvertMorphs, ExitStatuses) {
          "zembrako-cli: error: bad value for --order: head:1 Smile" + help},
         {"convert-morphs --from nude b.cr2 out.cr2", 2,
          "zembrako-cli: error: convert-morphs needs --to business or --to nude" + help},
-        {"convert-morphs --to nude --from bald b.cr2 out.cr2", 2, "zembrako-cli: error: bad value for --from: bald" + help},
+        {"convert-morphs --to nude --from bald b.cr2 out.cr2", 2,
+         "zembrako-cli: error: bad value for --from: bald" + help},
         {"convert-morphs --to nude --from business --morph-target b.cr2 out.cr2", 2,
          "zembrako-cli: error: convert-morphs takes no --morph-target" + help},
         {"convert-morphs --to nude --from business b.cr2", 2,
