@@ -28,6 +28,10 @@ void sayerror(FILE* out, const char* file, const std::string& reason);
 // folder", "this is not a file I can read" (a pipe, a device); "" for a
 // regular file, and for one whose state can't be had (its read says why).
 std::string unreadable(const char* file);
+// Whether file is there to read; when it is not, writes its one line to out
+// (see unreadable). Ask before anything opens it: a pipe would hold the
+// program.
+bool readable(FILE* out, const char* file);
 // Adds what the failures of reading file say to says, a line each (see
 // failureline).
 void tell(const char* file, const Failures& said, std::vector<std::string>& says);

@@ -66,6 +66,10 @@ static bool identifymorphs(const Options& o, const char* file) {
 int identify(const Options& o) {
     int status = exitOK;
     for (const char* file : o.files) {
+        if (!readable(stdout, file)) {
+            status = exitFile;
+            continue;
+        }
         if (isposerfile(file)) {
             if (!identifymorphs(o, file)) status = exitFile;
             fflush(stdout);

@@ -60,7 +60,8 @@ int referencecmd(const Options& o) {
     // A character or scene: the head of the geometry it names, as Poser's own
     // Runtime holds it.
     std::string geometry;
-    if (isposerfile(file)) {
+    // note: what is no file to read is refused as any head is, before a pipe is opened
+    if (unreadable(file).empty() && isposerfile(file)) {
         std::string text;
         Failures said;
         FigureGeometry g;

@@ -121,6 +121,7 @@ int render(const Options& o) {
     const char* in = o.files[0];
     const char* out = o.files[1];
     if (int s = notinput(o)) return s;
+    if (!readable(stderr, in)) return exitFile;
     if (isposerfile(in)) return renderposer(o, in, out);
     if (o.morphname) return usageerror(in, "--morph names a head morph of a Poser file, and this is none");
     Loaded L;

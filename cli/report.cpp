@@ -32,6 +32,12 @@ std::string unreadable(const char* file) {
     return "";
 }
 
+bool readable(FILE* out, const char* file) {
+    std::string why = unreadable(file);
+    if (!why.empty()) sayerror(out, file, why);
+    return why.empty();
+}
+
 static std::unique_ptr<HeadPositions> positions(const Loaded& L) {
     auto P = std::make_unique<HeadPositions>();
     for (int h = 0; h < HEADSIZE; h++) P->p[h] = L.m.point[L.HP[h]].a;

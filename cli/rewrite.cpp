@@ -4,10 +4,7 @@
 int rewrite(const Options& o) {
     if (int s = notinput(o)) return s;
     const char* in = o.files[0];
-    if (std::string why = unreadable(in); !why.empty()) {
-        sayerror(stderr, in, why);
-        return exitFile;
-    }
+    if (!readable(stderr, in)) return exitFile;
     Loaded L;
     int read = L.m.readOBJ(in, L.said);
     std::vector<std::string> says;

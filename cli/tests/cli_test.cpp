@@ -1,6 +1,7 @@
 // zembrako-cli through its executable: output lines, messages and exit
 // statuses of every command, on the samples and on copies made here.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -319,6 +320,27 @@ TEST_F(Cli, EveryFailureIsOneLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         Result r = run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+    // A pipe is refused before it is opened, which would hold the program
+    // until something wrote to it (a hold is the guard's exit status, 124).
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const std::string pipe = "pipe: error: this is not a file I can read\n";
+    const Case pipes[] = {
+        {"rewrite pipe out.obj", 1, "", pipe},
+        {"identify pipe bh.obj", 1, pipe + "bh.obj: business\n", ""},
+        {"convert --to nude pipe out.obj", 1, "", pipe},
+        {"render pipe out.svg", 1, "", pipe},
+        {"convert-morphs --to nude pipe out.cr2", 1, "",
+         "pipe: error: this is not a file I can read, so out.cr2 was not written\n"},
+        {"reference use pipe", 1, "", pipe + kept},
+        {"identify --reference pipe bh.obj", 1, "", pipe},
+    };
+    for (const Case& c : pipes) {
+        SCOPED_TRACE(c.args);
+        Result r = run(c.args, "timeout 60");
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
