@@ -146,12 +146,9 @@ static void ReadPoser(Window wn) {
     WaitCursor(wn, 0);
     ShowFailures(said, shell.file);
     said.clear();
-    try {
-        if (ok) P->tell();
-    } catch (const std::bad_alloc&) {
-        Warn(nullptr, NOMEMORY, "morphs");
-        ok = false;
-    }
+    ok = ok && P->tell(said);
+    ShowFailures(said);
+    said.clear();
     if (ok && P->morphs.empty()) {
         Warn(wn, noheadmorph(P->pkg).c_str(), shell.file);
         ok = false;

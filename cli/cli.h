@@ -62,9 +62,9 @@ void printstandin(FILE* out, bool morph, const char* character = nullptr);
 // told, when anything else was said. Returns the placement.
 Placement printplacement(FILE* out, const Loaded& L, Order order, bool verbose);
 
-// Shows "I can't write this file" and the name, as the boxes do, and under
-// them why the last write failed (WriteError).
-void cantwrite(const char* name);
+// Shows a failed write as the boxes do: "I can't write this file" and the
+// name, and under them the system's reason (see writefailure).
+void cantwrite(const Failure& f);
 
 // What the command line asked for.
 struct Options {

@@ -9,10 +9,10 @@
 #include "platform/files/files.h"
 #include "platform/platform.h"
 
-void cantwrite(const char* name) {
-    std::string text = name, why = writereason(WriteError);
-    if (!why.empty()) text += "\n" + why;
-    plat::Warn(nullptr, text.c_str(), "I can't write this file");
+void cantwrite(const Failure& f) {
+    std::string text = f.file;
+    if (!f.sys.empty()) text += "\n" + f.sys;
+    plat::Warn(nullptr, text.c_str(), f.why.c_str());
 }
 
 std::string readfile(const Options& o, const std::string& out, size_t inputs) {

@@ -37,8 +37,9 @@ int render(const Options& o) {
     int titled = PaintPicture(V, r, 1, &s, title);
 
     std::string doc = svgdocument(svg, o.width, o.height, titled ? title : "ZEMBRAKO");
-    if (!writewhole(out, doc.data(), doc.size())) {
-        cantwrite(out);
+    Failures said;
+    if (!writewhole(out, doc.data(), doc.size(), said)) {
+        cantwrite(said.back());
         return exitFile;
     }
     return exitOK;

@@ -11,11 +11,13 @@ int rewrite(const Options& o) {
     int written;
     {
         Shortfalls growth(said);
-        written = L.m.writeOBJ(o.files[1], objpacking(o.files[1]));
+        written = L.m.writeOBJ(o.files[1], objpacking(o.files[1]), said);
     }
+    Failure why = written ? Failure() : said.back();
+    if (!written) said.pop_back();
     printfailures(said);
     if (!written) {
-        cantwrite(o.files[1]);
+        cantwrite(why);
         return exitFile;
     }
     return exitOK;

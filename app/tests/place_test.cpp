@@ -109,11 +109,12 @@ TEST_F(App, OutputPutsTheHeadBackAsAnswered) {
         SCOPED_TRACE(answer);
         forget();
         read(model, {answer});
-        MeshImage before = image();
         std::string out = path(answer == idYes ? "put-back.obj" : "left.obj");
         rec::picks.push_back(rec::choose(out));
         command(cmdOutputB);
-        EXPECT_TRUE(image() == before);
+        // the file shown is the one written: put back, it lies in place
+        EXPECT_EQ(std::string(shell.file), out);
+        EXPECT_EQ(misplaced(shell.placed), answer == idNo);
         written(out, Order::business, answer == idYes);
     }
 }
