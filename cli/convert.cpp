@@ -81,12 +81,15 @@ static bool convertone(const Options& o, const char* in, const char* out) {
         fprintf(stderr, "error: the head put back still lies out of place, so %s was not written\n", out);
         return false;
     }
-    if (!r.material.empty() && r.materialcopied)
+    if (r.material.empty()) return true;
+    if (r.materialcopied) {
         fprintf(stderr, "%s: its material library copied beside %s, as %s\n", in, out, r.material.c_str());
-    else if (!r.material.empty())
-        fprintf(stderr, "%s: I can't copy its material library to %s: %s; %s is written without it\n", in,
-                r.material.c_str(), failurecaption(said.back()).c_str(), out);
-    return true;
+        return true;
+    }
+    const Failure& f = said.back();
+    fprintf(stderr, "%s: error: I can't copy its material library to %s: %s; %s is written without it\n", in,
+            r.material.c_str(), f.memory() ? NOMEMORY : f.sys.empty() ? f.why.c_str() : f.sys.c_str(), out);
+    return false;
 }
 
 int convert(const Options& o) {

@@ -368,3 +368,29 @@ TEST_F(App, NoMemoryForSnapshotsWritesNothing) {
         EXPECT_TRUE(image() == before);
     }
 }
+
+// An output in another folder than its input takes the material library
+// along, said in a box; one there already is left as it is.
+TEST_F(App, TheMaterialLibraryGoesWithTheOutput) {
+    namespace fs = std::filesystem;
+    std::string folder = path("mtl-window");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    read(std::string(SAMPLES_DIR) + "/business-model.obj");
+    for (bool there : {false, true}) {
+        SCOPED_TRACE(there);
+        forget();
+        std::string out = folder + (there ? "/again.obj" : "/first.obj"), lib = folder + "/model.mtl";
+        output(cmdOutputN, out);
+        EXPECT_TRUE(exists(out));
+        EXPECT_EQ(slurp(lib), slurp(std::string(SAMPLES_DIR) + "/model.mtl"));
+        if (there) {
+            EXPECT_TRUE(rec::boxes.empty());
+        } else {
+            ASSERT_EQ(rec::boxes.size(), 1u);
+            EXPECT_EQ(rec::boxes[0].text, "I copied its material library beside it, as " + lib);
+            EXPECT_EQ(rec::boxes[0].caption, out);
+            EXPECT_EQ(rec::boxes[0].style, boxOK);
+        }
+    }
+}
