@@ -75,10 +75,10 @@ void written(const std::string& file, Order order, bool inplace) {
 TEST_F(App, ReadTellsWhereTheHeadLiesAndAsks) {
     fixtures();
     std::string morph = path("placed-morph.obj"), model = path("placed-model.obj");
-    read(morph, {idYes, idNo, idYes});
+    read(morph, {idYes, idYes});
     std::string m = lower(morph);
     EXPECT_EQ(shown(), (std::vector<std::string>{
-                           box(morphQ, m, boxYesNo), box(onlyQ, m, boxYesNo), box(morphB, m, boxOK),
+                           box(morphQ, m, boxYesNoCancel), box(morphB, m, boxOK),
                            box("This head is 100 times the Poser head's size and turned: Y and Z swapped", m, boxOK),
                            box(putbackQ, m, boxYesNo)}));
     EXPECT_EQ(shell.headtype, Order::business);
