@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/commands.h"
-#include "app/farmalloc.h"
 #include "app/paint.h"
+#include "app/showfailures.h"
 #include "app/state.h"
 #include "head/identify.h"
 #include "head/kepthead.h"

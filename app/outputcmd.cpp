@@ -7,9 +7,9 @@
 #include <string>
 
 #include "app/commands.h"
-#include "app/farmalloc.h"
 #include "app/filename.h"
 #include "app/paint.h"
+#include "app/showfailures.h"
 #include "app/state.h"
 #include "app/zembrako.h"
 #include "head/head.h"

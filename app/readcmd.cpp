@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/commands.h"
-#include "app/farmalloc.h"
 #include "app/filename.h"
 #include "app/paint.h"
+#include "app/showfailures.h"
 #include "app/state.h"
 #include "app/zembrako.h"
 #include "head/faces.h"

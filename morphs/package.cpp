@@ -8,6 +8,7 @@
 
 #include "head/head.h"
 #include "mesh/wholefile.h"
+#include "morphs/packing.h"
 #include "platform/files/files.h"
 
 namespace fs = std::filesystem;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "mesh/wholefile.h"
+#include "morphs/packing.h"
 
 // A binary morph file read alone: made whole, then written.
 static MorphsWritten writepmdonly(Morphs& f, const std::vector<const int16_t*>& tables, const char* out,
