@@ -16,7 +16,6 @@
 #include "head/output.h"
 #include "head/reference.h"
 #include "head/workflow.h"
-#include "mesh/wholefile.h"
 #include "morphs/morphs.h"
 #include "morphs/order.h"
 #include "morphs/output.h"

@@ -11,7 +11,6 @@
 
 #include "cli/cli.h"
 #include "head/head.h"
-#include "mesh/wholefile.h"
 #include "morphs/morphs.h"
 #include "morphs/order.h"
 #include "morphs/output.h"

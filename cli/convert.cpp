@@ -5,7 +5,6 @@
 
 #include "cli/cli.h"
 #include "head/output.h"
-#include "mesh/wholefile.h"
 
 // Converts one file, written and checked as writehead does, so a failure
 // leaves an existing out untouched.

@@ -82,6 +82,7 @@ std::vector<std::string> readkepthead(const std::string& file, std::vector<XYZ>&
     case readNotFile:
     case readTooLarge: return {"it cannot be read"};
     case readChanged: return {"it changed while I read it"};
+    case readNoMemory: return {NOMEMORY};
     }
 
     std::vector<xyz> a;

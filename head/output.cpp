@@ -3,7 +3,6 @@
 #include "head/output.h"
 
 #include <filesystem>
-#include <new>
 
 #include "mesh/wholefile.h"
 #include "platform/files/files.h"
@@ -37,10 +36,8 @@ static bool materialplaces(const mesh& m, const char* input, const char* out, fs
 // can't be.
 static bool copymaterial(const fs::path& from, const fs::path& to, Failures& said) {
     std::string bytes, name = plat::NameOf(from);
-    ReadResult r;
-    try {
-        r = readregular(name.c_str(), bytes, MATERIALLIMIT);
-    } catch (const std::bad_alloc&) {
+    ReadResult r = readregular(name.c_str(), bytes, MATERIALLIMIT);
+    if (r == readNoMemory) {
         said.push_back(nomemory("material library"));
         return false;
     }

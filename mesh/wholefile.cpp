@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <system_error>
 
@@ -409,7 +410,21 @@ static ReadResult readinto(const char* name, std::string& data) {
     return got == plat::fileCutShort ? readChanged : readFailed;
 }
 
-ReadResult readregular(const char* name, std::string& data, size_t limit) {
+// note: the bytes go straight into data, so running out of memory is met
+// here and said as a result, never thrown past the core's edge
+template <class Read>
+static ReadResult guarded(std::string& data, Read read) {
+    size_t had = data.size();
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        data.resize(had);
+        data.shrink_to_fit();
+        return readNoMemory;
+    }
+}
+
+static ReadResult readregularof(const char* name, std::string& data, size_t limit) {
     std::error_code ec;
     fs::file_status st = fs::status(plat::PathOf(name), ec);
     if (!fs::exists(st)) {
@@ -427,7 +442,11 @@ ReadResult readregular(const char* name, std::string& data, size_t limit) {
     return r == readNotOpened ? readFailed : r;
 }
 
-ReadResult readwhole(const char* name, std::string& data) {
+ReadResult readregular(const char* name, std::string& data, size_t limit) {
+    return guarded(data, [&] { return readregularof(name, data, limit); });
+}
+
+static ReadResult readwholeof(const char* name, std::string& data) {
     // note: anything but a regular file (an empty one, a pipe) is read as it comes
     if (ReadResult r = readinto(name, data); r != readNotOpened) return r;
     size_t had = data.size();
@@ -453,6 +472,10 @@ ReadResult readwhole(const char* name, std::string& data) {
     char buf[1 << 16];
     while ((n = fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
     return ferror(f) ? readFailed : readDone;
+}
+
+ReadResult readwhole(const char* name, std::string& data) {
+    return guarded(data, [&] { return readwholeof(name, data); });
 }
 
 int tempfile::open(const char* base) {

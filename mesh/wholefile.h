@@ -85,10 +85,11 @@ enum ReadResult {
     readNotFile,    // (readregular) not a regular file: a folder, a pipe, a device
     readTooLarge,   // (readregular) larger than the limit
     readChanged,    // the file was cut short while it was read (CHANGED)
+    readNoMemory,   // no memory for its bytes (NOMEMORY)
 };
 // Appends the bytes of the file name (UTF-8) to data, in one block where
 // its size is known. A file is read, never mapped, so that another program cutting it short is readChanged, not a
-// fault. Throws std::bad_alloc when there is no memory for them.
+// fault. readNoMemory, data as it was, when there is no memory for them.
 ReadResult readwhole(const char* name, std::string& data);
 // The same for a file named inside another file: only a regular file of at
 // most limit bytes, opened without waiting, so that a pipe or a device named
