@@ -1,6 +1,6 @@
 // The output commands: write the mesh with its head in the order asked for,
-// then put the mesh back exactly as it was; for a Poser file, the whole file
-// with every head morph in that order.
+// checked as it reads back, or for a Poser file the whole file with every
+// head morph in that order; the file written is then the one shown.
 #include <cstring>
 #include <memory>
 #include <new>
@@ -208,16 +208,9 @@ static int OutputPoser(Window wn) {
     WaitCursor(wn, 1);
     PoserWritten W = writeposer(P.pkg, plan, shell.wanted, to.name, {shell.chosen}, said);
     WaitCursor(wn, 0);
-    if (W.stop == poserFailed) {
-        // note: the file that failed is named; the others were not left either
-        Failure why = said.back();
-        said.pop_back();
-        ShowFailures(said);
-        std::string shown = W.failed == to.name ? std::string(to.shown) : W.failed;
-        CantWrite(wn, shown, why.sys);
-    } else {
-        ShowFailures(said);
-    }
+    // note: the file that failed is named; the others were not left either
+    if (W.stop == poserFailed) ShowNotWritten(wn, said, W.failed == to.name ? std::string(to.shown) : W.failed);
+    else ShowFailures(said);
     if (!PoserGoes(plan, &W, &to)) {
         NotWritten(wn, to);
         return 1;
