@@ -394,3 +394,34 @@ TEST_F(App, TheMaterialLibraryGoesWithTheOutput) {
         }
     }
 }
+
+static int failAt;  // how many more blocks of failSize to give before one fails
+static void* failingLater(void* p, size_t n) { return n == failSize && failAt-- == 0 ? nullptr : realloc(p, n); }
+
+// What is written is read back and checked before it is kept: a file that
+// does not read back (here: no memory for its points the second time) is
+// not written, said in the box for a write that failed, and the file shown
+// stays as it was.
+TEST_F(App, WhatDoesNotReadBackIsNotKept) {
+    fixtures();
+    read(path("out-b.obj"));
+    MeshImage before = image();
+    forget();
+    std::string out = path("unchecked.obj");
+    failSize = size_t(shell.OB->np) * sizeof(Point);
+    failAt = 1;  // the snapshot's block is had; the read-back's is not
+    auto was = MemRealloc;
+    MemRealloc = failingLater;
+    output(cmdOutputN, out);
+    MemRealloc = was;
+    ASSERT_FALSE(rec::boxes.empty());
+    const rec::Box& last = rec::boxes.back();
+    EXPECT_EQ(last.owner, w);
+    EXPECT_EQ(last.text, out + "\nthe converted mesh does not read back (bad mesh, or this file ain't a mesh file)");
+    EXPECT_EQ(last.caption, "I can't write this file");
+    EXPECT_EQ(rec::boxes.front().text, "I can't get enough memory");
+    EXPECT_FALSE(exists(out));
+    EXPECT_TRUE(image() == before);
+    EXPECT_EQ(shell.headtype, Order::business);
+    EXPECT_EQ(std::string(shell.file), lower(path("out-b.obj")));
+}
