@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/commands.h"
-#include "app/farmalloc.h"
 #include "app/paint.h"
+#include "app/showfailures.h"
 #include "app/state.h"
 #include "head/identify.h"
 #include "head/kepthead.h"
@@ -86,13 +86,10 @@ void AdoptFigureHead(Window wn) {
     LoadedPtr R = LoadHead();
     if (R && loadreference(*R, said)) HoldLoaded(std::move(R));
     ShowFailures(said);
-    try {
-        // note: the old verdicts stay when memory runs out, since tellmorphs
-        // is all that allocates
-        shell.PZ->tell();
-    } catch (const std::bad_alloc&) {
-        Warn(nullptr, NOMEMORY, "morphs");
-    }
+    said.clear();
+    // note: the old verdicts stay when memory runs out
+    shell.PZ->tell(said);
+    ShowFailures(said);
     shell.headtype = shell.PZ->shownorder();
 }
 

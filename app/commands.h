@@ -14,7 +14,8 @@ void ReadCmd(plat::Window wn);
 // state. A name too long to keep gets a box and changes nothing.
 void OpenCmd(plat::Window wn, const char* name);
 // Menu commands cmdOutputB (Business order) and cmdOutputN (Nude order): writes the
-// current mesh with its head in that order and leaves the mesh as it was.
+// current mesh with its head in that order, read back and checked, and shows
+// the file written; a write that fails leaves the file shown as it was.
 // Returns 0 when the user cancelled the file dialog, else 1.
 int OutputCmd(plat::Window wn, int cmd);
 // Key M: shows the next head morph of a Poser file (after the last, the

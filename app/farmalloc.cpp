@@ -1,8 +1,5 @@
-// Memory for the shell, through the mesh module's allocator hook, and the
-// boxes of what went wrong in the core.
+// Memory for the shell, through the mesh module's allocator hook.
 #include "app/farmalloc.h"
-
-#include <string>
 
 #include "mesh/mesh.h"
 #include "platform/platform.h"
@@ -16,12 +13,4 @@ void* Farmalloc(size_t n) {
 
 void Farfree(void* p) {
     if (p) Farrealloc(p, 0, "farmalloc");
-}
-
-void ShowFailures(const Failures& said, const char* named) {
-    for (const Failure& f : said) {
-        std::string text = failuretext(f);
-        if (named && f.line > 0) text = std::string(named) + " can't be read:\n" + text;
-        plat::Warn(nullptr, text.c_str(), failurecaption(f).c_str());
-    }
 }

@@ -64,7 +64,7 @@ void OrderedName(const char* name, Order order, char* out, int cap) {
     std::memcpy(out, made.c_str(), made.size() + 1);
 }
 
-void CheckOBJName(plat::Window wn, const char* name) {
+bool IsOBJName(const char* name) {
     size_t n = std::strlen(name);
     bool pass = false;
     for (const char* e : {".OBJ", ".OBZ"}) {
@@ -76,7 +76,11 @@ void CheckOBJName(plat::Window wn, const char* name) {
         }
         pass = pass || same;
     }
-    if (!pass) plat::Warn(wn, name, "this is not an .OBJ file");
+    return pass;
+}
+
+void CheckOBJName(plat::Window wn, const char* name) {
+    if (!IsOBJName(name)) plat::Warn(wn, name, "this is not an .OBJ file");
 }
 
 void LC(char* s) {

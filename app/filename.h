@@ -42,8 +42,10 @@ void FolderOf(const char* name, char* folder, int cap);
 // Remembers the folder of name as the one last used in this run.
 void UseFolder(const char* name);
 
-// Warns, in a box owned by wn, when file does not end in ".obj" or ".obz"
-// in any case (names shorter than four characters fail). The caller goes on
+// Whether file ends in ".obj" or ".obz" in any case (names shorter than
+// four characters do not).
+bool IsOBJName(const char* file);
+// Warns, in a box owned by wn, when file is no IsOBJName. The caller goes on
 // either way.
 void CheckOBJName(plat::Window wn, const char* file);
 

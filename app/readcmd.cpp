@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/commands.h"
-#include "app/farmalloc.h"
 #include "app/filename.h"
 #include "app/paint.h"
+#include "app/showfailures.h"
 #include "app/state.h"
 #include "app/zembrako.h"
 #include "head/faces.h"
@@ -113,17 +113,16 @@ static void UnfoundNotice(const Package& p) {
     Warn(nullptr, t.c_str(), shell.file);
 }
 
-// What was open before a read, so that a Poser file that can't be read
-// leaves it as it was: the names and the title (the mesh and its verdicts
-// are dropped only once the new file is whole).
+// What was open before a read, so that a file that can't be read leaves it
+// as it was: the names and the title (the mesh and its verdicts are dropped
+// only once the new file is whole).
 struct Before {
     char chosen[sizeof shell.chosen], file[sizeof shell.file], title[titlecap];
 };
-static Before before;
 
 // A read that failed: the file that was open stays open, with its names
 // and its title.
-static void KeepOpen(Window wn) {
+static void KeepOpen(Window wn, const Before& before) {
     std::strcpy(shell.chosen, before.chosen);
     std::strcpy(shell.file, before.file);
     SetTitle(wn, before.title);
@@ -133,7 +132,7 @@ static void KeepOpen(Window wn) {
 // The read command for a Poser file: its head morphs told by their deltas,
 // the first drawn on the reference head. A file without a head morph is a
 // failed read, and leaves the file that was open.
-static void ReadPoser(Window wn) {
+static void ReadPoser(Window wn, const Before& before) {
     SetTitle(wn, "reading Poser file");
     std::unique_ptr<PoserFile> P(new (std::nothrow) PoserFile);
     LoadedPtr L = LoadHead();
@@ -146,19 +145,16 @@ static void ReadPoser(Window wn) {
     WaitCursor(wn, 0);
     ShowFailures(said, shell.file);
     said.clear();
-    try {
-        if (ok) P->tell();
-    } catch (const std::bad_alloc&) {
-        Warn(nullptr, NOMEMORY, "morphs");
-        ok = false;
-    }
+    ok = ok && P->tell(said);
+    ShowFailures(said);
+    said.clear();
     if (ok && P->morphs.empty()) {
         Warn(wn, noheadmorph(P->pkg).c_str(), shell.file);
         ok = false;
     }
     ok = ok && loadreference(*L, said);
     ShowFailures(said);
-    if (!ok) return KeepOpen(wn);
+    if (!ok) return KeepOpen(wn, before);
     StartOver();
     HoldLoaded(std::move(L));
     shell.model = 0;
@@ -180,79 +176,85 @@ static bool notafile(const char* name) {
     return std::filesystem::exists(st) && !std::filesystem::is_regular_file(st);
 }
 
-// The read command once a name is in chosen (and, lower-cased, in file).
-static void ReadFile(Window wn) {
-    if (notafile(shell.chosen)) {
-        Warn(wn, shell.file, "this is not a file I can read");
-        return KeepOpen(wn);
-    }
-    if (isposerfile(shell.chosen)) return ReadPoser(wn);
-    CheckOBJName(wn, shell.file);
-    SetTitle(wn, "reading .OBJ file");
+// The questions of a read, and what a box's Escape gives.
+static const char* const morphQ =
+    "This object hasn't got a group named `head', but it has 3502 vertexes. Is it a Poser Man head morph target?";
+static const char* const modelQ = "This object is only a head :: is it a model (Y) or a head morph target (N)?";
 
-    // note: the file open stays open until the new one is read whole, so
-    // that a read that fails (a file cut short meanwhile, say) loses nothing
+// What the user said of a file whose head is the whole object.
+enum Said { saidNothing, saidMorph, saidCancel };
+
+// Step 1, open and read: the file read whole with its head found and
+// mapped, asking whether a 3502-point object without a head group is a head
+// morph target. Null, with the boxes shown, when it gives no head or the
+// user cancels (then said is saidCancel and no box is shown).
+static LoadedPtr OpenAndRead(Window wn, Said& said) {
+    said = saidNothing;
     LoadedPtr L = LoadHead();
-    if (!L) return KeepOpen(wn);
+    if (!L) return L;
     WaitCursor(wn, 1);
     // note: what the reader found wrong is shown before the question
-    HeadResult r = loadhead(*L, shell.chosen, [wn](LoadedHead& H) {
+    HeadResult r = loadhead(*L, shell.chosen, [wn, &said](LoadedHead& H) {
         WaitCursor(wn, 0);
         ShowFailures(H.said);
         H.said.clear();
-        return MsgBox(nullptr,
-                      "This object hasn't got a group named `head', but it has 3502 vertexes. Is it a Poser "
-                      "Man head morph target?",
-                      shell.file, boxYesNo) == idYes;
+        int a = MsgBox(nullptr, morphQ, shell.file, boxYesNoCancel);
+        said = a == idYes ? saidMorph : a == idCancel ? saidCancel : saidNothing;
+        return a == idYes;
     });
     WaitCursor(wn, 0);
     ShowFailures(L->said);
-    if (r == badMesh) {
-        Warn(wn, shell.file, headmessage(r));
-        return KeepOpen(wn);
-    }
-    if (r != headFound) {
-        if (r != noMapMemory) Warn(nullptr, headmessage(r), shell.file);
-        return KeepOpen(wn);
-    }
-    StartOver();
+    if (said == saidCancel) return nullptr;
+    if (r == badMesh) Warn(wn, shell.file, headmessage(r));
+    else if (r != headFound && r != noMapMemory) Warn(nullptr, headmessage(r), shell.file);
+    return r == headFound ? std::move(L) : nullptr;
+}
 
-    if (L->m.np > HEADSIZE) {
-        shell.model = 1;
+// Step 2, ask: whether the head is a model (1) or a head morph target (0),
+// -1 when the user cancels. A morph target the user has named is not asked
+// about again.
+static int AskModel(Window wn, const LoadedHead& L, Said said) {
+    if (said == saidMorph) return 0;
+    if (L.m.np > HEADSIZE) {
         MsgBox(wn, "This object has other parts as well as a head :: I assume that it is a model", shell.file, boxOK);
-    } else {
-        shell.model = MsgBox(wn, "This object is only a head :: is it a model (Y) or a head morph target (N)?",
-                             shell.file, boxYesNo) == idYes;
+        return 1;
     }
+    int a = MsgBox(wn, modelQ, shell.file, boxYesNoCancel);
+    return a == idCancel ? -1 : a == idYes ? 1 : 0;
+}
 
+// Step 3, adopt: the file read is the file open, its head in the state.
+static void Adopt(Window wn, LoadedPtr L, int model) {
+    StartOver();
+    shell.model = char(model);
+    HoldLoaded(std::move(L));
+    FileTitle(wn);
+}
+
+// Step 4, classify: the head's order from what the loaded head tells, each
+// verdict said in its box.
+static void Classify(Window wn, const LoadedHead& L) {
     // note: the faces tell the order wherever the positions can't: a morph
     // target, or a model's head that has been changed
-    Order faces = L->byfaces, type = L->type;
-    bool matched = L->match.matched, disagree = L->disagree;
-    Order facessay = L->facessay, positionssay = L->positionssay;
-    int bypos = L->match.bypos, welded = L->welded;
-    HoldLoaded(std::move(L));
-
-    FileTitle(wn);
-
-    std::string seams = welded ? " " + std::to_string(welded) +
-                                     " of its vertexes were split at seams, and I have welded them." : "";
-    if (matched) {
+    Order faces = L.byfaces, type = L.type;
+    std::string seams = L.welded ? " " + std::to_string(L.welded) +
+                                       " of its vertexes were split at seams, and I have welded them." : "";
+    if (L.match.matched) {
         // note: in Business order in memory now, whatever its positions say
         shell.headtype = Order::business;
         std::string t = std::string(shell.model ? "This model's head" : "This morph target") +
-                        " is numbered some other way: " + std::to_string(bypos) + " of its " +
+                        " is numbered some other way: " + std::to_string(L.match.bypos) + " of its " +
                         std::to_string(HEADSIZE) +
                         " vertexes lie where the reference head's do, and the rest follow from its faces. I have put "
                         "it in Business order and will write it in the order you ask for." + seams;
         MsgBox(nullptr, t.c_str(), shell.file, boxOK);
-    } else if (welded) {
+    } else if (L.welded) {
         MsgBox(nullptr, seams.substr(1).c_str(), shell.file, boxOK);
     }
-    if (matched) {
-    } else if (disagree) {
-        std::string t = std::string("This head's faces are in ") + ordername(facessay) +
-                        " numbering, but its positions are the " + ordername(positionssay) +
+    if (L.match.matched) {
+    } else if (L.disagree) {
+        std::string t = std::string("This head's faces are in ") + ordername(L.facessay) +
+                        " numbering, but its positions are the " + ordername(L.positionssay) +
                         " order's: Poser takes a head by its positions, so I can't tell which order it has. If you "
                         "know, tell me with key C.";
         MsgBox(nullptr, t.c_str(), shell.file, boxOK | boxExclamation);
@@ -271,28 +273,52 @@ static void ReadFile(Window wn) {
         shell.headtype = faces;
         MsgBox(nullptr, byfaces[0][faces == Order::nude], shell.file, boxOK);
     }
+}
+
+// The read command once a name is in chosen (and, lower-cased, in file):
+// open and read it, ask what it is, adopt it and classify its head. A
+// read that fails or is cancelled leaves what was open (before).
+static void ReadFile(Window wn, const Before& before) {
+    if (notafile(shell.chosen)) {
+        Warn(wn, shell.file, "this is not a file I can read");
+        return KeepOpen(wn, before);
+    }
+    if (isposerfile(shell.chosen)) return ReadPoser(wn, before);
+    CheckOBJName(wn, shell.file);
+    SetTitle(wn, "reading .OBJ file");
+
+    // note: the file open stays open until the new one is read whole, so
+    // that a read that fails (a file cut short meanwhile, say) loses nothing
+    Said said;
+    LoadedPtr L = OpenAndRead(wn, said);
+    if (!L) return KeepOpen(wn, before);
+    int model = AskModel(wn, *L, said);
+    if (model < 0) return KeepOpen(wn, before);
+    Adopt(wn, std::move(L), model);
+    Classify(wn, *shell.loaded);
     TellPlacement();
     RequestRepaint(wn);
 }
 
 // note: the menu and the help speak of the kind of file loaded, or of OBJ
 // files when none is
-static void ReadChosen(Window wn) {
-    ReadFile(wn);
+static void ReadChosen(Window wn, const Before& before) {
+    ReadFile(wn, before);
     ShowFileKind(wn);
 }
 
-// Keeps what is open, for a read that fails.
-static void KeepBefore(Window wn) {
+// What is open, for a read that fails.
+static void KeepBefore(Window wn, Before& before) {
     std::strcpy(before.chosen, shell.chosen);
     std::strcpy(before.file, shell.file);
     GetWindowTitle(wn, before.title, sizeof before.title);
 }
 
 void ReadCmd(Window wn) {
-    KeepBefore(wn);
+    Before before;
+    KeepBefore(wn, before);
     if (GetFileName(wn, shell.chosen, shell.file, "file to read mesh from?", filterRead, 0) <= 0) return;
-    ReadChosen(wn);
+    ReadChosen(wn, before);
 }
 
 void OpenCmd(Window wn, const char* name) {
@@ -302,12 +328,13 @@ void OpenCmd(Window wn, const char* name) {
         Warn(wn, name, "this file name is too long for me");
         return;
     }
-    KeepBefore(wn);
+    Before before;
+    KeepBefore(wn, before);
     std::strcpy(shell.chosen, name);
     std::strcpy(shell.file, name);
     LC(shell.file);
     UseFolder(shell.chosen);
-    ReadChosen(wn);
+    ReadChosen(wn, before);
 }
 
 void NextMorph(Window wn) {

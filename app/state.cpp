@@ -10,12 +10,15 @@
 
 ShellState shell;
 
-void PoserFile::tell() {
+bool PoserFile::tell(Failures& said) {
+    std::vector<PackageMorph> told;
+    if (!tellpackage(pkg, told, said)) return false;
     morphs.clear(), file.clear();
-    for (const PackageMorph& m : tellpackage(pkg)) morphs.push_back(m.m), file.push_back(m.file);
+    for (const PackageMorph& m : told) morphs.push_back(m.m), file.push_back(m.file);
     verdict.clear();
     for (const MorphOrder& m : morphs) verdict.push_back(m.order);
     given.assign(morphs.size(), 0);
+    return true;
 }
 
 std::string PoserFile::name(size_t k) const {

@@ -30,8 +30,9 @@ struct PoserFile {
     int shown = 0;                   // index in morphs
 
     // Tells the package's head morphs (morphs and their verdicts, none given
-    // yet). Throws std::bad_alloc as tellmorphs does.
-    void tell();
+    // yet). Returns false, the morphs as they were and the memory failure in
+    // said, when memory runs out.
+    bool tell(Failures& said);
     // The shown morph's order as a head's: Business, Nude or none.
     Order shownorder() const;
     // The file morph k is in.

@@ -15,6 +15,7 @@
 
 #include "head/head.h"
 #include "morphs/morphs.h"
+#include "morphs/packing.h"
 
 static Failures said;  // what went wrong, not looked at
 #include "morphs/order.h"

@@ -77,10 +77,10 @@ void printstandin(FILE* out, bool morph, const char* character = nullptr);
 // told, when anything else was said. Returns the placement.
 Placement printplacement(FILE* out, const Loaded& L, Order order, bool verbose);
 
-// Writes "IN: error: I can't write OUT: WHY", why the last write failed
-// (WriteError); when said holds a failure, "IN: error: REASON, so OUT was
-// not written" with the first.
-void cantwrite(const char* in, const char* out, const Failures& said = {});
+// Writes "IN: error: I can't write OUT: WHY" when the last of said is the
+// write's own failure (WHY the system's reason); when said holds another
+// failure, "IN: error: REASON, so OUT was not written" with the first.
+void cantwrite(const char* in, const char* out, const Failures& said);
 
 // What the command line asked for.
 struct Options {

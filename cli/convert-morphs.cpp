@@ -11,9 +11,9 @@
 
 #include "cli/cli.h"
 #include "head/head.h"
-#include "mesh/wholefile.h"
 #include "morphs/morphs.h"
 #include "morphs/order.h"
+#include "morphs/output.h"
 #include "morphs/package.h"
 #include "morphs/write.h"
 #include "platform/files/files.h"
@@ -123,33 +123,37 @@ static void saypmd(FILE* say, const char* prefix, const std::string& pmdout, con
                 ref.c_str());
 }
 
-// A package, the file read naming others: every file with head morphs
-// written beside out, all or none. false when nothing was written.
-static bool convertpackage(const Options& o, const char* in, const char* out, bool named, Package& p,
-                           const std::vector<std::vector<const int16_t*>>& tables) {
-    PackagePlan plan;
-    if (std::string why = planpackage(p, o.to, out, plan); !why.empty()) return notwritten(in, out, {why});
-    for (size_t i = 0; i < p.files.size(); i++)
-        for (const std::string* w : {&plan.out[i], &plan.pmdout[i]})
-            if (std::string r = w->empty() ? "" : readfile(o, *w, inputsread(o)); !r.empty())
-                return notwritten(in, out, {*w + " would be written over " + r + ", which it reads"});
-    FILE* say = isstdout(out) ? stderr : stdout;
-    MorphCounts c;
-    Failures said;
-    std::string failed;
-    MorphsWritten w = writepackage(p, tables, plan, c, said, failed);
-    std::vector<std::string> says;
-    tell(in, said, says);
-    if (w == morphsNotMade) return notwritten(in, out, says);
-    if (w != morphsWritten) {
-        std::string why = writereason(WriteError);
-        fprintf(stderr, "%s: error: I can't write %s%s%s, so none of its files was written\n", in, failed.c_str(),
-                why.empty() ? "" : ": ", why.c_str());
-        return false;
+// What stops writing the file read from in as out, in a line; "" when
+// nothing does.
+static std::string stopwords(const Package& p, const PoserPlan& plan, const PoserWritten* W, const char* out) {
+    switch (W ? W->stop : plan.stop) {
+    case poserGoes:
+    case poserMixed:
+    case poserUnsure:
+    case poserNoMemory:
+    case poserNotMade:
+    case poserFailed: return "";
+    case poserUnfound: return unfoundtext(p, p.unfound[0]);
+    case poserSubdivided:
+        return "the head morph " + morphname(p.files[size_t(plan.file)].f, plan.morph) +
+               " has subdivision deltas, which I can't renumber";
+    case poserRefused: return W->refusal;
+    case poserPmdUnfound: return "Poser would not find its binary morph file " + W->pmdout + " by the name " + W->ref;
+    case poserOverRead:
+        if (W->pmdover) return "its binary morph file would be written over " + W->over;
+        if (W->over == out && W->readpmd) return W->over + " would be written over its binary morph file " + W->read;
+        return W->over + " would be written over " + W->read + ", which it reads";
     }
-    std::string prefix = named ? std::string(in) + ": " : "";
-    fprintf(say, "%s", prefix.c_str());
-    summary(say, c);
+    return "";
+}
+
+// Where each file of what was written went, after its summary line.
+static void saywhere(FILE* say, const std::string& prefix, const Package& p, const PoserWritten& W, const char* out) {
+    if (!p.many()) {
+        if (!W.pmdout.empty()) saypmd(say, prefix.c_str(), W.pmdout, out, W.ref, W.how);
+        return;
+    }
+    const PackagePlan& plan = W.plan;
     for (size_t i = 0; i < p.files.size(); i++) {
         if (plan.out[i].empty()) continue;
         if (i > 0)
@@ -159,8 +163,6 @@ static bool convertpackage(const Options& o, const char* in, const char* out, bo
             saypmd(say, (prefix + (i > 0 ? plan.out[i] + ": " : "")).c_str(), plan.pmdout[i], plan.out[i],
                    plan.pmdref[i], plan.pmdhow[i]);
     }
-    fflush(say);
-    return true;
 }
 
 // Converts in to out, written whole or not at all, and prints the summary
@@ -168,7 +170,6 @@ static bool convertpackage(const Options& o, const char* in, const char* out, bo
 static bool convertmorphsone(const Options& o, const char* in, const char* out, bool named,
                              std::set<std::string>& orders) {
     Package p;
-    MorphCounts c;
     std::vector<std::string> says;
     // note: anything parses when it has no braces; a file without an actor
     // is no character or pose file, and writing a copy of it helps nobody
@@ -183,7 +184,13 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
         for (const Unfound& u : p.unfound) says.push_back(unfoundtext(p, u));
         return notwritten(in, out, says);
     }
-    std::vector<PackageMorph> told = tellpackage(p);
+    std::vector<PackageMorph> told;
+    said.clear();
+    if (!tellpackage(p, told, said)) {
+        says.clear();
+        tell(in, said, says);
+        return notwritten(in, out, says);
+    }
     if (std::string twice = ambiguous(o, p, told); !twice.empty()) return notwritten(in, out, {twice});
     std::vector<std::string> unsure, mixed;
     settle(o, p, told, orders, unsure, mixed);
@@ -211,51 +218,36 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
                 unsure[0].c_str(), unsure[0].c_str());
         return false;
     }
-    std::vector<std::vector<const int16_t*>> tables(p.files.size());
-    for (size_t i = 0; i < p.files.size(); i++) {
-        std::vector<MorphOrder> mine;
-        for (const PackageMorph& m : told)
-            if (m.file == int(i)) mine.push_back(m.m);
-        tables[i] = tablesto(p.files[i].f, mine, o.to);
-        if (int32_t k = subdividedmorph(p.files[i].f, tables[i]); k >= 0)
-            return notwritten(in, out, {"the head morph " + morphname(p.files[i].f, k) +
-                                        " has subdivision deltas, which I can't renumber"});
-    }
-    if (p.many()) return convertpackage(o, in, out, named, p, tables);
-    Morphs& f = p.files[0].f;
-    // The binary morph file goes beside the output, under its name.
-    std::string pmdout, ref;
-    bool pair = !f.pmdfile.empty() && !f.pmdonly;
-    PmdNamed how = pmdRuntime;
-    if (pair) {
-        how = pmdfor(f, out, pmdout, ref);
-        if (how == pmdUnfound)
-            return notwritten(in, out, {"Poser would not find its binary morph file " + pmdout + " by the name " + ref});
-        if (pmdout == out || !readfile(o, pmdout, inputsread(o)).empty() ||
-            plat::SameFile(pmdout.c_str(), f.pmdfile.c_str()))
-            return notwritten(in, out, {"its binary morph file would be written over " + pmdout});
-        // note: known only now that it is read; out may be a link to it
-        if (plat::SameFile(out, f.pmdfile.c_str()))
-            return notwritten(in, out, {std::string(out) + " would be written over its binary morph file " + f.pmdfile});
-    }
-    says.clear();
     said.clear();
+    PoserPlan plan = planposer(p, told, o.to, said);
+    if (plan.stop != poserGoes) {
+        says.clear();
+        tell(in, said, says);
+        if (std::string why = stopwords(p, plan, nullptr, out); !why.empty()) says.insert(says.begin(), why);
+        return notwritten(in, out, says);
+    }
+    std::vector<std::string> inputs(o.files.begin(), o.files.begin() + long(inputsread(o)));
     // note: the summary must not land in the file when the file is the output
     FILE* say = isstdout(out) ? stderr : stdout;
-    MorphsWritten w = writemorphs(f, tables[0], out, pmdout, ref, c, said, true);
-    tell(in, said, says);
-    if (w == morphsNotMade) return notwritten(in, out, says);
-    if (w != morphsWritten) {
-        std::string why = writereason(WriteError);
-        fprintf(stderr, "%s: error: I can't write %s%s%s", in, w == morphsPmdFailed ? pmdout.c_str() : out,
-                why.empty() ? "" : ": ", why.c_str());
-        if (pair) fprintf(stderr, ", so neither %s nor %s was written", out, pmdout.c_str());
+    PoserWritten W = writeposer(p, plan, o.to, out, inputs, said, true);
+    if (W.stop == poserFailed) {
+        std::string why = said.back().sys;
+        fprintf(stderr, "%s: error: I can't write %s%s%s", in, W.failed.c_str(), why.empty() ? "" : ": ", why.c_str());
+        if (p.many()) fprintf(stderr, ", so none of its files was written");
+        else if (!W.pmdout.empty()) fprintf(stderr, ", so neither %s nor %s was written", out, W.pmdout.c_str());
         fprintf(stderr, "\n");
         return false;
     }
-    if (named) fprintf(say, "%s: ", in);
-    summary(say, c);
-    if (pair) saypmd(say, named ? (std::string(in) + ": ").c_str() : "", pmdout, out, ref, how);
+    if (W.stop != poserGoes) {
+        says.clear();
+        tell(in, said, says);
+        if (std::string why = stopwords(p, plan, &W, out); !why.empty()) says.insert(says.begin(), why);
+        return notwritten(in, out, says);
+    }
+    std::string prefix = named ? std::string(in) + ": " : "";
+    fprintf(say, "%s", prefix.c_str());
+    summary(say, W.counts);
+    saywhere(say, prefix, p, W, out);
     fflush(say);
     return true;
 }

@@ -4,11 +4,10 @@
 #include <string>
 
 #include "cli/cli.h"
-#include "mesh/wholefile.h"
+#include "head/output.h"
 
-// Converts one file. The result is written to a scratch file first, read
-// back and checked, and only then put in out's place, so a failure leaves an
-// existing out untouched.
+// Converts one file, written and checked as writehead does, so a failure
+// leaves an existing out untouched.
 static bool convertone(const Options& o, const char* in, const char* out) {
     Loaded L;
     if (!loadorsay(L, in, o.morph)) return false;
@@ -44,49 +43,44 @@ static bool convertone(const Options& o, const char* in, const char* out) {
                                 : "%s: this head is %s; --align puts it back in place\n",
                 in, placementwords(placed).c_str());
     const Placement* back = o.align && misplaced(placed) ? &placed : nullptr;
-    Order as = o.to;
+    // note: a contradicting --from is taken on trust
+    HeadOutput plan{have, o.to, back, found == have, o.morph, in};
 #ifdef ZEMBRAKO_FAULT_HOOK
     // Only in the tests' own build: a renumbering that does nothing, to
-    // show that the check below catches it.
+    // show that the check catches it.
     const char* fault = getenv("ZEMBRAKO_CLI_FAULT");
-    if (fault && strcmp(fault, "skip-renumbering") == 0) as = have;
+    if (fault && strcmp(fault, "skip-renumbering") == 0) plan.have = o.to;
 #endif
-    wholefile w;
     Failures said;
-    bool written = w.begin(out);
-    if (written) {
-        Shortfalls growth(said);
-        written = writeinorder(L.m, L.HP.data(), L.PH.data(), have, as, w.f, objpacking(out), back) == writeDone;
-    }
-    if (!written || !w.close()) {
-        w.abandon();  // note: which tells why a write that gave up failed
+    Loaded R;
+    OutputResult r = writehead(L, plan, out, R, said);
+    switch (r.stop) {
+    case outputWritten: break;
+    case outputNotWritten:
         cantwrite(in, out, said);
         return false;
-    }
-    // note: checked by position, or by faces, whenever the head was told so
-    // as the order converted from; a contradicting --from is taken on trust.
-    Loaded R;
-    HeadResult g = loadhead(R, w.scratch.c_str(), o.morph);
-    // note: a head put back in place is known by position when its sculpt is small
-    Order told = L.type != Order::none || (back && R.type != Order::none) ? R.type : R.byfaces;
-    if (g != headFound || (found == have && told != o.to)) {
-        if (g != headFound)
-            fprintf(stderr, "%s: error: the converted mesh does not read back (%s), so %s was not written\n", in,
-                    R.said.empty() ? headmessage(g) : failureline(w.scratch.c_str(), R.said[0]).c_str(), out);
-        else
-            fprintf(stderr, "%s: error: the converted head reads back as %s, not %s, so %s was not written\n", in,
-                    orderword(told), orderword(o.to), out);
+    case outputNotReadBack:
+        fprintf(stderr, "%s: error: the converted mesh does not read back (%s), so %s was not written\n", in,
+                R.said.empty() ? headmessage(r.readback) : failureline(R.said[0].file.c_str(), R.said[0]).c_str(),
+                out);
         return false;
-    }
-    if (back && misplaced(placehead(R.m, R.HP.data(), o.to))) {
+    case outputOtherOrder:
+        fprintf(stderr, "%s: error: the converted head reads back as %s, not %s, so %s was not written\n", in,
+                orderword(r.told), orderword(o.to), out);
+        return false;
+    case outputOutOfPlace:
         fprintf(stderr, "%s: error: the head put back still lies out of place, so %s was not written\n", in, out);
         return false;
     }
-    if (!w.commit()) {
-        cantwrite(in, out);
-        return false;
+    if (r.material.empty()) return true;
+    if (r.materialcopied) {
+        fprintf(stderr, "%s: its material library copied beside %s, as %s\n", in, out, r.material.c_str());
+        return true;
     }
-    return true;
+    const Failure& f = said.back();
+    fprintf(stderr, "%s: error: I can't copy its material library to %s: %s; %s is written without it\n", in,
+            r.material.c_str(), f.memory() ? NOMEMORY : f.sys.empty() ? f.why.c_str() : f.sys.c_str(), out);
+    return false;
 }
 
 int convert(const Options& o) {

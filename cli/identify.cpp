@@ -34,7 +34,13 @@ static bool identifymorphs(const Options& o, const char* file) {
         return false;
     }
     for (const Unfound& u : p.unfound) printf("%s: error: %s\n", file, unfoundtext(p, u).c_str());
-    std::vector<PackageMorph> told = tellpackage(p);
+    std::vector<PackageMorph> told;
+    if (!tellpackage(p, told, said)) {
+        says.clear();
+        tell(file, said, says);
+        saynamed(stdout, file, says, true);
+        return false;
+    }
     if (told.empty()) {
         printf("%s: error: %s\n", file, noheadmorph(p).c_str());
         return false;

@@ -10,9 +10,12 @@
 #include "platform/files/files.h"
 
 void cantwrite(const char* in, const char* out, const Failures& said) {
+    if (!said.empty() && said.back().why == CANTWRITE) {
+        const std::string& why = said.back().sys;
+        return sayerror(stderr, in, "I can't write " + std::string(out) + (why.empty() ? "" : ": " + why));
+    }
     if (!said.empty()) return sayerror(stderr, in, failureline(in, said[0]) + ", so " + out + " was not written");
-    std::string why = writereason(WriteError);
-    sayerror(stderr, in, "I can't write " + std::string(out) + (why.empty() ? "" : ": " + why));
+    sayerror(stderr, in, "I can't write " + std::string(out));
 }
 
 std::string readfile(const Options& o, const std::string& out, size_t inputs) {

@@ -57,8 +57,9 @@ static int draw(const Options& o, PaintView& V, const char* in, const char* out)
         sayerror(stderr, in, std::string(NOMEMORY) + " (picture), so " + out + " was not written");
         return exitFile;
     }
-    if (!writewhole(out, doc.data(), doc.size())) {
-        cantwrite(in, out);
+    Failures said;
+    if (!writewhole(out, doc.data(), doc.size(), said)) {
+        cantwrite(in, out, said);
         return exitFile;
     }
     return exitOK;
@@ -81,7 +82,13 @@ static int renderposer(const Options& o, const char* in, const char* out) {
     saynamed(stderr, in, says, false);
     // note: as the window, the morphs found are shown all the same
     for (const Unfound& u : p.unfound) fprintf(stderr, "%s: %s\n", in, unfoundtext(p, u).c_str());
-    std::vector<PackageMorph> told = tellpackage(p);
+    std::vector<PackageMorph> told;
+    if (!tellpackage(p, told, said)) {
+        says.clear();
+        tell(in, said, says);
+        saynamed(stderr, in, says, true);
+        return exitFile;
+    }
     if (told.empty()) {
         sayerror(stderr, in, noheadmorph(p));
         return exitFile;

@@ -16,7 +16,7 @@ int rewrite(const Options& o) {
     int written;
     {
         Shortfalls growth(said);
-        written = L.m.writeOBJ(o.files[1], objpacking(o.files[1]));
+        written = L.m.writeOBJ(o.files[1], objpacking(o.files[1]), said);
     }
     if (!written) {
         cantwrite(in, o.files[1], said);

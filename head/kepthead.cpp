@@ -82,6 +82,7 @@ std::vector<std::string> readkepthead(const std::string& file, std::vector<XYZ>&
     case readNotFile:
     case readTooLarge: return {"it cannot be read"};
     case readChanged: return {"it changed while I read it"};
+    case readNoMemory: return {NOMEMORY};
     }
 
     std::vector<xyz> a;
@@ -149,7 +150,8 @@ std::string keephead(const mesh& m, const int* PH, int g, Order have, const std:
     fs::path target = plat::PathOf(file.c_str());
     fs::create_directories(target.parent_path(), ec);
     if (ec) return "I can't make the folder " + plat::NameOf(target.parent_path()) + " (" + ec.message() + ")";
-    if (!writewhole(file.c_str(), text.data(), text.size())) return "I can't write " + file;
+    Failures said;
+    if (!writewhole(file.c_str(), text.data(), text.size(), said)) return "I can't write " + file;
     return "";
 }
 

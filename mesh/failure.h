@@ -11,6 +11,9 @@
 inline constexpr const char NOMEMORY[] = "I can't get enough memory";
 // The reason given for a file that changed while it was read.
 inline constexpr const char CHANGED[] = "the file changed while I read it";
+// The reason given for a file that could not be written (the system's
+// reason in sys).
+inline constexpr const char CANTWRITE[] = "I can't write this file";
 
 // One failure. Memory: file empty, why what it was wanted for ("morphs").
 // A bad line: line > 0, why its fault ("<3 args"), text the line as shown.

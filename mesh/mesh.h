@@ -131,6 +131,8 @@ struct mesh {
     // when the file cannot be written whole; an existing file of that name
     // is then left untouched.
     int writeOBJ(const char* fn, int packing);
+    // The same, with why it could not be written (writefailure) in said.
+    int writeOBJ(const char* fn, int packing, Failures& said);
     // Writes the mesh to an open stream as packing says; returns 0 when the
     // stream failed (or no compressor could be had).
     int write_OBJ(FILE* H, int packing);

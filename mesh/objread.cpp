@@ -667,10 +667,8 @@ bool packed(const char* file) {
 // temporary folder, read as any OBJ file (on every core), and removed.
 int readpacked(mesh& m, const char* file, Failures& said) {
     std::string data;
-    ReadResult got;
-    try {
-        got = readwhole(file, data);
-    } catch (const std::bad_alloc&) {
+    ReadResult got = readwhole(file, data);
+    if (got == readNoMemory) {
         said.push_back(nomemory("file"));
         return 0;
     }

@@ -172,10 +172,13 @@ int mesh::write_OBJ(FILE* H, int packing) {
     return o.ok && !ferror(H) ? 1 : 0;
 }
 
+int mesh::writeOBJ(const char* fn, int packing, Failures& said) {
+    return writewhole(fn, [&](FILE* f) { return write_OBJ(f, packing) == 1; }, said);
+}
+
 int mesh::writeOBJ(const char* fn, int packing) {
-    wholefile w;
-    if (!w.begin(fn) || !write_OBJ(w.f, packing)) return 0;
-    return w.commit();
+    Failures said;
+    return writeOBJ(fn, packing, said);
 }
 
 int objpacking(const char* name) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <system_error>
 
@@ -21,14 +22,13 @@ int (*FileSync)(FILE* f) = plat::FlushFile;
 void (*FolderSync)(const char* dir) = plat::FlushFolder;
 bool UnnamedScratch = true;
 
-int WriteError = 0;
-
-// A failure, and the system's reason for it (any, if it gave none).
-static int failed(int err) {
-    WriteError = err ? err : EIO;
+int wholefile::failed(int err) {
+    error = err ? err : EIO;
     return 0;
 }
-static int failed(const std::error_code& ec) { return failed(ec.default_error_condition().value()); }
+int wholefile::failed(const std::error_code& ec) { return failed(ec.default_error_condition().value()); }
+
+Failure writefailure(const char* name, int err) { return filefailure(name, CANTWRITE, writereason(err)); }
 
 // The temporary folder's name, also where the system refuses it as one.
 static std::string tempfolder() {
@@ -161,7 +161,7 @@ static bool linkscratch(int keep, const fs::path& dir, const std::string& base, 
 
 int wholefile::begin(const char* name) {
     abandon();
-    WriteError = 0;
+    error = 0;
     if (!*name) return failed(-1);
     std::error_code ec;
     fs::path t = plat::PathOf(name);
@@ -242,8 +242,8 @@ void wholefile::abandon() {
 
 // Copies the file in into the file to (open as out, else opened here); false
 // when not all of it arrived, or when to is a file whose data cannot be put
-// on the disk. out is closed.
-static bool copyinto(FILE* in, const char* to, FILE* out) {
+// on the disk (err then says why). out is closed.
+static bool copyinto(FILE* in, const char* to, FILE* out, int& err) {
     if (!out) out = plat::FopenInto(to);
     bool ok = out != nullptr;
     char buf[1 << 16];
@@ -253,8 +253,8 @@ static bool copyinto(FILE* in, const char* to, FILE* out) {
     // note: a device or a pipe has no disk to put it on
     std::error_code ec;
     if (ok && fs::is_regular_file(plat::PathOf(to), ec)) ok = FileSync(out);
-    if (!ok) failed(errno);
-    if (out && fclose(out) != 0 && ok) ok = failed(errno);
+    if (!ok) err = errno;
+    if (out && fclose(out) != 0 && ok) ok = false, err = errno;
     return ok;
 }
 
@@ -302,7 +302,9 @@ int wholefile::commit() {
     if (in) fs::remove(tmp, ec), plat::DropScratch(scratch.c_str());
     bool ok = false;
     if (in) {
-        ok = copyinto(in, target.c_str(), into);
+        int err = 0;
+        ok = copyinto(in, target.c_str(), into, err);
+        if (!ok) failed(err);
         into = nullptr;
         fclose(in);
     }
@@ -310,14 +312,21 @@ int wholefile::commit() {
     return ok ? 1 : 0;
 }
 
-int writewhole(const char* name, const std::function<bool(FILE*)>& write) {
-    wholefile w;
-    if (!w.begin(name) || !write(w.f)) return 0;
-    return w.commit();
+// Says to said that name could not be written through w, and why.
+static void sayfailed(wholefile& w, const char* name, Failures& said) {
+    w.abandon();  // note: which tells why a writer that gave up failed
+    said.push_back(writefailure(name, w.error));
 }
 
-int writewhole(const char* name, const char* data, size_t n) {
-    return writewhole(name, [&](FILE* f) { return fwrite(data, 1, n, f) == n; });
+int writewhole(const char* name, const std::function<bool(FILE*)>& write, Failures& said) {
+    wholefile w;
+    if (w.begin(name) && write(w.f) && w.commit()) return 1;
+    sayfailed(w, name, said);
+    return 0;
+}
+
+int writewhole(const char* name, const char* data, size_t n, Failures& said) {
+    return writewhole(name, [&](FILE* f) { return fwrite(data, 1, n, f) == n; }, said);
 }
 
 // Whether name is a file, or none yet, and so no device or pipe that a
@@ -328,25 +337,39 @@ static bool renamedinto(const char* name) {
     return !fs::exists(st) || fs::is_regular_file(st);
 }
 
-int writewholepair(const char* a, const std::string& da, const char* b, const std::function<bool(FILE*)>& writeb) {
+int writewholepair(const char* a, const std::string& da, const char* b, const std::function<bool(FILE*)>& writeb,
+                   Failures& said) {
     wholefile wa, wb;
-    if (!wa.begin(a) || fwrite(da.data(), 1, da.size(), wa.f) != da.size() || !wa.close()) return 0;
-    if (!wb.begin(b) || !writeb(wb.f) || !wb.close()) return -1;
+    if (!wa.begin(a) || fwrite(da.data(), 1, da.size(), wa.f) != da.size() || !wa.close()) {
+        sayfailed(wa, a, said);
+        return 0;
+    }
+    if (!wb.begin(b) || !writeb(wb.f) || !wb.close()) {
+        sayfailed(wb, b, said);
+        return -1;
+    }
     std::error_code ec;
     bool made = !fs::exists(plat::PathOf(a), ec);
     std::optional<plat::SignalsHeld> hold;
     if (renamedinto(a) && renamedinto(b)) hold.emplace();
-    if (!wa.commit()) return 0;
+    if (!wa.commit()) {
+        sayfailed(wa, a, said);
+        return 0;
+    }
     if (wb.commit()) return 1;
     // note: a file replaced cannot be had back; a new one goes again
     if (made) fs::remove(plat::PathOf(a), ec);
+    sayfailed(wb, b, said);
     return -1;
 }
 
-int writewholeall(const std::vector<WholePart>& files) {
+int writewholeall(const std::vector<WholePart>& files, Failures& said) {
     std::vector<wholefile> w(files.size());
     for (size_t i = 0; i < files.size(); i++)
-        if (!w[i].begin(files[i].name.c_str()) || !files[i].write(w[i].f) || !w[i].close()) return int(i);
+        if (!w[i].begin(files[i].name.c_str()) || !files[i].write(w[i].f) || !w[i].close()) {
+            sayfailed(w[i], files[i].name.c_str(), said);
+            return int(i);
+        }
     std::vector<char> made(files.size());
     std::error_code ec;
     bool renamed = true;
@@ -359,17 +382,16 @@ int writewholeall(const std::vector<WholePart>& files) {
     for (size_t i = 0; i < files.size(); i++) {
         if (w[i].commit()) continue;
         // note: a file replaced cannot be had back; a new one goes again
-        int err = WriteError;
         for (size_t k = 0; k < i; k++)
             if (made[k]) fs::remove(plat::PathOf(files[k].name.c_str()), ec);
-        WriteError = err;
+        sayfailed(w[i], files[i].name.c_str(), said);
         return int(i);
     }
     return -1;
 }
 
-int writewholepair(const char* a, const std::string& da, const char* b, const std::string& db) {
-    return writewholepair(a, da, b, [&](FILE* f) { return fwrite(db.data(), 1, db.size(), f) == db.size(); });
+int writewholepair(const char* a, const std::string& da, const char* b, const std::string& db, Failures& said) {
+    return writewholepair(a, da, b, [&](FILE* f) { return fwrite(db.data(), 1, db.size(), f) == db.size(); }, said);
 }
 
 // Reads the regular file name into data, appended: readwhole's results.
@@ -388,7 +410,21 @@ static ReadResult readinto(const char* name, std::string& data) {
     return got == plat::fileCutShort ? readChanged : readFailed;
 }
 
-ReadResult readregular(const char* name, std::string& data, size_t limit) {
+// note: the bytes go straight into data, so running out of memory is met
+// here and said as a result, never thrown past the core's edge
+template <class Read>
+static ReadResult guarded(std::string& data, Read read) {
+    size_t had = data.size();
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        data.resize(had);
+        data.shrink_to_fit();
+        return readNoMemory;
+    }
+}
+
+static ReadResult readregularof(const char* name, std::string& data, size_t limit) {
     std::error_code ec;
     fs::file_status st = fs::status(plat::PathOf(name), ec);
     if (!fs::exists(st)) {
@@ -406,7 +442,11 @@ ReadResult readregular(const char* name, std::string& data, size_t limit) {
     return r == readNotOpened ? readFailed : r;
 }
 
-ReadResult readwhole(const char* name, std::string& data) {
+ReadResult readregular(const char* name, std::string& data, size_t limit) {
+    return guarded(data, [&] { return readregularof(name, data, limit); });
+}
+
+static ReadResult readwholeof(const char* name, std::string& data) {
     // note: anything but a regular file (an empty one, a pipe) is read as it comes
     if (ReadResult r = readinto(name, data); r != readNotOpened) return r;
     size_t had = data.size();
@@ -432,6 +472,10 @@ ReadResult readwhole(const char* name, std::string& data) {
     char buf[1 << 16];
     while ((n = fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
     return ferror(f) ? readFailed : readDone;
+}
+
+ReadResult readwhole(const char* name, std::string& data) {
+    return guarded(data, [&] { return readwholeof(name, data); });
 }
 
 int tempfile::open(const char* base) {

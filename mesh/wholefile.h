@@ -11,7 +11,10 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include "mesh/failure.h"
 
 struct wholefile {
     FILE* f = nullptr;    // the scratch file, open for binary writing after begin
@@ -21,7 +24,7 @@ struct wholefile {
 
     // Opens a scratch file for writing the file name (UTF-8). A symbolic link
     // keeps pointing at the file it names; one that names no file is refused
-    // (WriteError -2), as cp refuses it. The scratch file lies beside that
+    // (error -2), as cp refuses it. The scratch file lies beside that
     // file, so that it is put in place whole, by renaming; in the temporary
     // folder when the target is a device or a pipe, or an existing file whose
     // folder takes no new files: it is then copied into the target. A device
@@ -43,6 +46,13 @@ struct wholefile {
     void abandon();
     ~wholefile() { abandon(); }
 
+    // Why the last begin, close or commit failed: the system's errno value,
+    // -1 for an empty name, -2 for a symbolic link to no file, 0 when no
+    // failure is known; with INTEMPFOLDER added when it was the scratch file
+    // in the temporary folder. Also set when a scratch file that could not be
+    // written is abandoned (so once a writer that gave up has returned).
+    int error = 0;
+
     wholefile() = default;
     wholefile(const wholefile&) = delete;
     wholefile& operator=(const wholefile&) = delete;
@@ -52,6 +62,9 @@ private:
     bool copyin = false; // put in place by copying into target
     int keep = -1;       // what holds a scratch file with no name
     FILE* into = nullptr;  // a device or a pipe target, open from begin on
+
+    int failed(int err);  // error = err (EIO for none); returns 0
+    int failed(const std::error_code& ec);
 };
 
 // What puts a written file on the disk (plat::FlushFile, plat::FlushFolder):
@@ -72,10 +85,11 @@ enum ReadResult {
     readNotFile,    // (readregular) not a regular file: a folder, a pipe, a device
     readTooLarge,   // (readregular) larger than the limit
     readChanged,    // the file was cut short while it was read (CHANGED)
+    readNoMemory,   // no memory for its bytes (NOMEMORY)
 };
 // Appends the bytes of the file name (UTF-8) to data, in one block where
 // its size is known. A file is read, never mapped, so that another program cutting it short is readChanged, not a
-// fault. Throws std::bad_alloc when there is no memory for them.
+// fault. readNoMemory, data as it was, when there is no memory for them.
 ReadResult readwhole(const char* name, std::string& data);
 // The same for a file named inside another file: only a regular file of at
 // most limit bytes, opened without waiting, so that a pipe or a device named
@@ -83,12 +97,12 @@ ReadResult readwhole(const char* name, std::string& data);
 ReadResult readregular(const char* name, std::string& data, size_t limit);
 
 // Writes the n bytes at data to the file name whole (see wholefile). Returns
-// 0 on failure, the file as it was.
-int writewhole(const char* name, const char* data, size_t n);
+// 0 on failure, the file as it was, after its writefailure to said.
+int writewhole(const char* name, const char* data, size_t n, Failures& said);
 // The same, the bytes put into the scratch file by write as they are made,
 // so that they need not be held whole; write returns false when it could
 // not make or write them all, and the file then stays as it was.
-int writewhole(const char* name, const std::function<bool(FILE*)>& write);
+int writewhole(const char* name, const std::function<bool(FILE*)>& write, Failures& said);
 
 // Writes two files whole, for a file that needs the other (a Poser file and
 // its binary morph file): both are written out before either takes its
@@ -97,10 +111,12 @@ int writewhole(const char* name, const std::function<bool(FILE*)>& write);
 // could not be (WriteError says why), and neither is then left. A signal
 // that ends the program waits while they take their places, so that it
 // leaves the old pair or the new one; a kill or a crash between the two
-// renames leaves the new a beside the old b.
-int writewholepair(const char* a, const std::string& da, const char* b, const std::string& db);
+// renames leaves the new a beside the old b. The one that could not be
+// written has its writefailure in said.
+int writewholepair(const char* a, const std::string& da, const char* b, const std::string& db, Failures& said);
 // The same, b's bytes put into its scratch file by writeb (see writewhole).
-int writewholepair(const char* a, const std::string& da, const char* b, const std::function<bool(FILE*)>& writeb);
+int writewholepair(const char* a, const std::string& da, const char* b, const std::function<bool(FILE*)>& writeb,
+                   Failures& said);
 
 // A file of several to write whole together: its name, and what puts its
 // bytes into its scratch file (see writewhole).
@@ -112,17 +128,15 @@ struct WholePart {
 // written out before any takes its place, and when one cannot take its
 // place those put in place before it that are new are removed again; a
 // signal waits, as for writewholepair. Returns -1 when all are written, else
-// the index of the one that could not be (WriteError says why).
-int writewholeall(const std::vector<WholePart>& files);
+// the index of the one that could not be, its writefailure in said.
+int writewholeall(const std::vector<WholePart>& files, Failures& said);
 
-// Why the last write through a wholefile failed: the system's errno value,
-// -1 for an empty name, -2 for a symbolic link to no file, 0 when no failure is known. Set when begin, close
-// or commit fails, and when a scratch file that could not be written is
-// abandoned (so also once a writer that gave up has returned).
-extern int WriteError;
-// Added to WriteError when it was the scratch file in the temporary folder
-// (see wholefile::begin) that could not be made or written.
+// Added to wholefile::error when it was the scratch file in the temporary
+// folder (see wholefile::begin) that could not be made or written.
 constexpr int INTEMPFOLDER = 1 << 24;
+// The failure of writing the file name for the reason err (wholefile::error):
+// why CANTWRITE, sys the reason in the program's words (writereason).
+Failure writefailure(const char* name, int err);
 // The reason err in the program's words, for a line of its own under "I
 // can't write this file": "no such folder", "no space left on device", ...;
 // empty for 0. With INTEMPFOLDER, the temporary folder is blamed: "I can't

@@ -65,6 +65,7 @@ bool readposertext(const char* file, std::string& text, Failures& said) {
         case readNotFile:
         case readTooLarge: said.push_back(filefailure(file, "I can't read this file")); return false;
         case readChanged: said.push_back(filefailure(file, CHANGED)); return false;
+        case readNoMemory: said.push_back(nomemory("morphs")); return false;
         }
         if (!isgzip(data)) {
             text.swap(data);

@@ -35,13 +35,15 @@ void bychannel(const Morphs& f, std::vector<int32_t>& first, std::vector<int32_t
 
 // The verdict for every head morph of f, in file order. Uses the reference
 // head in use (its faces); without faces every morph that renumbering
-// changes is unsure.
+// changes is unsure. Throws std::bad_alloc when memory runs out: the
+// programs reach it through tellpackage, which says so as a failure.
 std::vector<MorphOrder> tellmorphs(const Morphs& f);
 
 // The tables for renumbermorphs that take each head morph of told (from
 // tellmorphs, orders possibly set by the user) from its order to order to
 // (Business or Nude); "either" and "unsure" morphs and every other channel are
-// left as they are.
+// left as they are. Throws std::bad_alloc as tellmorphs does; the programs
+// reach it through planposer.
 std::vector<const int16_t*> tablesto(const Morphs& f, const std::vector<MorphOrder>& told, Order to);
 
 // Channel c's deltas as made in order (Business or Nude), in Business numbering:

@@ -8,6 +8,7 @@
 
 #include "head/head.h"
 #include "mesh/wholefile.h"
+#include "morphs/packing.h"
 #include "platform/files/files.h"
 
 namespace fs = std::filesystem;
@@ -85,11 +86,17 @@ int readpackage(Package& p, const char* file, Failures& said, bool inplace) {
     }
 }
 
-std::vector<PackageMorph> tellpackage(const Package& p) {
-    std::vector<PackageMorph> all;
-    for (size_t i = 0; i < p.files.size(); i++)
-        for (const MorphOrder& m : tellmorphs(p.files[i].f)) all.push_back(PackageMorph{int(i), m});
-    return all;
+bool tellpackage(const Package& p, std::vector<PackageMorph>& told, Failures& said) {
+    told.clear();
+    try {
+        for (size_t i = 0; i < p.files.size(); i++)
+            for (const MorphOrder& m : tellmorphs(p.files[i].f)) told.push_back(PackageMorph{int(i), m});
+    } catch (const std::bad_alloc&) {
+        told = std::vector<PackageMorph>();
+        said.push_back(nomemory("morphs"));
+        return false;
+    }
+    return true;
 }
 
 std::string unfoundtext(const Package& p, const Unfound& u) {
@@ -261,10 +268,12 @@ MorphsWritten writepackage(Package& p, const std::vector<std::vector<const int16
         said.push_back(nomemory("morphs"));
         return morphsNotMade;
     }
-    int bad = writewholeall(parts);
+    Failures wrote;
+    int bad = writewholeall(parts, wrote);
     for (const MorphCounts& c : each) counts.renumbered += c.renumbered, counts.left += c.left;
     if (!made) return morphsNotMade;
     if (bad < 0) return morphsWritten;
+    said.insert(said.end(), wrote.begin(), wrote.end());
     failed = parts[size_t(bad)].name;
     return morphsFailed;
 }

@@ -54,8 +54,10 @@ struct PackageMorph {
     int file;      // in Package::files
     MorphOrder m;  // as tellmorphs tells it
 };
-// Every head morph of p, file by file (see tellmorphs).
-std::vector<PackageMorph> tellpackage(const Package& p);
+// Every head morph of p, file by file (see tellmorphs), into told. Returns
+// false, with told empty and the memory failure in said, when memory runs
+// out.
+bool tellpackage(const Package& p, std::vector<PackageMorph>& told, Failures& said);
 
 // "I can't find PATH, which FILE reads (looked for at A or B)".
 std::string unfoundtext(const Package& p, const Unfound& u);
@@ -89,6 +91,6 @@ std::string planpackage(const Package& p, Order to, const char* out, PackagePlan
 // Writes p as planned, each file's head morphs renumbered through its tables
 // (tables[file], see renumbermorphs), all whole or none (writewholeall).
 // counts sums every file's. On morphsFailed, failed names the file that
-// could not be written (WriteError says why).
+// could not be written, and the last of said says why (writefailure).
 MorphsWritten writepackage(Package& p, const std::vector<std::vector<const int16_t*>>& tables,
                            const PackagePlan& plan, MorphCounts& counts, Failures& said, std::string& failed);

@@ -28,6 +28,7 @@ static int slurp(const char* file, std::string& data, Failures& said) {
     if (r == readNotOpened) said.push_back(filefailure(file, "I can't open this file"));
     if (r == readFailed) said.push_back(filefailure(file, "I can't read this file"));
     if (r == readChanged) said.push_back(filefailure(file, CHANGED));
+    if (r == readNoMemory) said.push_back(nomemory("morphs"));
     return r == readDone;
 }
 
@@ -201,6 +202,11 @@ bool attachpmd(Morphs& f, const char* file, Failures& said) {
         return pmdfail(f, said, file, "its binary morph file " + f.pmdfile + " is too large for me");
     if (r == readFailed) return pmdfail(f, said, file, "I can't read its binary morph file " + f.pmdfile);
     if (r == readChanged) return pmdfail(f, said, file, "its binary morph file " + f.pmdfile + " changed while I read it");
+    if (r == readNoMemory) {
+        f = Morphs{};
+        said.push_back(nomemory("morphs"));
+        return false;
+    }
     std::string why;
     if (!parsepmd(f.pmd, why)) return pmdfail(f, said, file, "its binary morph file " + f.pmdfile + " is damaged: " + why);
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "mesh/wholefile.h"
+#include "morphs/packing.h"
 
 // A binary morph file read alone: made whole, then written.
 static MorphsWritten writepmdonly(Morphs& f, const std::vector<const int16_t*>& tables, const char* out,
@@ -18,7 +19,7 @@ static MorphsWritten writepmdonly(Morphs& f, const std::vector<const int16_t*>& 
         ok = false;
     }
     if (!ok) return morphsNotMade;
-    return writewhole(out, pmd.data(), pmd.size()) ? morphsWritten : morphsFailed;
+    return writewhole(out, pmd.data(), pmd.size(), said) ? morphsWritten : morphsFailed;
 }
 
 MorphsWritten writemorphs(Morphs& f, const std::vector<const int16_t*>& tables, const char* out,
@@ -56,17 +57,22 @@ MorphsWritten writemorphs(Morphs& f, const std::vector<const int16_t*>& tables, 
         asread = r == 1 && gz && f.compressed && counts.same;
         return r == 1 && !asread && (!gz || gz->finish());
     };
-    int written = pair ? writewholepair(pmdout.c_str(), pmd, out, write) : writewhole(out, write);
+    // note: a write given up because the bytes could not be made is no
+    // failure of the file's
+    Failures wrote;
+    int written = pair ? writewholepair(pmdout.c_str(), pmd, out, write, wrote) : writewhole(out, write, wrote);
     if (asread) {
         auto bytes = [&](FILE* fp) {
             int r = putpacked(f, fp, said);
             made = r >= 0;
             return r == 1;
         };
-        written = pair ? writewholepair(pmdout.c_str(), pmd, out, bytes) : writewhole(out, bytes);
+        wrote.clear();
+        written = pair ? writewholepair(pmdout.c_str(), pmd, out, bytes, wrote) : writewhole(out, bytes, wrote);
     }
     if (spend) f.text = std::string(), f.mapped.release(), f.deltas = std::vector<Delta>();
     if (!made) return morphsNotMade;
     if (written == 1) return morphsWritten;
+    said.insert(said.end(), wrote.begin(), wrote.end());
     return pair && written == 0 ? morphsPmdFailed : morphsFailed;
 }

@@ -12,8 +12,8 @@
 enum MorphsWritten {
     morphsWritten,    // out (and its binary morph file) written whole
     morphsNotMade,    // the bytes could not be made: said tells why; nothing written
-    morphsPmdFailed,  // the binary morph file could not be written (WriteError says why); neither was
-    morphsFailed,     // out could not be written (WriteError says why); nothing was
+    morphsPmdFailed,  // the binary morph file could not be written (the last of said says why); neither was
+    morphsFailed,     // out could not be written (the last of said says why); nothing was
 };
 
 // Writes f with its head morphs renumbered through tables (see

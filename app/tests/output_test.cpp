@@ -50,13 +50,11 @@ TEST_P(Output, BothOrdersFromBothHeads) {
     fixtures();
     read(path(c.from));
     ASSERT_NE(shell.OB, nullptr);
-    MeshImage before = image();
     forget();
     std::string out = path(std::string("written-") + c.from);
     EXPECT_EQ(output(c.cmd, out), 0);
     EXPECT_EQ(shell.wanted, c.cmd == cmdOutputB ? Order::business : Order::nude);
     EXPECT_TRUE(slurp(out) == slurp(path(c.expect))) << out;
-    EXPECT_TRUE(image() == before);
     EXPECT_TRUE(rec::boxes.empty());
     EXPECT_EQ(rec::repaints, std::vector<Window>{w});
     ASSERT_EQ(rec::dialogs.size(), 1u);
@@ -73,6 +71,13 @@ TEST_P(Output, BothOrdersFromBothHeads) {
     EXPECT_EQ(rec::cursors[0].on, 1);
     EXPECT_EQ(rec::cursors[0].title, "writing .OBJ file");
     EXPECT_EQ(rec::cursors[1].on, 0);
+    // the file written is the one shown, in the order written
+    Order want = c.cmd == cmdOutputB ? Order::business : Order::nude;
+    EXPECT_EQ(shell.headtype, want);
+    send(msgPaint);
+    EXPECT_EQ(rec::titles.back().text, "ZEMBRAKO: " + out + ": head " +
+                                           (want == Order::business ? " is Business type" : " is Nude type") +
+                                           ": shown with its own head vertexes");
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, Output,
@@ -135,10 +140,8 @@ TEST_F(App, SampleModelsInEitherOrder) {
         output(r.cmd, plain);
         read(s + "/" + r.from);
         output(r.back, mine);
-        MeshImage before = image();
         std::string there = path(std::string("converted-") + r.from), back = path(std::string("back-") + r.from);
         output(r.cmd, there);
-        EXPECT_TRUE(image() == before);
         EXPECT_FALSE(slurp(there).empty());
         EXPECT_TRUE(slurp(there) == slurp(plain));
         read(there);
@@ -173,11 +176,15 @@ TEST_F(App, UntoldRefusesWithoutDialog) {
     EXPECT_TRUE(exists(path("told.obj")));
 }
 
-TEST_F(App, NoMeshDoesNothingButWanted) {
+TEST_F(App, NoMeshSaysSo) {
     shell.headtype = Order::business;
     EXPECT_EQ(command(cmdOutputN), 0);
     EXPECT_EQ(shell.wanted, Order::nude);
-    EXPECT_TRUE(rec::boxes.empty());
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].owner, w);
+    EXPECT_EQ(rec::boxes[0].text, "there is nothing to write: read a file first");
+    EXPECT_EQ(rec::boxes[0].caption, "nothing to write");
+    EXPECT_EQ(rec::boxes[0].style, warn);
     EXPECT_TRUE(rec::dialogs.empty());
     EXPECT_TRUE(rec::repaints.empty());
 }
@@ -205,6 +212,9 @@ TEST_F(App, FailedWriteWarnsAndRestores) {
     fixtures();
     read(path("out-b.obj"));
     MeshImage before = image();
+    std::string folder = shell.lastfolder;
+    send(msgPaint);
+    std::string title = rec::titles.back().text;
     forget();
     bool restored = false;
     rec::whileOpen = [&] { restored = image() == before; };
@@ -218,6 +228,11 @@ TEST_F(App, FailedWriteWarnsAndRestores) {
     EXPECT_TRUE(restored);
     EXPECT_TRUE(image() == before);
     EXPECT_EQ(rec::repaints, std::vector<Window>{w});
+    // the file shown, its title and the dialogs' folder are as they were
+    EXPECT_EQ(std::string(shell.file), lower(path("out-b.obj")));
+    EXPECT_EQ(std::string(shell.lastfolder), folder);
+    send(msgPaint);
+    EXPECT_EQ(rec::titles.back().text, title);
 }
 
 // While the save dialog or the box of key C is up, commands, keys and
@@ -251,17 +266,28 @@ TEST_F(App, DialogsHoldOffCommands) {
     EXPECT_TRUE(slurp(path("held-off.obj")) == slurp(path("out-n.obj")));
 }
 
-TEST_F(App, NotObjNameWarnsAndWrites) {
+// A name that is not an OBJ file's is asked about before anything is
+// written: Yes writes it under the name as chosen, No writes nothing.
+TEST_F(App, NotObjNameAskedBeforeWriting) {
     fixtures();
-    read(path("out-b.obj"));
-    forget();
-    std::string name = path("Written.Obj.Bak");
-    output(cmdOutputB, name);
-    ASSERT_EQ(rec::boxes.size(), 1u);
-    EXPECT_EQ(rec::boxes[0].owner, w);
-    EXPECT_EQ(rec::boxes[0].text, lower(name));
-    EXPECT_EQ(rec::boxes[0].caption, "this is not an .OBJ file");
-    EXPECT_TRUE(slurp(name) == slurp(path("out-b.obj")));  // written under the name as chosen
+    for (int answer : {idNo, idYes}) {
+        SCOPED_TRACE(answer);
+        read(path("out-b.obj"));
+        forget();
+        std::string name = path(answer == idYes ? "Written.Obj.Bak" : "Unwritten.Obj.Bak");
+        rec::answers = {answer};
+        output(cmdOutputB, name);
+        ASSERT_EQ(rec::boxes.size(), 1u);
+        EXPECT_EQ(rec::boxes[0].owner, w);
+        EXPECT_EQ(rec::boxes[0].text, "this name doesn't end in .obj or .obz: write an OBJ file under it all the same?");
+        EXPECT_EQ(rec::boxes[0].caption, lower(name));
+        EXPECT_EQ(rec::boxes[0].style, boxYesNo);
+        EXPECT_EQ(exists(name), answer == idYes);
+        if (answer == idYes) {
+            EXPECT_TRUE(slurp(name) == slurp(path("out-b.obj")));
+        }
+        EXPECT_EQ(std::string(shell.file), answer == idYes ? lower(name) : lower(path("out-b.obj")));
+    }
 }
 
 #ifndef _WIN32
@@ -341,4 +367,61 @@ TEST_F(App, NoMemoryForSnapshotsWritesNothing) {
         EXPECT_FALSE(exists(out));
         EXPECT_TRUE(image() == before);
     }
+}
+
+// An output in another folder than its input takes the material library
+// along, said in a box; one there already is left as it is.
+TEST_F(App, TheMaterialLibraryGoesWithTheOutput) {
+    namespace fs = std::filesystem;
+    std::string folder = path("mtl-window");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    read(std::string(SAMPLES_DIR) + "/business-model.obj");
+    for (bool there : {false, true}) {
+        SCOPED_TRACE(there);
+        forget();
+        std::string out = folder + (there ? "/again.obj" : "/first.obj"), lib = folder + "/model.mtl";
+        output(cmdOutputN, out);
+        EXPECT_TRUE(exists(out));
+        EXPECT_EQ(slurp(lib), slurp(std::string(SAMPLES_DIR) + "/model.mtl"));
+        if (there) {
+            EXPECT_TRUE(rec::boxes.empty());
+        } else {
+            ASSERT_EQ(rec::boxes.size(), 1u);
+            EXPECT_EQ(rec::boxes[0].text, "I copied its material library beside it, as " + lib);
+            EXPECT_EQ(rec::boxes[0].caption, out);
+            EXPECT_EQ(rec::boxes[0].style, boxOK);
+        }
+    }
+}
+
+static int failAt;  // how many more blocks of failSize to give before one fails
+static void* failingLater(void* p, size_t n) { return n == failSize && failAt-- == 0 ? nullptr : realloc(p, n); }
+
+// What is written is read back and checked before it is kept: a file that
+// does not read back (here: no memory for its points the second time) is
+// not written, said in the box for a write that failed, and the file shown
+// stays as it was.
+TEST_F(App, WhatDoesNotReadBackIsNotKept) {
+    fixtures();
+    read(path("out-b.obj"));
+    MeshImage before = image();
+    forget();
+    std::string out = path("unchecked.obj");
+    failSize = size_t(shell.OB->np) * sizeof(Point);
+    failAt = 1;  // the snapshot's block is had; the read-back's is not
+    auto was = MemRealloc;
+    MemRealloc = failingLater;
+    output(cmdOutputN, out);
+    MemRealloc = was;
+    ASSERT_FALSE(rec::boxes.empty());
+    const rec::Box& last = rec::boxes.back();
+    EXPECT_EQ(last.owner, w);
+    EXPECT_EQ(last.text, out + "\nthe converted mesh does not read back (bad mesh, or this file ain't a mesh file)");
+    EXPECT_EQ(last.caption, "I can't write this file");
+    EXPECT_EQ(rec::boxes.front().text, "I can't get enough memory");
+    EXPECT_FALSE(exists(out));
+    EXPECT_TRUE(image() == before);
+    EXPECT_EQ(shell.headtype, Order::business);
+    EXPECT_EQ(std::string(shell.file), lower(path("out-b.obj")));
 }

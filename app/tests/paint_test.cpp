@@ -43,7 +43,7 @@ class Paint : public App {
 protected:
     void load() {
         spit(path("small-head.obj"), smallhead());
-        read(path("small-head.obj"), {idYes, idNo});
+        read(path("small-head.obj"), {idYes});
         ASSERT_NE(shell.OB, nullptr);
         ASSERT_EQ(shell.head, -1);
         forget();

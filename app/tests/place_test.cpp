@@ -75,10 +75,10 @@ void written(const std::string& file, Order order, bool inplace) {
 TEST_F(App, ReadTellsWhereTheHeadLiesAndAsks) {
     fixtures();
     std::string morph = path("placed-morph.obj"), model = path("placed-model.obj");
-    read(morph, {idYes, idNo, idYes});
+    read(morph, {idYes, idYes});
     std::string m = lower(morph);
     EXPECT_EQ(shown(), (std::vector<std::string>{
-                           box(morphQ, m, boxYesNo), box(onlyQ, m, boxYesNo), box(morphB, m, boxOK),
+                           box(morphQ, m, boxYesNoCancel), box(morphB, m, boxOK),
                            box("This head is 100 times the Poser head's size and turned: Y and Z swapped", m, boxOK),
                            box(putbackQ, m, boxYesNo)}));
     EXPECT_EQ(shell.headtype, Order::business);
@@ -109,11 +109,12 @@ TEST_F(App, OutputPutsTheHeadBackAsAnswered) {
         SCOPED_TRACE(answer);
         forget();
         read(model, {answer});
-        MeshImage before = image();
         std::string out = path(answer == idYes ? "put-back.obj" : "left.obj");
         rec::picks.push_back(rec::choose(out));
         command(cmdOutputB);
-        EXPECT_TRUE(image() == before);
+        // the file shown is the one written: put back, it lies in place
+        EXPECT_EQ(std::string(shell.file), out);
+        EXPECT_EQ(misplaced(shell.placed), answer == idNo);
         written(out, Order::business, answer == idYes);
     }
 }

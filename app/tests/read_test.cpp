@@ -92,13 +92,13 @@ const ReadCase cases[] = {
     {"nude model", "nude-model.obj", {}, {{true, otherParts, "$", boxOK}, {false, isN, "$", boxOK}}, true, N, 1, 0},
     {"shifted head", "shifted-model.obj", {}, {{true, otherParts, "$", boxOK}, {false, neither, "$", warn}, {false, standin, "$", boxOK}},
      true, none, 1, 0},
-    {"head alone, a model", "business-head.obj", {idYes}, {{true, onlyQ, "$", boxYesNo}, {false, isB, "$", boxOK}}, true, B, 1, 0},
-    {"head alone, a morph target", "business-head.obj", {idNo}, {{true, onlyQ, "$", boxYesNo}}, true, none, 0, 0},
-    {"Head, morph target, model", "capital-head.obj", {idYes, idYes},
-     {{false, morphQ, "$", boxYesNo}, {true, onlyQ, "$", boxYesNo}, {false, isB, "$", boxOK}}, true, B, 1, -1},
-    {"Head, morph target, not a model", "capital-head.obj", {idYes, idNo},
-     {{false, morphQ, "$", boxYesNo}, {true, onlyQ, "$", boxYesNo}}, true, none, 0, -1},
-    {"Head, not a morph target", "capital-head.obj", {idNo}, {{false, morphQ, "$", boxYesNo}, {false, noHead, "$", warn}}, false, none, 0, -2},
+    {"head alone, a model", "business-head.obj", {idYes}, {{true, onlyQ, "$", boxYesNoCancel}, {false, isB, "$", boxOK}}, true, B, 1, 0},
+    {"head alone, a morph target", "business-head.obj", {idNo}, {{true, onlyQ, "$", boxYesNoCancel}}, true, none, 0, 0},
+    {"head alone, cancelled", "business-head.obj", {idCancel}, {{true, onlyQ, "$", boxYesNoCancel}}, false, none, 0, -2},
+    // said to be a morph target, it is one: not asked again
+    {"Head, a morph target", "capital-head.obj", {idYes}, {{false, morphQ, "$", boxYesNoCancel}}, true, none, 0, -1},
+    {"Head, cancelled", "capital-head.obj", {idCancel}, {{false, morphQ, "$", boxYesNoCancel}}, false, none, 0, -2},
+    {"Head, not a morph target", "capital-head.obj", {idNo}, {{false, morphQ, "$", boxYesNoCancel}, {false, noHead, "$", warn}}, false, none, 0, -2},
     {"Head among other parts", "capital-model.obj", {}, {{false, noHead, "$", warn}}, false, none, 0, -2},
     {"head using 3501 points", "head3501.obj", {}, {{false, not3502, "$", warn}}, false, none, 0, -2},
     {"no faces", "nofaces.obj", {}, {{true, "$", badMesh, warn}}, false, none, 0, -2},
@@ -108,19 +108,19 @@ const ReadCase cases[] = {
      true, B, 1, 0, true},
     {"sample nude model", "nude-model.obj", {}, {{true, otherParts, "$", boxOK}, {false, isN, "$", boxOK}},
      true, N, 1, 0, true},
-    {"sample business head", "business-head.obj", {idYes}, {{true, onlyQ, "$", boxYesNo}, {false, isB, "$", boxOK}},
+    {"sample business head", "business-head.obj", {idYes}, {{true, onlyQ, "$", boxYesNoCancel}, {false, isB, "$", boxOK}},
      true, B, 1, 0, true},
     {"sample nude head, a morph target", "nude-head.obj", {idNo},
-     {{true, onlyQ, "$", boxYesNo}, {false, morphN, "$", boxOK}}, true, N, 0, 0, true},
-    {"sample business morph", "business-morph.obj", {idYes, idNo},
-     {{false, morphQ, "$", boxYesNo}, {true, onlyQ, "$", boxYesNo}, {false, morphB, "$", boxOK}}, true, B, 0, -1,
-     true},
-    {"sculpted morph target", "sculpted-business-morph.obj", {idYes, idNo},
-     {{false, morphQ, "$", boxYesNo}, {true, onlyQ, "$", boxYesNo}, {false, morphB, "$", boxOK}}, true, B, 0, -1},
+     {{true, onlyQ, "$", boxYesNoCancel}, {false, morphN, "$", boxOK}}, true, N, 0, 0, true},
+    {"sample business morph", "business-morph.obj", {idYes},
+     {{false, morphQ, "$", boxYesNoCancel}, {false, morphB, "$", boxOK}}, true, B, 0, -1, true},
+    {"sculpted morph target", "sculpted-business-morph.obj", {idYes},
+     {{false, morphQ, "$", boxYesNoCancel}, {false, morphB, "$", boxOK}}, true, B, 0, -1},
     {"changed model", "sculpted-nude-model.obj", {}, {{true, otherParts, "$", boxOK}, {false, changedN, "$", boxOK}},
      true, N, 1, 0},
-    {"sample nude morph, a model", "nude-morph.obj", {idYes, idYes},
-     {{false, morphQ, "$", boxYesNo}, {true, onlyQ, "$", boxYesNo}, {false, isN, "$", boxOK}}, true, N, 1, -1, true},
+    // Enter twice: the second answer is no question's
+    {"sample nude morph, Enter", "nude-morph.obj", {idYes},
+     {{false, morphQ, "$", boxYesNoCancel}, {false, morphN, "$", boxOK}}, true, N, 0, -1, true},
 };
 
 }  // namespace
@@ -208,7 +208,7 @@ TEST_F(App, ReadModelMapsOtherPartsOff) {
 
 TEST_F(App, ReadWholeObjectAsHead) {
     fixtures();
-    read(path("capital-head.obj"), {idYes, idNo});
+    read(path("capital-head.obj"), {idYes});
     ASSERT_NE(shell.OB, nullptr);
     for (int h = 0; h < HEADSIZE; h++) {
         EXPECT_EQ(shell.HP[h], h);
@@ -310,17 +310,17 @@ TEST_F(App, QuestionsHoldOffCommandsAndKeys) {
         send(msgKeyDown, 'H');
         send(msgKeyUp, 'H', intptr_t(0xC0000001u));
     };
-    read(path("capital-head.obj"), {idYes, idYes});
+    read(path("business-head.obj"), {idYes});
     EXPECT_EQ(rec::dialogs.size(), 1u);
     EXPECT_EQ(rec::destroyed, 0);
     EXPECT_EQ(shell.KEYS['H'], 0);
     EXPECT_EQ(shell.mode, ViewMode::own);
     ASSERT_NE(shell.OB, nullptr);
-    // the read dialog, two questions, the verdict: nothing is drawn and the
+    // the read dialog, the question, the verdict: nothing is drawn and the
     // title stays "reading .OBJ file" until the maps exist
-    EXPECT_EQ(draws, (std::vector<size_t>{0, 0, 0, draws[3]}));
-    EXPECT_GT(draws[3], 0u);
-    EXPECT_EQ(titles, (std::vector<size_t>{0, 1, 1, 3}));
+    EXPECT_EQ(draws, (std::vector<size_t>{0, 0, draws[2]}));
+    EXPECT_GT(draws[2], 0u);
+    EXPECT_EQ(titles, (std::vector<size_t>{0, 1, 3}));
 }
 
 // A failing MemRealloc for blocks of one size.
@@ -406,17 +406,17 @@ TEST_F(App, AHeadNumberedSomeOtherWay) {
     spit(path("shuffled.obj"), shuffled);
 
     auto writenude = [&](const std::string& in, const std::string& out) {
-        read(in, {idYes, idNo});
+        read(in, {idYes});
         rec::picks.push_back(rec::choose(out));
         command(cmdOutputN);
         return slurp(out);
     };
     std::string want = writenude(std::string(SAMPLES_DIR) + "/business-morph.obj", path("want.obj"));
     forget();
-    read(path("shuffled.obj"), {idYes, idNo});
-    ASSERT_EQ(rec::boxes.size(), 3u);
-    EXPECT_EQ(rec::boxes[2].text.rfind("This morph target is numbered some other way: ", 0), 0u) << rec::boxes[2].text;
-    EXPECT_NE(rec::boxes[2].text.find("I have put it in Business order and will write it in the order you ask for."),
+    read(path("shuffled.obj"), {idYes});
+    ASSERT_EQ(rec::boxes.size(), 2u);
+    EXPECT_EQ(rec::boxes[1].text.rfind("This morph target is numbered some other way: ", 0), 0u) << rec::boxes[1].text;
+    EXPECT_NE(rec::boxes[1].text.find("I have put it in Business order and will write it in the order you ask for."),
               std::string::npos);
     EXPECT_EQ(shell.headtype, Order::business);
     forget();
@@ -442,10 +442,30 @@ TEST_F(App, FacesAgainstPositionsSayBoth) {
     each(slurp(std::string(SAMPLES_DIR) + "/nude-morph.obj"), "v ", mix);
     each(slurp(std::string(SAMPLES_DIR) + "/business-morph.obj"), "f ", mix);
     spit(path("mix.obj"), mix);
-    read(path("mix.obj"), {idYes, idNo});
-    ASSERT_EQ(rec::boxes.size(), 3u);
-    EXPECT_EQ(rec::boxes[2].text, "This head's faces are in Business numbering, but its positions are the Nude order's: "
+    read(path("mix.obj"), {idYes});
+    ASSERT_EQ(rec::boxes.size(), 2u);
+    EXPECT_EQ(rec::boxes[1].text, "This head's faces are in Business numbering, but its positions are the Nude order's: "
                                   "Poser takes a head by its positions, so I can't tell which order it has. If you know, "
                                   "tell me with key C.");
     EXPECT_EQ(shell.headtype, Order::none);
+}
+
+// Cancel (Escape) to either question reads nothing further: the file that
+// was open stays open, drawn, with its title.
+TEST_F(App, CancelledQuestionKeepsTheFileOpen) {
+    fixtures();
+    for (const char* next : {"capital-head.obj", "business-head.obj"}) {
+        SCOPED_TRACE(next);
+        read(path("nude-model.obj"));
+        mesh* was = shell.OB;
+        send(msgPaint);
+        std::string title = rec::titles.back().text;
+        forget();
+        read(path(next), {idCancel});
+        EXPECT_EQ(rec::boxes.size(), 1u);
+        EXPECT_EQ(shell.OB, was);
+        EXPECT_EQ(shell.headtype, Order::nude);
+        EXPECT_EQ(std::string(shell.file), lower(path("nude-model.obj")));
+        EXPECT_EQ(rec::titles.back().text, title);
+    }
 }

@@ -668,6 +668,41 @@ TEST_F(Cli, ConvertsBothWaysAndSeveralFilesAtOnce) {
     EXPECT_EQ(vlines(mapv(read("bt-made.obj"), same)), vlines(mapv(read("bt.obj"), same)));
 }
 
+// An output in another folder takes the material library its text names
+// along, never over one there; one that can't go is said, the output kept.
+TEST_F(Cli, TheMaterialLibraryGoesWithTheOutput) {
+    spit(dir / "model.mtl", "newmtl skin\n");
+    fs::create_directories(dir / "mats");
+    spit(dir / "mats" / "model.mtl", "newmtl skin\n");
+    std::string bm = read("bm.obj");
+    spit(dir / "sub.obj", "mtllib mats/model.mtl\n" + bm.substr(bm.find('\n') + 1));
+    fs::create_directories(dir / "out");
+    struct {
+        const char* args;
+        int status;
+        const char* err;
+    } rows[] = {
+        {"convert --to nude bm.obj beside.obj", 0, ""},
+        {"convert --to nude --out-dir out bm.obj nm.obj", 0,
+         "bm.obj: its material library copied beside out/bm.obj, as out/model.mtl\n"},
+        {"convert --to nude sub.obj out/sub.obj", 1,
+         "sub.obj: error: I can't copy its material library to out/mats/model.mtl: no such folder; out/sub.obj is "
+         "written without it\n"},
+    };
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.args);
+        Result got = run(r.args);
+        EXPECT_EQ(got.status, r.status);
+        EXPECT_EQ(got.err, r.err);
+    }
+    EXPECT_EQ(read("out/model.mtl"), "newmtl skin\n");
+    EXPECT_EQ(run("identify out/sub.obj").out, "out/sub.obj: nude\n");
+    // one there already stays as it is
+    spit(dir / "out" / "model.mtl", "theirs\n");
+    EXPECT_EQ(run("convert --to business --out-dir out nm.obj").err, "");
+    EXPECT_EQ(read("out/model.mtl"), "theirs\n");
+}
+
 // Heads moved far from the reference, whose faces still fit one order.
 // Compressed geometry (a gzip stream of an OBJ file) reads as its OBJ file,
 // known by its bytes; an output named .obz is written compressed, the same

@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::string src = bvsource(pos, faces, file);
-    if (!writewhole(out, src.data(), src.size())) {
+    Failures wrote;
+    if (!writewhole(out, src.data(), src.size(), wrote)) {
         fprintf(stderr, "headcheck: cannot write %s\n", out);
         return 2;
     }

@@ -18,6 +18,14 @@
 
 namespace {
 
+// Failures for a write whose failure the test does not look at (each call
+// another, empty).
+Failures& unheard() {
+    static Failures said;
+    said.clear();
+    return said;
+}
+
 // The names in folder d.
 std::set<std::string> names(const fs::path& d) {
     std::set<std::string> s;
@@ -121,27 +129,27 @@ TEST(WholeFile, FailuresLeaveNothingBehind) {
     EXPECT_EQ(w.begin((d / "none" / "t.obj").string().c_str()), 0);
     EXPECT_EQ(w.f, nullptr);
     EXPECT_TRUE(names(d).empty());
-    EXPECT_EQ(writereason(WriteError), "no such folder");
+    EXPECT_EQ(writereason(w.error), "no such folder");
 
     // the target became a folder while being written: the rename fails
     fs::path t = d / "t.obj";
     ASSERT_EQ(w.begin(t.string().c_str()), 1);
-    EXPECT_EQ(WriteError, 0);
+    EXPECT_EQ(w.error, 0);
     fs::create_directories(t / "inside");
     EXPECT_EQ(w.commit(), 0);
     EXPECT_EQ(names(d), std::set<std::string>{"t.obj"});
     EXPECT_EQ(names(t), std::set<std::string>{"inside"});
-    EXPECT_NE(WriteError, 0);
+    EXPECT_NE(w.error, 0);
 
     // a folder, or no name at all, as the target: refused at once
     fs::path f = d / "folder.obj";
     fs::create_directory(f);
     EXPECT_EQ(w.begin(f.string().c_str()), 0);
-    EXPECT_EQ(writereason(WriteError), "this is a folder");
+    EXPECT_EQ(writereason(w.error), "this is a folder");
     EXPECT_EQ(intemp("folder.obj"), 0);
     EXPECT_TRUE(fs::is_directory(f));
     EXPECT_EQ(w.begin(""), 0);
-    EXPECT_EQ(writereason(WriteError), "the name is empty");
+    EXPECT_EQ(writereason(w.error), "the name is empty");
     EXPECT_EQ(names(d), (std::set<std::string>{"folder.obj", "t.obj"}));
 }
 
@@ -171,27 +179,35 @@ TEST(WholeFile, PiecesThatFailPartWayLeaveTheOldFiles) {
         small.rlim_cur = 2 * piece.size() + 100;
         auto sigxfsz = signal(SIGXFSZ, SIG_IGN);
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        int one = writewhole(t.string().c_str(), write);
-        std::string why = writereason(WriteError);
-        int pair = writewholepair(p.string().c_str(), "new pmd\n", t.string().c_str(), write);
-        std::string pairwhy = writereason(WriteError);
+        Failures said;
+        int one = writewhole(t.string().c_str(), write, said);
+        int pair = writewholepair(p.string().c_str(), "new pmd\n", t.string().c_str(), write, said);
         setrlimit(RLIMIT_FSIZE, &was);
         signal(SIGXFSZ, sigxfsz);
         EXPECT_EQ(one, 0);
-        EXPECT_EQ(why, writereason(EFBIG));
         EXPECT_EQ(pair, -1);
-        EXPECT_EQ(pairwhy, writereason(EFBIG));
+        // each failure names the file that failed, with the system's reason
+        ASSERT_EQ(said.size(), 2u);
+        for (const Failure& f : said) {
+            EXPECT_EQ(f.file, t.string());
+            EXPECT_EQ(f.why, CANTWRITE);
+            EXPECT_EQ(f.sys, writereason(EFBIG));
+        }
         unchanged();
     }
 #endif
     // a writer that gives up (its bytes could not be made)
     pieces = 3;
     auto giveup = [&](FILE* f) { return !write(f); };
-    EXPECT_EQ(writewhole(t.string().c_str(), giveup), 0);
-    EXPECT_EQ(writewholepair(p.string().c_str(), "new pmd\n", t.string().c_str(), giveup), -1);
+    Failures said;
+    EXPECT_EQ(writewhole(t.string().c_str(), giveup, said), 0);
+    EXPECT_EQ(writewholepair(p.string().c_str(), "new pmd\n", t.string().c_str(), giveup, said), -1);
+    EXPECT_EQ(said.size(), 2u);
     unchanged();
-    // and whole: both written
-    EXPECT_EQ(writewholepair(p.string().c_str(), "new pmd\n", t.string().c_str(), write), 1);
+    // and whole: both written, nothing said
+    said.clear();
+    EXPECT_EQ(writewholepair(p.string().c_str(), "new pmd\n", t.string().c_str(), write, said), 1);
+    EXPECT_TRUE(said.empty());
     EXPECT_EQ(slurp(t), std::string(3 * piece.size(), 'x'));
     EXPECT_EQ(slurp(p), "new pmd\n");
 }
@@ -203,7 +219,8 @@ TEST(WholeFile, AllOrNone) {
     fs::path d = scratch(), b = putfile(d / "b.pz2", "old\n");
     auto bytes = [](const char* s) { return [s](FILE* f) { return fputs(s, f) >= 0; }; };
     std::string a = (d / "a.pz2").string(), c = (d / "c.pz2").string();
-    EXPECT_EQ(writewholeall({{a, bytes("a\n")}, {b.string(), bytes("b\n")}, {c, [](FILE*) { return false; }}}), 2);
+    Failures said;
+    EXPECT_EQ(writewholeall({{a, bytes("a\n")}, {b.string(), bytes("b\n")}, {c, [](FILE*) { return false; }}}, said), 2);
     EXPECT_EQ(names(d), (std::set<std::string>{"b.pz2"}));
     EXPECT_EQ(slurp(b), "old\n");
     // note: a folder made where c goes, after its scratch file was begun,
@@ -212,12 +229,15 @@ TEST(WholeFile, AllOrNone) {
         fs::create_directories(fs::path(c) / "inside");
         return fputs("c\n", f) >= 0;
     };
-    EXPECT_EQ(writewholeall({{a, bytes("a\n")}, {b.string(), bytes("b\n")}, {c, blocked}}), 2);
-    EXPECT_NE(WriteError, 0);
+    said.clear();
+    EXPECT_EQ(writewholeall({{a, bytes("a\n")}, {b.string(), bytes("b\n")}, {c, blocked}}, said), 2);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].file, c);
+    EXPECT_EQ(said[0].sys, writereason(EISDIR));
     EXPECT_EQ(names(d), (std::set<std::string>{"b.pz2", "c.pz2"}));
     EXPECT_EQ(slurp(b), "b\n");
     fs::remove_all(c);
-    EXPECT_EQ(writewholeall({{a, bytes("a\n")}, {c, bytes("c\n")}}), -1);
+    EXPECT_EQ(writewholeall({{a, bytes("a\n")}, {c, bytes("c\n")}}, said), -1);
     EXPECT_EQ(slurp(a), "a\n");
     EXPECT_EQ(slurp(fs::path(c)), "c\n");
 }
@@ -234,7 +254,7 @@ TEST(WholeFile, LongestNamesAreWritten) {
         base += ".obj";
         fs::path t = d / base;
         wholefile w;
-        ASSERT_EQ(w.begin(t.string().c_str()), 1) << writereason(WriteError);
+        ASSERT_EQ(w.begin(t.string().c_str()), 1) << writereason(w.error);
         EXPECT_LE(fs::path(w.scratch).filename().string().size(), 255u);
         fputs("new\n", w.f);
         EXPECT_EQ(w.commit(), 1);
@@ -287,7 +307,7 @@ struct Syncs {
 TEST(WholeFile, OnTheDiskBeforeAndAfterTheRename) {
     fs::path d = scratch(), t = putfile(d / "t.obj", "old\n");
     Syncs s(t);
-    EXPECT_EQ(writewhole(t.string().c_str(), "new\n", 4), 1);
+    EXPECT_EQ(writewhole(t.string().c_str(), "new\n", 4, unheard()), 1);
     EXPECT_EQ(Syncs::steps, (std::vector<std::string>{"file, target old\n", "folder " + d.string() + ", target new\n"}));
     EXPECT_EQ(names(d), std::set<std::string>{"t.obj"});
 }
@@ -298,14 +318,17 @@ TEST(WholeFile, AFailedSyncLeavesTheTarget) {
     fs::path d = scratch(), t = putfile(d / "t.obj", "old\n");
     Syncs s(t);
     Syncs::fail = true;
-    EXPECT_EQ(writewhole(t.string().c_str(), "new\n", 4), 0);
+    Failures said;
+    EXPECT_EQ(writewhole(t.string().c_str(), "new\n", 4, said), 0);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].file, t.string());  // a failed sync is a failed write
     EXPECT_EQ(Syncs::steps, std::vector<std::string>{"file, target old\n"});
     EXPECT_EQ(slurp(t), "old\n");
     EXPECT_EQ(names(d), std::set<std::string>{"t.obj"});
 #ifndef _WIN32
     // a device has no disk to sync: written all the same, nothing left over
     Syncs::steps.clear();
-    EXPECT_EQ(writewhole("/dev/null", "new\n", 4), 1);
+    EXPECT_EQ(writewhole("/dev/null", "new\n", 4, unheard()), 1);
     EXPECT_TRUE(Syncs::steps.empty());
     EXPECT_EQ(intemp("null"), 0);
 #endif
@@ -355,7 +378,7 @@ TEST(WholeFile, StaleScratchIsSweptAndNothingElse) {
         fs::last_write_time(theirs, old);
         kept.insert(theirs.filename().string());
     }
-    EXPECT_EQ(writewhole((d / "t.obj").string().c_str(), "new\n", 4), 1);
+    EXPECT_EQ(writewhole((d / "t.obj").string().c_str(), "new\n", 4, unheard()), 1);
     EXPECT_EQ(names(d), kept);
     EXPECT_EQ(slurp(d / "t.obj"), "new\n");
     EXPECT_EQ(slurp(d / "linked"), "kept\n");
@@ -393,7 +416,7 @@ TEST(WholeFileDeathTest, ASignalTakesTheScratchFileWithIt) {
                     fflush(f);
                     raise(sig);
                     return true;
-                });
+                }, unheard());
                 exit(0);
             },
             testing::KilledBySignal(sig), "");
@@ -420,7 +443,7 @@ TEST(WholeFileDeathTest, ASignalTakesTheScratchFileWithIt) {
         for (const auto& e : fs::directory_iterator(d)) fs::last_write_time(e.path(), old);
         for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
             if (e.path().filename().string().rfind("." + base + ".zembrako-", 0) == 0) fs::last_write_time(e.path(), old);
-        EXPECT_EQ(writewhole(t.string().c_str(), "new\n", 4), 1);
+        EXPECT_EQ(writewhole(t.string().c_str(), "new\n", 4, unheard()), 1);
         EXPECT_EQ(names(d), std::set<std::string>{"t.obj"});
         Named as(named);
         tempfile u;
@@ -444,7 +467,7 @@ TEST(WholeFileDeathTest, ASignalWaitsForFilesWrittenTogether) {
         EXPECT_EXIT(
             {
                 between();
-                writewholepair(p.string().c_str(), "new pmd\n", t.string().c_str(), "new\n");
+                writewholepair(p.string().c_str(), "new pmd\n", t.string().c_str(), "new\n", unheard());
                 exit(0);
             },
             testing::KilledBySignal(SIGTERM), "");
@@ -454,7 +477,7 @@ TEST(WholeFileDeathTest, ASignalWaitsForFilesWrittenTogether) {
         EXPECT_EXIT(
             {
                 between();
-                writewholeall({{t.string(), bytes("all\n")}, {p.string(), bytes("all pmd\n")}, {q.string(), bytes("all u\n")}});
+                writewholeall({{t.string(), bytes("all\n")}, {p.string(), bytes("all pmd\n")}, {q.string(), bytes("all u\n")}}, unheard());
                 exit(0);
             },
             testing::KilledBySignal(SIGTERM), "");

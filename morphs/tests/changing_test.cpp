@@ -14,6 +14,7 @@
 
 #include "head/head.h"
 #include "morphs/morphs.h"
+#include "morphs/packing.h"
 #include "morphs/tests/foreigngzip.h"
 #include "morphs/tests/pmdfixture.h"
 #include "morphs/tests/told.h"

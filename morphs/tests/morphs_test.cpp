@@ -18,6 +18,7 @@
 #include "morphs/gzip.h"
 #include "morphs/morphs.h"
 #include "morphs/order.h"
+#include "morphs/packing.h"
 #include "morphs/tests/told.h"
 #include "morphs/tests/foreigngzip.h"
 #include "morphs/tests/posergen.h"

@@ -191,8 +191,16 @@ TEST_F(Pmd, WritesThePairWholeOrNeither) {
         MorphCounts c;
         Failures s;
         EXPECT_EQ(writemorphs(f, tables, out.c_str(), pmdout, ref, c, s), r.want);
-        EXPECT_TRUE(s.empty());
         bool whole = r.want == morphsWritten;
+        // the one that failed, and why
+        if (whole) {
+            EXPECT_TRUE(s.empty());
+        } else {
+            ASSERT_EQ(s.size(), 1u);
+            EXPECT_EQ(s[0].file, r.want == morphsPmdFailed ? pmdout : out);
+            EXPECT_EQ(s[0].why, CANTWRITE);
+            EXPECT_EQ(s[0].sys, "no such folder");
+        }
         EXPECT_EQ(fs::exists(out), whole);
         EXPECT_EQ(fs::exists(pmdout), whole);
         if (whole) {

@@ -23,6 +23,7 @@
 #include "head/head.h"
 #include "morphs/gzip.h"
 #include "morphs/morphs.h"
+#include "morphs/packing.h"
 
 static Failures said;  // what went wrong: looked at for the file read
 #include "platform/recording/recording.h"

@@ -209,7 +209,7 @@ keys "$win" alt+o
 sleep 0.3
 xdotool key n
 choose 'file to write mesh to\?' out-nude.obj business-model-nude.obj
-wait_title "$win" "ZEMBRAKO: $(shown out-nude.obj): head  is Business type: shown with its own head vertexes"
+wait_title "$win" "ZEMBRAKO: $(shown out-nude.obj): head  is Nude type: shown with its own head vertexes"
 [ -s "$files/out-nude.obj" ] || fail "nothing written"
 
 # The expected file: the Nude model as the program writes it, read and

@@ -71,7 +71,8 @@ activate "$d"
 xdotool type --delay 20 "Typed Over.obj"
 xdotool key Return
 wait_gone "$d"
-wait_title "$win" "ZEMBRAKO: $(lower "$models/Typed Over.obj"): head  is Nude type: shown with its own head vertexes"
+# note: the file written is the one shown, in the order written
+wait_title "$win" "ZEMBRAKO: $(lower "$models/Typed Over.obj"): head  is Business type: shown with its own head vertexes"
 [ -s "$models/Typed Over.obj" ] || fail "no file under the typed name: $(ls "$models")"
 [ "$(ls "$models" | wc -l)" = 5 ] || fail "files other than the typed one: $(ls "$models")"
 
@@ -151,7 +152,7 @@ activate "$d"
 xdotool type --delay 20 "by-gtk"
 xdotool key Return
 wait_gone "$d"
-wait_title "$win" "ZEMBRAKO: $(lower "$models/by-gtk.obj"): head  is Business type: shown with its own head vertexes"
+wait_title "$win" "ZEMBRAKO: $(lower "$models/by-gtk.obj"): head  is Nude type: shown with its own head vertexes"
 [ -s "$models/by-gtk.obj" ] || fail "GTK's chooser did not start in the model's folder: $(ls "$models" "$work/elsewhere")"
 keys "$win" alt+x
 timeout 10 tail --pid="$app" -f /dev/null || fail "the program did not end"
