@@ -42,7 +42,7 @@ static std::string ReadFileNamed(const char* name) {
             read.push_back(pf.path);
             if (!pf.f.pmdfile.empty()) read.push_back(pf.f.pmdfile);
         }
-    for (const std::string& r : referencefiles()) read.push_back(r);
+    for (const std::string& r : referencefiles(shell.ref)) read.push_back(r);
     for (const std::string& r : read)
         if (SameFile(name, r.c_str())) return r;
     return "";
@@ -81,7 +81,7 @@ static void Written() {
     bool ok = false;
     Failures said;
     try {
-        ok = readpackage(P->pkg, shell.chosen, said) && (P->tell(), P->morphs.size() == shell.PZ->morphs.size());
+        ok = readpackage(P->pkg, shell.chosen, said) && (P->tell(shell.ref), P->morphs.size() == shell.PZ->morphs.size());
     } catch (const std::bad_alloc&) {
         ok = false;
     }
@@ -121,7 +121,7 @@ static int OutputPackage(Window wn, const std::vector<std::vector<const int16_t*
     std::string why = planpackage(p, shell.wanted, shell.chosen, plan);
     for (size_t i = 0; why.empty() && i < plan.out.size(); i++)
         for (const std::string* w : {&plan.out[i], &plan.pmdout[i]})
-            for (const std::string& r : referencefiles())
+            for (const std::string& r : referencefiles(shell.ref))
                 if (why.empty() && !w->empty() && SameFile(w->c_str(), r.c_str()))
                     why = *w + " would be written over " + r + ", which I read";
     if (!why.empty()) {
@@ -249,7 +249,7 @@ static int OutputPoser(Window wn) {
 
 int OutputCmd(Window wn, int cmd) {
     shell.wanted = cmd == cmdOutputB ? Order::business : Order::nude;
-    if (!shell.OB) return 1;
+    if (!shell.loaded) return 1;
     if (shell.PZ) return OutputPoser(wn);
     if (shell.headtype == Order::none) {
         Warn(nullptr, "you haven't told me what sort of head it is: press C to tell me", shell.file);
@@ -264,7 +264,7 @@ int OutputCmd(Window wn, int cmd) {
     WriteResult written;
     {
         Shortfalls growth(said);
-        written = writeinorder(*shell.OB, shell.HP, shell.PH, shell.headtype, shell.wanted, shell.chosen,
+        written = writeinorder(*shell.loaded, shell.headtype, shell.wanted, shell.chosen,
                                shell.putback ? &shell.placed : nullptr);
     }
     WaitCursor(wn, 0);

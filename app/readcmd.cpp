@@ -79,7 +79,7 @@ static void UnsureNotice(const PoserFile& P) {
         MsgBox(nullptr, t.c_str(), shell.file, boxOK);
     }
     if (unsure.empty()) return;
-    if (standinblamed(P.morphs)) {
+    if (standinblamed(shell.ref, P.morphs)) {
         MsgBox(nullptr,
                "My reference head is a stand-in, not the Poser head, so I can't tell the order of a real Poser "
                "morph. Read your own Poser 4 Business Man's or Nude Man's head once (exported from Poser as an "
@@ -147,7 +147,7 @@ static void ReadPoser(Window wn) {
     ShowFailures(said, shell.file);
     said.clear();
     try {
-        if (ok) P->tell();
+        if (ok) P->tell(shell.ref);
     } catch (const std::bad_alloc&) {
         Warn(nullptr, NOMEMORY, "morphs");
         ok = false;
@@ -156,7 +156,7 @@ static void ReadPoser(Window wn) {
         Warn(wn, noheadmorph(P->pkg).c_str(), shell.file);
         ok = false;
     }
-    ok = ok && loadreference(*L, said);
+    ok = ok && loadreference(shell.ref, *L, said);
     ShowFailures(said);
     if (!ok) return KeepOpen(wn);
     StartOver();
@@ -196,7 +196,7 @@ static void ReadFile(Window wn) {
     if (!L) return KeepOpen(wn);
     WaitCursor(wn, 1);
     // note: what the reader found wrong is shown before the question
-    HeadResult r = loadhead(*L, shell.chosen, [wn](LoadedHead& H) {
+    HeadResult r = loadhead(shell.ref, *L, shell.chosen, [wn](LoadedHead& H) {
         WaitCursor(wn, 0);
         ShowFailures(H.said);
         H.said.clear();

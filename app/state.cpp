@@ -10,9 +10,9 @@
 
 ShellState shell;
 
-void PoserFile::tell() {
+void PoserFile::tell(const Reference& ref) {
     morphs.clear(), file.clear();
-    for (const PackageMorph& m : tellpackage(pkg)) morphs.push_back(m.m), file.push_back(m.file);
+    for (const PackageMorph& m : tellpackage(ref, pkg)) morphs.push_back(m.m), file.push_back(m.file);
     verdict.clear();
     for (const MorphOrder& m : morphs) verdict.push_back(m.order);
     given.assign(morphs.size(), 0);
@@ -36,19 +36,10 @@ LoadedPtr LoadHead() {
     return LoadedPtr(p ? new (p) LoadedHead : nullptr);
 }
 
-void HoldLoaded(LoadedPtr L) {
-    shell.loaded = std::move(L);
-    shell.OB = &shell.loaded->m;
-    shell.HP = shell.loaded->HP.data();
-    shell.PH = shell.loaded->PH.data();
-    shell.head = shell.loaded->head;
-}
+void HoldLoaded(LoadedPtr L) { shell.loaded = std::move(L); }
 
 void ReleaseMesh() {
     shell.PZ.reset();
-    shell.OB = nullptr;
-    shell.HP = nullptr;
-    shell.PH = nullptr;
     shell.loaded.reset();
 }
 

@@ -119,13 +119,13 @@ static void saypmd(FILE* say, const char* prefix, const std::string& pmdout, con
 
 // A package, the file read naming others: every file with head morphs
 // written beside out, all or none. false when nothing was written.
-static bool convertpackage(const Options& o, const char* in, const char* out, bool named, Package& p,
+static bool convertpackage(const Options& o, const Reference& ref, const char* in, const char* out, bool named, Package& p,
                            const std::vector<std::vector<const int16_t*>>& tables) {
     PackagePlan plan;
     if (std::string why = planpackage(p, o.to, out, plan); !why.empty()) return notwritten(in, out, {why});
     for (size_t i = 0; i < p.files.size(); i++)
         for (const std::string* w : {&plan.out[i], &plan.pmdout[i]})
-            if (std::string r = w->empty() ? "" : readfile(o, *w, inputsread(o)); !r.empty())
+            if (std::string r = w->empty() ? "" : readfile(o, ref, *w, inputsread(o)); !r.empty())
                 return notwritten(in, out, {*w + " would be written over " + r + ", which it reads"});
     FILE* say = isstdout(out) ? stderr : stdout;
     MorphCounts c;
@@ -159,7 +159,7 @@ static bool convertpackage(const Options& o, const char* in, const char* out, bo
 
 // Converts in to out, written whole or not at all, and prints the summary
 // line, after "IN: " when named. Returns false when out was not written.
-static bool convertmorphsone(const Options& o, const char* in, const char* out, bool named,
+static bool convertmorphsone(const Options& o, const Reference& reference, const char* in, const char* out, bool named,
                              std::set<std::string>& orders) {
     Package p;
     MorphCounts c;
@@ -176,7 +176,7 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
         for (const Unfound& u : p.unfound) says.push_back(unfoundtext(p, u));
         return notwritten(in, out, says);
     }
-    std::vector<PackageMorph> told = tellpackage(p);
+    std::vector<PackageMorph> told = tellpackage(reference, p);
     if (std::string twice = ambiguous(o, p, told); !twice.empty()) return notwritten(in, out, {twice});
     std::vector<std::string> unsure, mixed;
     settle(o, p, told, orders, unsure, mixed);
@@ -214,7 +214,7 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
             return notwritten(in, out, {"the head morph " + morphname(p.files[i].f, k) +
                                         " has subdivision deltas, which I can't renumber"});
     }
-    if (p.many()) return convertpackage(o, in, out, named, p, tables);
+    if (p.many()) return convertpackage(o, reference, in, out, named, p, tables);
     Morphs& f = p.files[0].f;
     // The binary morph file goes beside the output, under its name.
     std::string pmdout, ref;
@@ -224,7 +224,7 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
         how = pmdfor(f, out, pmdout, ref);
         if (how == pmdUnfound)
             return notwritten(in, out, {"Poser would not find its binary morph file " + pmdout + " by the name " + ref});
-        if (pmdout == out || !readfile(o, pmdout, inputsread(o)).empty() ||
+        if (pmdout == out || !readfile(o, reference, pmdout, inputsread(o)).empty() ||
             plat::SameFile(pmdout.c_str(), f.pmdfile.c_str()))
             return notwritten(in, out, {"its binary morph file would be written over " + pmdout});
         // note: known only now that it is read; out may be a link to it
@@ -265,21 +265,21 @@ static bool allnamed(const Options& o, const std::set<std::string>& named) {
     return all;
 }
 
-int convertmorphs(const Options& o) {
+int convertmorphs(const Options& o, const Reference& ref) {
     size_t n = o.files.size();
     if (o.to == Order::none) return usageerror("convert-morphs needs --to business or --to nude");
     if (o.outdir ? n < 1 : n != 2)
         return usageerror("convert-morphs takes IN and OUT, or --out-dir DIR and IN...");
     std::set<std::string> named;
     if (!o.outdir) {
-        if (int s = notinput(o)) return s;
-        return convertmorphsone(o, o.files[0], o.files[1], false, named) ? exitOK : exitFile;
+        if (int s = notinput(o, ref)) return s;
+        return convertmorphsone(o, ref, o.files[0], o.files[1], false, named) ? exitOK : exitFile;
     }
     std::vector<std::string> outs;
-    if (int s = outdirnames(o, outs)) return s;
+    if (int s = outdirnames(o, ref, outs)) return s;
     int status = exitOK;
     for (size_t i = 0; i < n; i++)
-        if (!convertmorphsone(o, o.files[i], outs[i].c_str(), true, named)) status = exitFile;
+        if (!convertmorphsone(o, ref, o.files[i], outs[i].c_str(), true, named)) status = exitFile;
     if (!allnamed(o, named)) status = exitFile;
     if (ferror(stdout)) {
         fprintf(stderr, "I can't write the results\n");

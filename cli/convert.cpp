@@ -9,9 +9,9 @@
 // Converts one file. The result is written to a scratch file first, read
 // back and checked, and only then put in out's place, so a failure leaves an
 // existing out untouched.
-static bool convertone(const Options& o, const char* in, const char* out) {
+static bool convertone(const Options& o, const Reference& ref, const char* in, const char* out) {
     Loaded L;
-    if (!loadorsay(L, in, o.morph)) return false;
+    if (!loadorsay(ref, L, in, o.morph)) return false;
     // note: by position when it can be told so, else by its faces
     Order found = foundorder(L);
     if (L.match.matched && o.from != Order::none)
@@ -34,12 +34,12 @@ static bool convertone(const Options& o, const char* in, const char* out) {
                 ordername(have));
     if (have == Order::none) {
         fprintf(stderr, "%s: neither\n", in);
-        printneither(stderr, L);
+        printneither(stderr, ref, L);
         fprintf(stderr, "error: you haven't told me what sort of head it is: "
                         "say --from business or --from nude\n");
         return false;
     }
-    Placement placed = placehead(L.m, L.HP.data(), have);
+    Placement placed = placehead(ref, L, have);
     if (misplaced(placed))
         fprintf(stderr, o.align ? "%s: this head is %s; putting it back in place\n"
                                 : "%s: this head is %s; --align puts it back in place\n",
@@ -57,7 +57,7 @@ static bool convertone(const Options& o, const char* in, const char* out) {
     bool written = w.begin(out);
     if (written) {
         Shortfalls growth(said);
-        written = writeinorder(L.m, L.HP.data(), L.PH.data(), have, as, w.f, objpacking(out), back) == writeDone;
+        written = writeinorder(L, have, as, w.f, objpacking(out), back) == writeDone;
     }
     printfailures(said);
     if (!written || !w.close()) {
@@ -68,7 +68,7 @@ static bool convertone(const Options& o, const char* in, const char* out) {
     // note: checked by position, or by faces, whenever the head was told so
     // as the order converted from; a contradicting --from is taken on trust.
     Loaded R;
-    HeadResult g = loadhead(R, w.scratch.c_str(), o.morph);
+    HeadResult g = loadhead(ref, R, w.scratch.c_str(), o.morph);
     printfailures(R.said);
     // note: a head put back in place is known by position when its sculpt is small
     Order told = L.type != Order::none || (back && R.type != Order::none) ? R.type : R.byfaces;
@@ -81,7 +81,7 @@ static bool convertone(const Options& o, const char* in, const char* out) {
                     orderword(told), orderword(o.to), out);
         return false;
     }
-    if (back && misplaced(placehead(R.m, R.HP.data(), o.to))) {
+    if (back && misplaced(placehead(ref, R, o.to))) {
         fprintf(stderr, "error: the head put back still lies out of place, so %s was not written\n", out);
         return false;
     }
@@ -92,18 +92,18 @@ static bool convertone(const Options& o, const char* in, const char* out) {
     return true;
 }
 
-int convert(const Options& o) {
+int convert(const Options& o, const Reference& ref) {
     size_t n = o.files.size();
     if (o.to == Order::none) return usageerror("convert needs --to business or --to nude");
     if (o.outdir ? n < 1 : n != 2) return usageerror("convert takes IN and OUT, or --out-dir DIR and IN...");
     if (!o.outdir) {
-        if (int s = notinput(o)) return s;
-        return convertone(o, o.files[0], o.files[1]) ? exitOK : exitFile;
+        if (int s = notinput(o, ref)) return s;
+        return convertone(o, ref, o.files[0], o.files[1]) ? exitOK : exitFile;
     }
     std::vector<std::string> outs;
-    if (int s = outdirnames(o, outs)) return s;
+    if (int s = outdirnames(o, ref, outs)) return s;
     int status = exitOK;
     for (size_t i = 0; i < o.files.size(); i++)
-        if (!convertone(o, o.files[i], outs[i].c_str())) status = exitFile;
+        if (!convertone(o, ref, o.files[i], outs[i].c_str())) status = exitFile;
     return status;
 }

@@ -38,9 +38,9 @@ void saynamed(FILE* out, const char* file, const std::vector<std::string>& says,
     fflush(stderr);
 }
 
-HeadResult loadnamed(Loaded& L, const char* file, bool wholeobject, FILE* out) {
+HeadResult loadnamed(const Reference& ref, Loaded& L, const char* file, bool wholeobject, FILE* out) {
     std::vector<std::string> says;
-    HeadResult f = loadhead(L, file, wholeobject);
+    HeadResult f = loadhead(ref, L, file, wholeobject);
     tell(file, L.said, says);
     if (f == headFound) {
         saynamed(out, file, says, false);
@@ -55,8 +55,8 @@ HeadResult loadnamed(Loaded& L, const char* file, bool wholeobject, FILE* out) {
     return f;
 }
 
-bool loadorsay(Loaded& L, const char* file, bool wholeobject) {
-    HeadResult f = loadhead(L, file, wholeobject);
+bool loadorsay(const Reference& ref, Loaded& L, const char* file, bool wholeobject) {
+    HeadResult f = loadhead(ref, L, file, wholeobject);
     printfailures(L.said);
     if (f == headFound) return true;
     if (*headmessage(f)) fprintf(stderr, "%s: error: %s\n", file, headmessage(f));

@@ -11,24 +11,24 @@
 // it lower-cased as the window does.
 static const size_t shownnamecap = 255;
 
-int render(const Options& o) {
+int render(const Options& o, const Reference& ref) {
     const char* in = o.files[0];
     const char* out = o.files[1];
-    if (int s = notinput(o)) return s;
+    if (int s = notinput(o, ref)) return s;
     Loaded L;
-    if (!loadorsay(L, in, o.morph)) return exitFile;
+    if (!loadorsay(ref, L, in, o.morph)) return exitFile;
     // note: a head numbered some other way is in Business order once matched
     Order have = o.from != Order::none && !L.match.matched ? o.from : foundorder(L);
     if (have == Order::none) {
         fprintf(stderr, "%s: neither\n", in);
-        printneither(stderr, L);
+        printneither(stderr, ref, L);
     }
 
     // The picture as the window shows it once the keys have chosen mode and view.
     std::string shown(in, strnlen(in, shownnamecap));
     for (char& c : shown)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    PaintView V = {&L.m, L.HP.data(), L.PH.data(), L.head, o.mode, o.view, have, shown.c_str()};
+    PaintView V = {&L, &ref, o.mode, o.view, have, shown.c_str()};
 
     Svg svg;
     plat::Surface s = svgsurface(svg);

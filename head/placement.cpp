@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "head/identify.h"
+#include "head/reference.h"
+#include "head/workflow.h"
 
 namespace {
 
@@ -88,20 +90,28 @@ XYZ mul(const double R[3][3], XYZ v) {
 }
 
 // The least-squares fit of Q ~ s R T + t with the parts in mask free (the
-// others the identity), R taken as fixed when given.
-Fit fitwith(const std::vector<XYZ>& Q, const XYZ* T, int mask, const double (*fixed)[3]) {
+// others the identity), R taken as fixed when given, over the vertexes that
+// on marks (every one when null); what it leaves is summed over them all.
+Fit fitwith(const std::vector<XYZ>& Q, const XYZ* T, int mask, const double (*fixed)[3],
+            const std::vector<char>* on = nullptr) {
     Fit f;
+    auto used = [on](int h) { return !on || (*on)[size_t(h)]; };
+    int n = 0;
+    for (int h = 0; h < HEADSIZE; h++) n += used(h);
+    if (n == 0) return f;
     XYZ qm{0, 0, 0}, tm{0, 0, 0};
     if (mask & freeOffset) {
         for (int h = 0; h < HEADSIZE; h++) {
+            if (!used(h)) continue;
             qm = {qm.x + Q[size_t(h)].x, qm.y + Q[size_t(h)].y, qm.z + Q[size_t(h)].z};
             tm = {tm.x + T[h].x, tm.y + T[h].y, tm.z + T[h].z};
         }
-        qm = {qm.x / HEADSIZE, qm.y / HEADSIZE, qm.z / HEADSIZE};
-        tm = {tm.x / HEADSIZE, tm.y / HEADSIZE, tm.z / HEADSIZE};
+        qm = {qm.x / n, qm.y / n, qm.z / n};
+        tm = {tm.x / n, tm.y / n, tm.z / n};
     }
     double M[3][3] = {}, tt = 0;
     for (int h = 0; h < HEADSIZE; h++) {
+        if (!used(h)) continue;
         XYZ q{Q[size_t(h)].x - qm.x, Q[size_t(h)].y - qm.y, Q[size_t(h)].z - qm.z};
         XYZ r{T[h].x - tm.x, T[h].y - tm.y, T[h].z - tm.z};
         for (int i = 0; i < 3; i++)
@@ -333,12 +343,12 @@ XYZ unturn(const Placement& p, XYZ d) {
             R[0][2] * d.x + R[1][2] * d.y + R[2][2] * d.z};
 }
 
-Placement placehead(const mesh& m, const int* HP, Order order) {
-    const XYZ* T = order == Order::nude ? nv : bv;
+Placement placehead(const Reference& ref, const LoadedHead& L, Order order) {
+    const XYZ* T = ref.in(order);
     Placement p;
     std::vector<XYZ> Q(HEADSIZE);
-    for (int h = 0; h < HEADSIZE; h++) Q[size_t(h)] = xyzzy(m.point[HP[h]].a);
-    p.before = headdist(m, HP, T);
+    for (int h = 0; h < HEADSIZE; h++) Q[size_t(h)] = xyzzy(L.m.point[L.HP[size_t(h)]].a);
+    p.before = headdist(L.m, L.HP.data(), T);
     p.after = p.before;
     Fit full = fitwith(Q, T, freeAll, nullptr);
     if (!full.ok) return p;
@@ -377,4 +387,14 @@ Placement placehead(const mesh& m, const int* HP, Order order) {
     p.moved = keep & freeOffset;
     p.after = f.rest / (f.s * f.s);
     return p;
+}
+
+Likeness lookslike(const Reference& ref, const LoadedHead& L) {
+    Likeness best;
+    for (Order o : {Order::business, Order::nude}) {
+        Placement p = placehead(ref, L, o);
+        if (!misplaced(p) || !(p.after < sameheaddist)) continue;
+        if (best.order == Order::none || p.after < best.placed.after) best = {o, p};
+    }
+    return best;
 }

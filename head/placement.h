@@ -12,6 +12,9 @@
 #include "head/order.h"
 #include "mesh/mesh.h"
 
+struct LoadedHead;  // head/workflow.h
+struct Reference;   // head/reference.h
+
 // head ~ scale * turn * reference + offset, in the head's own units and axes.
 struct Placement {
     double scale = 1;                                   // > 0
@@ -30,17 +33,27 @@ struct Placement {
 // True when any part of p matters: the head is placed wrong.
 inline bool misplaced(const Placement& p) { return p.scaled || p.turned || p.moved; }
 
-// Fits the reference in order (Business or Nude) onto the head of m (HP as
-// buildmaps made it). The parts that matter are the fewest whose fit leaves
-// at most four times what the full fit leaves, or no more than the
-// identifying threshold beyond it (in the reference's units): so a head is
+// Fits ref in order (Business or Nude) onto L's head. The parts that matter
+// are the fewest whose fit leaves at most four times what the full fit
+// leaves, or no more than the identifying threshold beyond it (in the
+// reference's units): so a head is
 // placed wrong only when undoing its placement removes at least three
 // quarters of its distance from the reference, and neither a sculpt alone
 // nor a real head's own difference from a stand-in reference is a
 // placement, while a gross placement is. A turn within a degree of a
 // quarter-turn one is taken as exactly that one. A head too flat to fit (all
 // in a plane) is not placed.
-Placement placehead(const mesh& m, const int* HP, Order order);
+Placement placehead(const Reference& ref, const LoadedHead& L, Order order);
+
+// Where a head in neither order lies: the order (Business or Nude) whose
+// reference, placed by placehead, leaves less than the identifying threshold
+// of the head, the nearer of the two, with that placement; none when neither
+// does. Said as "the Business head " and placementwords.
+struct Likeness {
+    Order order = Order::none;
+    Placement placed;
+};
+Likeness lookslike(const Reference& ref, const LoadedHead& L);
 
 // The turn in words: "" for none; "mirrored in x", "Y and Z swapped",
 // "turned 90 degrees about z" (right-handed, looking down the axis), up to

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "head/order.h"
+#include "head/reference.h"
 #include "morphs/morphs.h"
 #include "vector/XYZ.h"
 
@@ -33,10 +34,10 @@ struct MorphOrder {
 // unless channels nest).
 void bychannel(const Morphs& f, std::vector<int32_t>& first, std::vector<int32_t>& order);
 
-// The verdict for every head morph of f, in file order. Uses the reference
-// head in use (its faces); without faces every morph that renumbering
-// changes is unsure.
-std::vector<MorphOrder> tellmorphs(const Morphs& f);
+// The verdict for every head morph of f, in file order, told on ref (its
+// positions and faces); without faces every morph that renumbering changes
+// is unsure.
+std::vector<MorphOrder> tellmorphs(const Reference& ref, const Morphs& f);
 
 // The tables for renumbermorphs that take each head morph of told (from
 // tellmorphs, orders possibly set by the user) from its order to order to
@@ -50,8 +51,8 @@ std::vector<const int16_t*> tablesto(const Morphs& f, const std::vector<MorphOrd
 void morphdeltas(const Morphs& f, int32_t c, Order order, XYZ* D);
 
 // Whether the stand-in is the likely reason told's morphs were not told: it
-// is the reference in use, some morph is unsure and none was told.
-bool standinblamed(const std::vector<MorphOrder>& told);
+// is ref, some morph is unsure and none was told.
+bool standinblamed(const Reference& ref, const std::vector<MorphOrder>& told);
 
 // "ACTOR CHANNEL" as the file names them ("head:1 Smile"), as messages show
 // it (see shownline).

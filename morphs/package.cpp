@@ -85,10 +85,10 @@ int readpackage(Package& p, const char* file, Failures& said, bool inplace) {
     }
 }
 
-std::vector<PackageMorph> tellpackage(const Package& p) {
+std::vector<PackageMorph> tellpackage(const Reference& ref, const Package& p) {
     std::vector<PackageMorph> all;
     for (size_t i = 0; i < p.files.size(); i++)
-        for (const MorphOrder& m : tellmorphs(p.files[i].f)) all.push_back(PackageMorph{int(i), m});
+        for (const MorphOrder& m : tellmorphs(ref, p.files[i].f)) all.push_back(PackageMorph{int(i), m});
     return all;
 }
 

@@ -54,8 +54,8 @@ struct PackageMorph {
     int file;      // in Package::files
     MorphOrder m;  // as tellmorphs tells it
 };
-// Every head morph of p, file by file (see tellmorphs).
-std::vector<PackageMorph> tellpackage(const Package& p);
+// Every head morph of p, file by file, told on ref (see tellmorphs).
+std::vector<PackageMorph> tellpackage(const Reference& ref, const Package& p);
 
 // "I can't find PATH, which FILE reads (looked for at A or B)".
 std::string unfoundtext(const Package& p, const Unfound& u);

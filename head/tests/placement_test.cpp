@@ -41,13 +41,13 @@ void apply(mesh& m, const Move& mv) {
 }
 
 void load(LoadedHead& L, const std::string& file) {
-    ASSERT_EQ(loadhead(L, file.c_str(), true), headFound) << file;
+    ASSERT_EQ(loadhead(builtin(), L, file.c_str(), true), headFound) << file;
 }
 
 // The head's distance to the reference once every point is mapped back.
 double undone(const LoadedHead& L, const Placement& p, Order order) {
     double w = 0;
-    const XYZ* T = order == Order::nude ? nv : bv;
+    const XYZ* T = order == Order::nude ? builtin().nv.data() : builtin().bv.data();
     for (int h = 0; h < HEADSIZE; h++) {
         XYZ a = unplace(p, xyzzy(L.m.point[L.HP[size_t(h)]].a));
         w += (a.x - T[h].x) * (a.x - T[h].x) + (a.y - T[h].y) * (a.y - T[h].y) + (a.z - T[h].z) * (a.z - T[h].z);
@@ -91,16 +91,16 @@ TEST(Placement, FoundSaidAndUndoneInEitherOrderSculptedOrNot) {
         bool sculpted = std::string(hd[0]).find("morph") != std::string::npos;
         LoadedHead O;
         load(O, std::string(SAMPLES_DIR) + "/" + hd[0]);
-        double own = headdist(O.m, O.HP.data(), order == Order::nude ? nv : bv);
+        double own = headdist(O.m, O.HP.data(), order == Order::nude ? builtin().nv.data() : builtin().bv.data());
         // unplaced, nothing is said
-        Placement p0 = placehead(O.m, O.HP.data(), order);
+        Placement p0 = placehead(builtin(), O, order);
         EXPECT_FALSE(misplaced(p0)) << hd[0] << ": " << placementwords(p0);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(hd[0]) + ": " + c.words);
             LoadedHead L;
             load(L, std::string(SAMPLES_DIR) + "/" + hd[0]);
             apply(L.m, c.mv);
-            Placement p = placehead(L.m, L.HP.data(), order);
+            Placement p = placehead(builtin(), L, order);
             EXPECT_EQ(p.scaled, c.mv.s != 1);
             EXPECT_EQ(p.moved, c.mv.t.x != 0 || c.mv.t.y != 0 || c.mv.t.z != 0);
             EXPECT_EQ(turnwords(p.turn), turnwords(c.mv.R));
@@ -139,18 +139,18 @@ TEST(Placement, ASculptOrAnotherHeadIsNotAPlacement) {
         SCOPED_TRACE(c.file);
         LoadedHead L;
         load(L, c.file);
-        const XYZ* T = c.order == Order::nude ? nv : bv;
+        const XYZ* T = c.order == Order::nude ? builtin().nv.data() : builtin().bv.data();
         for (int h = 0; h < HEADSIZE; h++) {
             xyz& a = L.m.point[L.HP[size_t(h)]].a;
             a = xyz(T[h].x + c.grow * (a.x - T[h].x), T[h].y + c.grow * (a.y - T[h].y), T[h].z + c.grow * (a.z - T[h].z));
         }
-        Placement p = placehead(L.m, L.HP.data(), c.order);
+        Placement p = placehead(builtin(), L, c.order);
         EXPECT_FALSE(misplaced(p)) << placementwords(p);
         EXPECT_GT(p.before, sameheaddist);
         EXPECT_EQ(p.after, p.before);
         // the same head 100 times as large, turned: only that is said
         apply(L.m, {100, {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}}, {0, 0, 0}});
-        p = placehead(L.m, L.HP.data(), c.order);
+        p = placehead(builtin(), L, c.order);
         EXPECT_EQ(placementwords(p), "100 times the Poser head's size and turned: X and Z swapped");
     }
 }
@@ -159,10 +159,10 @@ TEST(Placement, AFlatHeadIsNotPlaced) {
     LoadedHead L;
     load(L, SAMPLES_DIR "/business-head.obj");
     for (int k = 0; k < L.m.np; k++) L.m.point[k].a.z = 0;
-    Placement p = placehead(L.m, L.HP.data(), Order::business);
+    Placement p = placehead(builtin(), L, Order::business);
     EXPECT_FALSE(misplaced(p));
     for (int k = 0; k < L.m.np; k++) L.m.point[k].a = xyz(1, 2, 3);
-    EXPECT_FALSE(misplaced(placehead(L.m, L.HP.data(), Order::business)));
+    EXPECT_FALSE(misplaced(placehead(builtin(), L, Order::business)));
 }
 
 TEST(Placement, EveryQuarterTurnHasItsWords) {
@@ -206,16 +206,16 @@ TEST(Placement, WrittenPutBackInPlace) {
     load(L, SAMPLES_DIR "/business-model.obj");
     ASSERT_GT(L.m.nd, 0);
     apply(L.m, {39.37, {{0, 0, -1}, {0, 1, 0}, {-1, 0, 0}}, {1, 2, 3}});
-    Placement p = placehead(L.m, L.HP.data(), Order::business);
+    Placement p = placehead(builtin(), L, Order::business);
     ASSERT_TRUE(misplaced(p));
     EXPECT_EQ(placementwords(p), "39.4 times the Poser head's size, moved by (1, 2, 3) and mirrored in x and turned -90 degrees about y");
     std::vector<Point> points(L.m.point, L.m.point + L.m.np);
     std::vector<xyz> normals(L.m.d, L.m.d + L.m.nd);
     std::string out = path("put-back.obj"), plain = path("plain.obj");
-    ASSERT_EQ(writeinorder(L.m, L.HP.data(), L.PH.data(), Order::business, Order::nude, out.c_str(), &p), writeDone);
+    ASSERT_EQ(writeinorder(L, Order::business, Order::nude, out.c_str(), &p), writeDone);
     EXPECT_EQ(std::memcmp(points.data(), L.m.point, points.size() * sizeof(Point)), 0);
     EXPECT_EQ(std::memcmp(normals.data(), L.m.d, normals.size() * sizeof(xyz)), 0);
-    ASSERT_EQ(writeinorder(O.m, O.HP.data(), O.PH.data(), Order::business, Order::nude, plain.c_str()), writeDone);
+    ASSERT_EQ(writeinorder(O, Order::business, Order::nude, plain.c_str()), writeDone);
 
     LoadedHead B, P;
     load(B, out);
