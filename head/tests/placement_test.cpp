@@ -236,3 +236,132 @@ TEST(Placement, WrittenPutBackInPlace) {
         ASSERT_NEAR(a.z, b.z, 2e-6) << k;
     }
 }
+
+namespace {
+
+// Vertexes of L's head that lie exactly on the reference in order: those
+// its sculpt did not move.
+std::vector<int> unmoved(const LoadedHead& L, Order order) {
+    std::vector<int> out;
+    const XYZ* T = builtin().in(order);
+    for (int h = 0; h < HEADSIZE; h++) {
+        xyz a = L.m.point[L.HP[size_t(h)]].a;
+        if (a.x == float(T[h].x) && a.y == float(T[h].y) && a.z == float(T[h].z)) out.push_back(h);
+    }
+    return out;
+}
+
+// The farthest of vertexes hs from the reference once p is undone.
+double farthest(const LoadedHead& L, const Placement& p, Order order, const std::vector<int>& hs) {
+    const XYZ* T = builtin().in(order);
+    double most = 0;
+    for (int h : hs) {
+        XYZ a = unplace(p, xyzzy(L.m.point[L.HP[size_t(h)]].a));
+        most = std::fmax(most, std::fmax(std::fabs(a.x - T[h].x), std::fmax(std::fabs(a.y - T[h].y), std::fabs(a.z - T[h].z))));
+    }
+    return most;
+}
+
+// A bump: the vertexes within radius of vertex c pushed along y by up to
+// height, fading to nothing at the rim.
+void bump(LoadedHead& L, int c, double radius, double height) {
+    XYZ o = xyzzy(L.m.point[L.HP[size_t(c)]].a);
+    for (int h = 0; h < HEADSIZE; h++) {
+        xyz& a = L.m.point[L.HP[size_t(h)]].a;
+        double d = std::sqrt((a.x - o.x) * (a.x - o.x) + (a.y - o.y) * (a.y - o.y) + (a.z - o.z) * (a.z - o.z));
+        if (d < radius) a.y = float(a.y + height * (1 + std::cos(3.141592653589793 * d / radius)) / 2);
+    }
+}
+
+}  // namespace
+
+// The sample morph target (its cheek puffed) exported 100 times as large
+// and moved, then put back by the output: every vertex the sculpt did not
+// move is written where the reference has it, to the file's decimals.
+TEST(Placement, AlignedUnmovedVertexesAreTheReferenceAsWritten) {
+    for (const char* sample : {"business-morph.obj", "nude-morph.obj"}) {
+        SCOPED_TRACE(sample);
+        Order order = sample[0] == 'n' ? Order::nude : Order::business;
+        LoadedHead S;
+        load(S, std::string(SAMPLES_DIR) + "/" + sample);
+        std::vector<int> still = unmoved(S, order);
+        ASSERT_GT(still.size(), size_t(HEADSIZE / 2));
+        ASSERT_LT(still.size(), size_t(HEADSIZE));  // the cheek is moved
+        apply(S.m, {100, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0.5, 3.81, -0.25}});
+        std::string placed = path("placed-target.obj"), back = path("aligned-target.obj");
+        ASSERT_EQ(S.m.writeOBJ(placed.c_str(), objText), 1);
+
+        LoadedHead P;
+        load(P, placed);
+        Placement p = placehead(builtin(), P, order);
+        ASSERT_TRUE(misplaced(p));
+        EXPECT_EQ(placementwords(p), "100 times the Poser head's size and moved by (0.5, 3.81, -0.25)");
+        EXPECT_NEAR(p.scale, 100, 1e-5);
+        ASSERT_EQ(writeinorder(P, order, order, back.c_str(), &p), writeDone);
+
+        LoadedHead B;
+        load(B, back);
+        // the placed file's four decimals at 100 times the size are the
+        // reference's six
+        const XYZ* T = builtin().in(order);
+        auto micro = [](double c) { return std::llround(c * 1e6); };
+        int off = 0;
+        for (int h : still) {
+            XYZ a = xyzzy(B.m.point[B.HP[size_t(h)]].a);
+            off += micro(a.x) != micro(T[h].x) || micro(a.y) != micro(T[h].y) || micro(a.z) != micro(T[h].z);
+        }
+        EXPECT_EQ(off, 0) << "of " << still.size();
+        EXPECT_EQ(B.type, order);  // by position: the cheek is within the threshold
+    }
+}
+
+// Sculpts of a region, small and large, under placements of every part:
+// the fit is the placement made, and undone, the unmoved vertexes lie on the
+// reference within the positions' single precision.
+TEST(Placement, ASculptDoesNotPullTheFit) {
+    const double c30 = std::sqrt(3.0) / 2;
+    struct Sculpt {
+        const char* name;
+        int centre;
+        double radius, height;
+    } sculpts[] = {
+        {"a small bump", 1, 0.012, 0.004},
+        {"a large bump", 2097, 0.05, 0.01},
+        {"a deep dent", 1973, 0.03, -0.02},
+    };
+    struct Case {
+        const char* name;
+        Move mv;
+    } cases[] = {
+        {"100 times and moved", {100, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0.5, 3.81, -0.25}}},
+        {"0.01 times", {0.01, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}}},
+        {"moved 1 mm", {1, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0.000381, 0, 0}}},
+        {"Y up made Z up, 2.54 times", {2.54, {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {0, 0, 0.1}}},
+        {"mirrored and moved", {1, {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0.0381, 0, 0}}},
+        {"turned 30 degrees about z", {1, {{c30, -0.5, 0}, {0.5, c30, 0}, {0, 0, 1}}, {0, 0, 0}}},
+    };
+    for (const Sculpt& sc : sculpts)
+        for (Order order : {Order::business, Order::nude})
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(sc.name) + ", " + orderword(order) + ", " + c.name);
+                LoadedHead L;
+                load(L, std::string(SAMPLES_DIR) + (order == Order::nude ? "/nude-head.obj" : "/business-head.obj"));
+                bump(L, sc.centre, sc.radius, sc.height);
+                std::vector<int> still = unmoved(L, order);
+                ASSERT_GT(still.size(), size_t(HEADSIZE / 2));
+                ASSERT_LT(still.size(), size_t(HEADSIZE - 20));
+                apply(L.m, c.mv);
+                Placement p = placehead(builtin(), L, order);
+                if (!misplaced(p)) {
+                    ADD_FAILURE() << "not told as placed";
+                    continue;
+                }
+                EXPECT_NEAR(p.scale, c.mv.s, 1e-6 * c.mv.s);
+                for (int i = 0; i < 3; i++)
+                    for (int j = 0; j < 3; j++) EXPECT_NEAR(p.turn[i][j], c.mv.R[i][j], 1e-6);
+                EXPECT_NEAR(p.offset.x, c.mv.t.x, 1e-6 * c.mv.s);
+                EXPECT_NEAR(p.offset.y, c.mv.t.y, 1e-6 * c.mv.s);
+                EXPECT_NEAR(p.offset.z, c.mv.t.z, 1e-6 * c.mv.s);
+                EXPECT_LT(farthest(L, p, order, still), 1e-6);
+            }
+}
