@@ -238,7 +238,9 @@ struct Place {
 // between the readings (r[0]: Business, r[1]: Nude); places: how many are
 // smoother by a fifth in either. P is a copy: the ranks rewrite it.
 //
-// note: three tests, each of the evidence as a whole, and all must agree:
+// note: four tests, each of the evidence as a whole, and all must agree: the
+// clarity is the weaker of the first two (the spread scaled by 4 / 0.75),
+// and 0 unless the last two hold:
 // - the places but the one that favours the leading reading most: their
 //   summed roughness, the difference of the two readings against what
 //   chance gives two sums of 3n squares of the smoother one's size, so that
@@ -250,8 +252,9 @@ struct Place {
 //   ranks of those that favour the leading reading outweigh the others'
 //   (Wilcoxon's signed ranks), so that most places, not the roughest,
 //   agree;
-// - at least three places clearly smoother in it, and those against it
-//   under a third of the weight: a feature that spans two places (a pulled
+// - at least three places smoother in it by a fifth, two more than in the
+//   other reading and two of them by half, and those against it at most
+//   0.3 of the differences summed either way: a feature that spans two places (a pulled
 //   vertex beside its partner) can make either reading look smoother there.
 double sums(std::vector<Place> P, int& lead, int* places) {
     double total[2] = {0, 0};

@@ -22,7 +22,7 @@ struct MorphOrder {
     int32_t channel;  // index in Morphs::channels
     Order order;      // Business, Nude, either (renumbering changes nothing), mixed or unsure
     double rough[2];  // how rough the deltas are read as Business numbers, and as Nude numbers
-    double clarity;   // how far the smoother reading stands out, leaving out its strongest place; named at 3
+    double clarity;   // how far the smoother reading stands out, leaving out its strongest place; named at 4
     int places[2];    // places (renumbered vertexes sharing a ring) smoother by a fifth read as Business, as Nude
     int clear[2];     // places 3 times smoother or more read as Business, as Nude; two each way is mixed
     double weight[2]; // the places' log ratios of roughness, capped, summed for Business and for Nude
