@@ -365,3 +365,43 @@ TEST(Placement, ASculptDoesNotPullTheFit) {
                 EXPECT_LT(farthest(L, p, order, still), 1e-6);
             }
 }
+
+// The diagnosis of a head in neither order: a reference head placed (and
+// sculpted less than the identifying threshold) is said in the placement's
+// words with its order; another head, or a head as it lies, is none.
+TEST(Placement, LooksLikeAPlacedReferenceHead) {
+    struct Case {
+        const char* file;
+        Move mv;
+        Order order;
+        const char* words;
+    } cases[] = {
+        {SAMPLES_DIR "/business-head.obj", {1, {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}}, Order::business,
+         "mirrored in x"},
+        {SAMPLES_DIR "/nude-head.obj", {2.54, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}}, Order::nude,
+         "2.54 times the Poser head's size"},
+        {SAMPLES_DIR "/nude-head.obj", {100, {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 3, 0}}, Order::nude,
+         "100 times the Poser head's size, moved by (0, 3, 0) and mirrored in x"},
+        {SAMPLES_DIR "/business-head.obj", {1, {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {0, 0, 0}}, Order::business,
+         "turned: Y and Z swapped"},
+        {SAMPLES_DIR "/business-head.obj", none, Order::none, ""},
+        {SAMPLES_DIR "/business-morph.obj", none, Order::none, ""},
+        // its cheek within the identifying threshold of the reference
+        {SAMPLES_DIR "/business-morph.obj", {100, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}}, Order::business,
+         "100 times the Poser head's size"},
+        {OTHERHEAD_DIR "/other-business-head.obj", {100, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}}, Order::none,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.words);
+        LoadedHead L;
+        load(L, c.file);
+        apply(L.m, c.mv);
+        Likeness like = lookslike(builtin(), L);
+        EXPECT_EQ(like.order, c.order);
+        EXPECT_EQ(isorder(like.order) ? placementwords(like.placed) : "", c.words);
+        if (isorder(like.order)) {
+            EXPECT_LT(like.placed.after, sameheaddist);
+        }
+    }
+}
