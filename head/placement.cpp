@@ -92,8 +92,8 @@ XYZ mul(const double R[3][3], XYZ v) {
 }
 
 // The least-squares fit of Q ~ s R T + t with the parts in mask free (the
-// others the identity), R taken as fixed when given, over the vertexes that
-// on marks (every one when null); what it leaves is summed over them all.
+// others the identity), R taken as fixed when given, over the vertexes on
+// marks (every one when null); what it leaves is summed over them all.
 Fit fitwith(const std::vector<XYZ>& Q, const XYZ* T, int mask, const double (*fixed)[3],
             const std::vector<char>* on = nullptr) {
     Fit f;
