@@ -28,10 +28,11 @@ static std::string overread(const std::string& file) {
 }
 
 Order AdoptReference(Window wn) {
-    if (isbuiltinhead(*shell.OB, shell.HP)) return Order::none;
+    const LoadedHead& L = *shell.loaded;
+    if (isbuiltinhead(L)) return Order::none;
     std::vector<XYZ> pos;
     std::vector<std::string> why;
-    Order order = realhead(*shell.OB, shell.HP, pos, why);
+    Order order = realhead(L, pos, why);
     if (order == Order::none) return Order::none;
     std::string ask = std::string("This head is not like my reference head, but it has every published feature of "
                                   "the Poser 4 male head, in ") +
@@ -39,19 +40,19 @@ Order AdoptReference(Window wn) {
                       "'s own head. Shall I use it as my reference head from now on?";
     if (MsgBox(wn, ask.c_str(), shell.file, boxYesNo) != idYes) return Order::none;
     std::string err = overread(shell.chosen);
-    if (err.empty()) err = keephead(*shell.OB, shell.PH, shell.head, order, pos);
+    if (err.empty()) err = keephead(L, order, pos);
     if (!err.empty()) {
         std::string t = "I can't keep this head as my reference head: " + err;
         Warn(wn, t.c_str(), shell.file);
         return Order::none;
     }
-    usereference(pos, headfaces(*shell.OB, shell.PH, shell.head, order), refKept, keptheadfile());
+    shell.ref = makereference(pos, headfaces(L, order), refKept, keptheadfile());
     ComposeHelp();
-    return classify(*shell.OB, shell.HP);
+    return classify(shell.ref, L);
 }
 
 void AdoptFigureHead(Window wn) {
-    if (!shell.PZ || reference.kind != refBuiltin || builtinreal) return;
+    if (!shell.PZ || shell.ref.kind != refBuiltin || builtinreal) return;
     // note: a geometry that is not there, or not the real head, is no news to
     // the user: nothing is said
     Failures quiet;
@@ -61,7 +62,7 @@ void AdoptFigureHead(Window wn) {
     if (!G) return;
     std::vector<XYZ> pos;
     WaitCursor(wn, 1);
-    Order order = geometryhead(g.file.c_str(), *G, pos);
+    Order order = geometryhead(shell.ref, g.file.c_str(), *G, pos);
     WaitCursor(wn, 0);
     if (order == Order::none) return;
     std::string ask = "This file's geometry, " + g.file +
@@ -71,30 +72,30 @@ void AdoptFigureHead(Window wn) {
                       "'s own head. Shall I use it as my reference head from now on?";
     if (MsgBox(wn, ask.c_str(), shell.file, boxYesNo) != idYes) return;
     std::string err = overread(g.file);
-    if (err.empty()) err = keephead(G->m, G->PH.data(), G->head, order, pos);
+    if (err.empty()) err = keephead(*G, order, pos);
     if (!err.empty()) {
         std::string t = "I can't keep this head as my reference head: " + err;
         Warn(wn, t.c_str(), shell.file);
         return;
     }
-    usereference(pos, headfaces(G->m, G->PH.data(), G->head, order), refKept, keptheadfile());
+    shell.ref = makereference(pos, headfaces(*G, order), refKept, keptheadfile());
     ComposeHelp();
     G.reset();
     // The morphs are drawn on the reference head and told by it: the kept
     // one from now on.
     Failures said;
     LoadedPtr R = LoadHead();
-    if (R && loadreference(*R, said)) HoldLoaded(std::move(R));
+    if (R && loadreference(shell.ref, *R, said)) HoldLoaded(std::move(R));
     ShowFailures(said);
     said.clear();
     // note: the old verdicts stay when memory runs out
-    shell.PZ->tell(said);
+    shell.PZ->tell(shell.ref, said);
     ShowFailures(said);
     shell.headtype = shell.PZ->shownorder();
 }
 
 void StandinNotice() {
-    if (reference.kind != refBuiltin || builtinreal) return;
+    if (shell.ref.kind != refBuiltin || builtinreal) return;
     MsgBox(nullptr,
            "My reference head is a stand-in, not the Poser head, so a real Poser head seems to me neither. "
            "Read your own Poser 4 Business Man's or Nude Man's head once (exported from Poser as an OBJ file), "

@@ -11,8 +11,9 @@
 int AppMain(int nfiles, char* const* files, const char* const* icon) {
     if (!plat::RegisterMainClass(progname, MainWinProc, icon)) return 0;
     ResetState();
-    // note: before the window, whose creation builds nv and the help screen
-    std::string trouble = setupreference();
+    // note: before the window, whose creation builds the help screen
+    std::string trouble;
+    shell.ref = startreference(trouble);
     Main = plat::NewWindow(progname, progname, 1);
     if (!Main) return 0;
     if (!trouble.empty()) plat::Warn(Main, trouble.c_str(), "my reference head");

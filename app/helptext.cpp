@@ -47,11 +47,11 @@ static const char PoserHelp[] =
 
 // The block about the reference head in use.
 static std::string referencehelp() {
-    switch (reference.kind) {
+    switch (shell.ref.kind) {
     case refKept:
-        return " Reference head: your own, kept in " + reference.file +
+        return " Reference head: your own, kept in " + shell.ref.file +
                "\n To go back to the built-in head, delete that file.\n";
-    case refGiven: return " Reference head: the head in " + reference.file + "\n";
+    case refGiven: return " Reference head: the head in " + shell.ref.file + "\n";
     default:
         if (builtinreal)
             return " Reference head: the Poser 4 Business Man's, built into this program.\n"

@@ -52,7 +52,7 @@ static std::string ReadFileNamed(const char* name) {
             read.push_back(pf.path);
             if (!pf.f.pmdfile.empty()) read.push_back(pf.f.pmdfile);
         }
-    for (const std::string& r : referencefiles()) read.push_back(r);
+    for (const std::string& r : referencefiles(shell.ref)) read.push_back(r);
     for (const std::string& r : read)
         if (SameFile(name, r.c_str())) return r;
     return "";
@@ -105,7 +105,7 @@ static void Written(const char* name) {
     std::unique_ptr<PoserFile> P(new (std::nothrow) PoserFile);
     if (!P) return;
     Failures said;
-    bool ok = readpackage(P->pkg, name, said) && P->tell(said) && P->morphs.size() == shell.PZ->morphs.size();
+    bool ok = readpackage(P->pkg, name, said) && P->tell(shell.ref, said) && P->morphs.size() == shell.PZ->morphs.size();
     ShowFailures(said);
     if (!ok) return;
     P->shown = shell.PZ->shown;
@@ -206,7 +206,7 @@ static int OutputPoser(Window wn) {
     said.clear();
     SetTitle(wn, "writing Poser file");
     WaitCursor(wn, 1);
-    PoserWritten W = writeposer(P.pkg, plan, shell.wanted, to.name, {shell.chosen}, said);
+    PoserWritten W = writeposer(shell.ref, P.pkg, plan, shell.wanted, to.name, {shell.chosen}, said);
     WaitCursor(wn, 0);
     // note: the file that failed is named; the others were not left either
     if (W.stop == poserFailed) ShowNotWritten(wn, said, W.failed == to.name ? std::string(to.shown) : W.failed);
@@ -259,12 +259,12 @@ static int OutputOBJ(Window wn) {
     }
     LoadedHead& L = *shell.loaded;
     const Placement* back = shell.putback ? &shell.placed : nullptr;
-    HeadOutput plan{shell.headtype, shell.wanted, back, checksorder(L, shell.headtype), shell.head == -1,
+    HeadOutput plan{shell.headtype, shell.wanted, back, checksorder(L, shell.headtype), L.head == -1,
                     shell.chosen};
     SetTitle(wn, "writing .OBJ file");
     Failures said;
     WaitCursor(wn, 1);
-    OutputResult r = writehead(L, plan, to.name, *R, said);
+    OutputResult r = writehead(shell.ref, L, plan, to.name, *R, said);
     WaitCursor(wn, 0);
     // note: shown after the restore, so a paint under the box sees the mesh as loaded
     if (r.stop != outputWritten) {
@@ -293,7 +293,7 @@ static int OutputOBJ(Window wn) {
 
 int OutputCmd(Window wn, int cmd) {
     shell.wanted = cmd == cmdOutputB ? Order::business : Order::nude;
-    if (!shell.OB) {
+    if (!shell.loaded) {
         Warn(wn, "there is nothing to write: read a file first", "nothing to write");
         return 1;
     }

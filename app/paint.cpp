@@ -9,8 +9,7 @@
 static const size_t morphlinecap = 255;
 
 PaintView ShellView() {
-    PaintView V = {shell.OB, shell.HP, shell.PH, shell.head, shell.mode, shell.axis, shell.headtype, shell.file,
-                   HelpScreen};
+    PaintView V = {shell.loaded.get(), &shell.ref, shell.mode, shell.axis, shell.headtype, shell.file, HelpScreen};
     if (!shell.PZ) return V;
     const MorphOrder& m = shell.PZ->morphs[size_t(shell.PZ->shown)];
     V.morph.resize(HEADSIZE);

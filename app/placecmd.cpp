@@ -11,8 +11,8 @@ using namespace plat;
 void TellPlacement() {
     shell.placed = Placement{};
     shell.putback = 0;
-    if (!shell.OB || shell.PZ || shell.headtype == Order::none) return;
-    Placement p = placehead(*shell.OB, shell.HP, shell.headtype);
+    if (!shell.loaded || shell.PZ || shell.headtype == Order::none) return;
+    Placement p = placehead(shell.ref, *shell.loaded, shell.headtype);
     if (!misplaced(p)) return;
     shell.placed = p;
     std::string text = "This head is " + placementwords(p);

@@ -79,7 +79,7 @@ static void UnsureNotice(const PoserFile& P) {
         MsgBox(nullptr, t.c_str(), shell.file, boxOK);
     }
     if (unsure.empty()) return;
-    if (standinblamed(P.morphs)) {
+    if (standinblamed(shell.ref, P.morphs)) {
         MsgBox(nullptr,
                "My reference head is a stand-in, not the Poser head, so I can't tell the order of a real Poser "
                "morph. Read your own Poser 4 Business Man's or Nude Man's head once (exported from Poser as an "
@@ -145,14 +145,14 @@ static void ReadPoser(Window wn, const Before& before) {
     WaitCursor(wn, 0);
     ShowFailures(said, shell.file);
     said.clear();
-    ok = ok && P->tell(said);
+    ok = ok && P->tell(shell.ref, said);
     ShowFailures(said);
     said.clear();
     if (ok && P->morphs.empty()) {
         Warn(wn, noheadmorph(P->pkg).c_str(), shell.file);
         ok = false;
     }
-    ok = ok && loadreference(*L, said);
+    ok = ok && loadreference(shell.ref, *L, said);
     ShowFailures(said);
     if (!ok) return KeepOpen(wn, before);
     StartOver();
@@ -194,7 +194,7 @@ static LoadedPtr OpenAndRead(Window wn, Said& said) {
     if (!L) return L;
     WaitCursor(wn, 1);
     // note: what the reader found wrong is shown before the question
-    HeadResult r = loadhead(*L, shell.chosen, [wn, &said](LoadedHead& H) {
+    HeadResult r = loadhead(shell.ref, *L, shell.chosen, [wn, &said](LoadedHead& H) {
         WaitCursor(wn, 0);
         ShowFailures(H.said);
         H.said.clear();

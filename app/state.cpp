@@ -10,9 +10,9 @@
 
 ShellState shell;
 
-bool PoserFile::tell(Failures& said) {
+bool PoserFile::tell(const Reference& ref, Failures& said) {
     std::vector<PackageMorph> told;
-    if (!tellpackage(pkg, told, said)) return false;
+    if (!tellpackage(ref, pkg, told, said)) return false;
     morphs.clear(), file.clear();
     for (const PackageMorph& m : told) morphs.push_back(m.m), file.push_back(m.file);
     verdict.clear();
@@ -39,19 +39,10 @@ LoadedPtr LoadHead() {
     return LoadedPtr(p ? new (p) LoadedHead : nullptr);
 }
 
-void HoldLoaded(LoadedPtr L) {
-    shell.loaded = std::move(L);
-    shell.OB = &shell.loaded->m;
-    shell.HP = shell.loaded->HP.data();
-    shell.PH = shell.loaded->PH.data();
-    shell.head = shell.loaded->head;
-}
+void HoldLoaded(LoadedPtr L) { shell.loaded = std::move(L); }
 
 void ReleaseMesh() {
     shell.PZ.reset();
-    shell.OB = nullptr;
-    shell.HP = nullptr;
-    shell.PH = nullptr;
     shell.loaded.reset();
 }
 

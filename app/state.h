@@ -13,14 +13,15 @@
 #include "app/filename.h"
 #include "head/head.h"
 #include "head/placement.h"
+#include "head/reference.h"
 #include "mesh/mesh.h"
 #include "morphs/morphs.h"
 #include "morphs/order.h"
 #include "morphs/package.h"
 #include "picture/view.h"
 
-// A Poser file read instead of an OBJ mesh: OB then holds the reference head
-// (HP and PH map it to itself), on which the shown head morph is drawn.
+// A Poser file read instead of an OBJ mesh: the loaded head is then the
+// reference head mapped to itself, on which the shown head morph is drawn.
 struct PoserFile {
     Package pkg;                     // the file read, with the files it reads (a morph package)
     std::vector<MorphOrder> morphs;  // its head morphs, told by their deltas; key C sets the shown one's order
@@ -29,10 +30,10 @@ struct PoserFile {
     std::vector<char> given;         // for each of morphs: 1 when its order is the user's (key C)
     int shown = 0;                   // index in morphs
 
-    // Tells the package's head morphs (morphs and their verdicts, none given
-    // yet). Returns false, the morphs as they were and the memory failure in
-    // said, when memory runs out.
-    bool tell(Failures& said);
+    // Tells the package's head morphs on ref (morphs and their verdicts, none
+    // given yet). Returns false, the morphs as they were and the memory
+    // failure in said, when memory runs out.
+    bool tell(const Reference& ref, Failures& said);
     // The shown morph's order as a head's: Business, Nude or none.
     Order shownorder() const;
     // The file morph k is in.
@@ -80,20 +81,13 @@ struct ShellState {
     // Last seen state of each key code: 0 up, 255 down.
     unsigned char KEYS[keycodes] = {};
 
+    // The reference head in use: the built-in head until start-up reads the
+    // kept one, or the user keeps their own.
+    Reference ref = builtinreference();
     // The file loaded: its mesh, with the head found and mapped (for a Poser
     // file, the reference head mapped to itself); null when none. Set by
-    // HoldLoaded, which points OB, HP, PH and head at it.
+    // HoldLoaded; while it is set, model describes it.
     LoadedPtr loaded;
-    // The current mesh (loaded's), null when none. While it is set the head
-    // has been found and HP, PH, head and model describe it.
-    mesh* OB = nullptr;
-    // Head index to point index: HEADSIZE entries; null with no mesh.
-    const int* HP = nullptr;
-    // Point index to head index, -1 off the head: OB->np entries; null with
-    // no mesh.
-    const int* PH = nullptr;
-    // Group index of the head, -1 when the whole object is the head.
-    int head = 0;
     // 1 model, 0 head morph target.
     char model = 0;
     // Where the head lies against the reference when TellPlacement found it
@@ -111,7 +105,7 @@ struct ShellState {
 
 extern ShellState shell;
 
-// Makes L the loaded file, with OB, HP, PH and head its.
+// Makes L the loaded file.
 void HoldLoaded(LoadedPtr L);
 
 // Releases any mesh and Poser file, then puts the whole state back to its

@@ -67,7 +67,6 @@ intptr_t MainWinProc(Window wn, unsigned msg, uintptr_t S, intptr_t L) {
         AttachMenu(wn, progname, Menu, MenuCount);
         ShowMaximized(wn);
         shell.mode = ViewMode::help;
-        makenv();
         ComposeHelp();
         return DefaultProc(wn, msg, S, L);
     case msgDestroy:

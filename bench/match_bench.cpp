@@ -73,9 +73,10 @@ static void MatchPlaced(benchmark::State& state) { Match(state, true); }
 
 // Reading the stand-in head's OBJ file, as the program reads a head.
 static void ReadHeadObj(benchmark::State& state) {
+    const Reference ref = builtinreference();
     for (auto _ : state) {
         LoadedHead L;
-        if (loadhead(L, STANDIN_HEAD, true) != headFound) state.SkipWithError("no head");
+        if (loadhead(ref, L, STANDIN_HEAD, true) != headFound) state.SkipWithError("no head");
         benchmark::DoNotOptimize(L.HP.data());
     }
 }

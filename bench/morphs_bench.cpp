@@ -124,7 +124,8 @@ static void Tell(benchmark::State& state) {
     f.text = text();
     parsemorphs(f, said);
     size_t n = 0;
-    for (auto _ : state) n = tellmorphs(f).size();
+    const Reference ref = builtinreference();
+    for (auto _ : state) n = tellmorphs(ref, f).size();
     if (n != 300) state.SkipWithError("not every head morph was told");
     state.SetBytesProcessed(int64_t(state.iterations() * f.text.size()));
 }

@@ -44,38 +44,39 @@ void saynamed(FILE* out, const char* file, const std::vector<std::string>& says,
 // the indented lines of printfailure; every further message goes to
 // standard error after "FILE: ", so that each names its file. Returns
 // loadhead's result (badMesh for a file unreadable refuses).
-HeadResult loadnamed(Loaded& L, const char* file, bool wholeobject, FILE* out);
+HeadResult loadnamed(const Reference& ref, Loaded& L, const char* file, bool wholeobject, FILE* out);
 
 // Reads file as loadhead does. On a failure writes "FILE: error: " and the
 // first reason to standard error, with the indented lines of printfailure
 // under it, and returns false.
-bool loadorsay(Loaded& L, const char* file, bool wholeobject);
+bool loadorsay(const Reference& ref, Loaded& L, const char* file, bool wholeobject);
 
 // Writes the indented lines that explain a failure (the head group's vertex
 // count, a missing head group in a 3502-point object).
 void printfailure(FILE* out, const Loaded& L, HeadResult f);
 
-// Writes the indented lines for a head in neither order: the diagnoses of
-// mirroring, scaling and shifting, then the business/nude suggestion.
-void printneither(FILE* out, const Loaded& L);
+// Writes the indented lines for a head in neither order of ref: where it
+// lies when it is a reference head placed (see lookslike), then the
+// business/nude suggestion.
+void printneither(FILE* out, const Reference& ref, const Loaded& L);
 
 // Writes the indented evidence lines: each order's distance, the count of
 // vertexes exactly on its positions, and how many of the head's edges are
 // the reference's in each numbering.
-void printevidence(FILE* out, const Loaded& L);
+void printevidence(FILE* out, const Reference& ref, const Loaded& L);
 
-// With the built-in stand-in as the reference, writes the indented line that
-// says a real Poser head can't be told by it (for morphs: that it is one
-// possible cause), and names the character to take the reference from when
-// one is given.
-void printstandin(FILE* out, bool morph, const char* character = nullptr);
+// With the built-in stand-in as ref, writes the indented line that says a
+// real Poser head can't be told by it (for morphs: that it is one possible
+// cause), and names the character to take the reference from when one is
+// given.
+void printstandin(FILE* out, const Reference& ref, bool morph, const char* character = nullptr);
 
 // For a head in order (Business or Nude): where it lies against the reference
 // (see placehead); when misplaced, the indented line that says so, and with
 // verbose the fit's figures. With the stand-in as the reference and a head
 // not told by position, says that only a gross placement of a real head is
 // told, when anything else was said. Returns the placement.
-Placement printplacement(FILE* out, const Loaded& L, Order order, bool verbose);
+Placement printplacement(FILE* out, const Reference& ref, const Loaded& L, Order order, bool verbose);
 
 // Writes "IN: error: I can't write OUT: WHY" when the last of said is the
 // write's own failure (WHY the system's reason); when said holds another
@@ -118,27 +119,28 @@ inline Order foundorder(const Loaded& L) { return L.type != Order::none ? L.type
 // The output names of --out-dir: DIR and each IN's own name. A usage error
 // (returned) when two would be the same file or one is an input; else DIR
 // made where it is missing, exitFile when it can't be; exitOK otherwise.
-int outdirnames(const Options& o, std::vector<std::string>& outs);
+int outdirnames(const Options& o, const Reference& ref, std::vector<std::string>& outs);
 // For the commands of IN OUT: a usage error (returned) when OUT is IN
 // itself, by any name, or a reference head's file (see referencefiles);
 // exitOK otherwise.
-int notinput(const Options& o);
+int notinput(const Options& o, const Reference& ref);
 // The file read that out is, by any name: one of the first inputs
 // operands, or a reference head's file; "" when it is none.
-std::string readfile(const Options& o, const std::string& out, size_t inputs);
+std::string readfile(const Options& o, const Reference& ref, const std::string& out, size_t inputs);
 
-// The commands, a file each; o.files holds the operands. Each returns the
-// exit status.
-int rewrite(const Options& o);   // IN OUT
-int identify(const Options& o);  // FILE...
-int convert(const Options& o);   // IN OUT, or IN... with --out-dir
-int render(const Options& o);    // IN OUT.svg
-int convertmorphs(const Options& o);  // IN OUT, or IN... with --out-dir
-int referencecmd(const Options& o);  // nothing, use FILE, or forget
+// The commands, a file each; o.files holds the operands, ref is the
+// reference head in use. Each returns the exit status.
+int rewrite(const Options& o, const Reference& ref);        // IN OUT
+int identify(const Options& o, const Reference& ref);       // FILE...
+int convert(const Options& o, const Reference& ref);        // IN OUT, or IN... with --out-dir
+int render(const Options& o, const Reference& ref);         // IN OUT.svg
+int convertmorphs(const Options& o, const Reference& ref);  // IN OUT, or IN... with --out-dir
+int referencecmd(const Options& o, const Reference& ref);   // nothing, use FILE, or forget
 
-// Takes the head in file (as the read command finds it, or, with
+// Takes the head in file (as the read command finds it against ref, or, with
 // wholeobject, a 3502-point object) and checks it against the published
 // facts in either order. On success fills pos with its Business positions
 // and returns its order (Business or Nude); else writes why to standard
 // error and returns none.
-Order takereference(Loaded& L, const char* file, std::vector<XYZ>& pos, bool wholeobject = true);
+Order takereference(const Reference& ref, Loaded& L, const char* file, std::vector<XYZ>& pos,
+                    bool wholeobject = true);

@@ -167,7 +167,7 @@ static void saywhere(FILE* say, const std::string& prefix, const Package& p, con
 
 // Converts in to out, written whole or not at all, and prints the summary
 // line, after "IN: " when named. Returns false when out was not written.
-static bool convertmorphsone(const Options& o, const char* in, const char* out, bool named,
+static bool convertmorphsone(const Options& o, const Reference& reference, const char* in, const char* out, bool named,
                              std::set<std::string>& orders) {
     Package p;
     std::vector<std::string> says;
@@ -186,7 +186,7 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
     }
     std::vector<PackageMorph> told;
     said.clear();
-    if (!tellpackage(p, told, said)) {
+    if (!tellpackage(reference, p, told, said)) {
         says.clear();
         tell(in, said, says);
         return notwritten(in, out, says);
@@ -229,7 +229,7 @@ static bool convertmorphsone(const Options& o, const char* in, const char* out, 
     std::vector<std::string> inputs(o.files.begin(), o.files.begin() + long(inputsread(o)));
     // note: the summary must not land in the file when the file is the output
     FILE* say = isstdout(out) ? stderr : stdout;
-    PoserWritten W = writeposer(p, plan, o.to, out, inputs, said, true);
+    PoserWritten W = writeposer(reference, p, plan, o.to, out, inputs, said, true);
     if (W.stop == poserFailed) {
         std::string why = said.back().sys;
         fprintf(stderr, "%s: error: I can't write %s%s%s", in, W.failed.c_str(), why.empty() ? "" : ": ", why.c_str());
@@ -265,21 +265,21 @@ static bool allnamed(const Options& o, const std::set<std::string>& named) {
     return all;
 }
 
-int convertmorphs(const Options& o) {
+int convertmorphs(const Options& o, const Reference& ref) {
     size_t n = o.files.size();
     if (o.to == Order::none) return usageerror("convert-morphs needs --to business or --to nude");
     if (o.outdir ? n < 1 : n != 2)
         return usageerror("convert-morphs takes IN and OUT, or --out-dir DIR and IN...");
     std::set<std::string> named;
     if (!o.outdir) {
-        if (int s = notinput(o)) return s;
-        return convertmorphsone(o, o.files[0], o.files[1], false, named) ? exitOK : exitFile;
+        if (int s = notinput(o, ref)) return s;
+        return convertmorphsone(o, ref, o.files[0], o.files[1], false, named) ? exitOK : exitFile;
     }
     std::vector<std::string> outs;
-    if (int s = outdirnames(o, outs)) return s;
+    if (int s = outdirnames(o, ref, outs)) return s;
     int status = exitOK;
     for (size_t i = 0; i < n; i++)
-        if (!convertmorphsone(o, o.files[i], outs[i].c_str(), true, named)) status = exitFile;
+        if (!convertmorphsone(o, ref, o.files[i], outs[i].c_str(), true, named)) status = exitFile;
     if (!allnamed(o, named)) status = exitFile;
     if (ferror(stdout)) {
         fprintf(stderr, "zembrako-cli: error: I can't write the results\n");

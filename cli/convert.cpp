@@ -8,9 +8,9 @@
 
 // Converts one file, written and checked as writehead does, so a failure
 // leaves an existing out untouched.
-static bool convertone(const Options& o, const char* in, const char* out) {
+static bool convertone(const Options& o, const Reference& ref, const char* in, const char* out) {
     Loaded L;
-    if (!loadorsay(L, in, o.morph)) return false;
+    if (!loadorsay(ref, L, in, o.morph)) return false;
     // note: by position when it can be told so, else by its faces
     Order found = foundorder(L);
     if (L.match.matched && o.from != Order::none)
@@ -34,10 +34,10 @@ static bool convertone(const Options& o, const char* in, const char* out) {
     if (have == Order::none) {
         fprintf(stderr, "%s: error: you haven't told me what sort of head it is: "
                         "say --from business or --from nude\n", in);
-        printneither(stderr, L);
+        printneither(stderr, ref, L);
         return false;
     }
-    Placement placed = placehead(L.m, L.HP.data(), have);
+    Placement placed = placehead(ref, L, have);
     if (misplaced(placed))
         fprintf(stderr, o.align ? "%s: this head is %s; putting it back in place\n"
                                 : "%s: this head is %s; --align puts it back in place\n",
@@ -53,7 +53,7 @@ static bool convertone(const Options& o, const char* in, const char* out) {
 #endif
     Failures said;
     Loaded R;
-    OutputResult r = writehead(L, plan, out, R, said);
+    OutputResult r = writehead(ref, L, plan, out, R, said);
     switch (r.stop) {
     case outputWritten: break;
     case outputNotWritten:
@@ -83,18 +83,18 @@ static bool convertone(const Options& o, const char* in, const char* out) {
     return false;
 }
 
-int convert(const Options& o) {
+int convert(const Options& o, const Reference& ref) {
     size_t n = o.files.size();
     if (o.to == Order::none) return usageerror("convert needs --to business or --to nude");
     if (o.outdir ? n < 1 : n != 2) return usageerror("convert takes IN and OUT, or --out-dir DIR and IN...");
     if (!o.outdir) {
-        if (int s = notinput(o)) return s;
-        return convertone(o, o.files[0], o.files[1]) ? exitOK : exitFile;
+        if (int s = notinput(o, ref)) return s;
+        return convertone(o, ref, o.files[0], o.files[1]) ? exitOK : exitFile;
     }
     std::vector<std::string> outs;
-    if (int s = outdirnames(o, outs)) return s;
+    if (int s = outdirnames(o, ref, outs)) return s;
     int status = exitOK;
     for (size_t i = 0; i < o.files.size(); i++)
-        if (!convertone(o, o.files[i], outs[i].c_str())) status = exitFile;
+        if (!convertone(o, ref, o.files[i], outs[i].c_str())) status = exitFile;
     return status;
 }

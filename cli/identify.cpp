@@ -10,19 +10,19 @@
 
 // Whether the Poser file f names a geometry that holds the Poser man's own
 // head, which 'reference use' takes from it.
-static bool namesrealhead(const Morphs& f, const char* file) {
+static bool namesrealhead(const Reference& ref, const Morphs& f, const char* file) {
     Failures quiet;
     FigureGeometry g = figuregeometry(f.view(), file, quiet);
     if (g.file.empty()) return false;
     Loaded L;
     std::vector<XYZ> pos;
-    return geometryhead(g.file.c_str(), L, pos) != Order::none;
+    return geometryhead(ref, g.file.c_str(), L, pos) != Order::none;
 }
 
 // A Poser file: its head morphs, each told by its deltas, and those of every
 // file it reads, each line naming its file. false when it cannot be read,
 // a file it reads cannot be found, or it has no head morph.
-static bool identifymorphs(const Options& o, const char* file) {
+static bool identifymorphs(const Options& o, const Reference& ref, const char* file) {
     Package p;
     std::vector<std::string> says;
     Failures said;
@@ -35,7 +35,7 @@ static bool identifymorphs(const Options& o, const char* file) {
     }
     for (const Unfound& u : p.unfound) printf("%s: error: %s\n", file, unfoundtext(p, u).c_str());
     std::vector<PackageMorph> told;
-    if (!tellpackage(p, told, said)) {
+    if (!tellpackage(ref, p, told, said)) {
         says.clear();
         tell(file, said, says);
         saynamed(stdout, file, says, true);
@@ -47,7 +47,7 @@ static bool identifymorphs(const Options& o, const char* file) {
     }
     std::vector<MorphOrder> orders;
     for (const PackageMorph& m : told) orders.push_back(m.m);
-    bool standin = standinblamed(orders);
+    bool standin = standinblamed(ref, orders);
     for (const PackageMorph& pm : told) {
         const MorphOrder& m = pm.m;
         std::string name = morphname(p.files[size_t(pm.file)].f, m.channel);
@@ -65,11 +65,11 @@ static bool identifymorphs(const Options& o, const char* file) {
                    "as --order '%s=business' or --order '%s=nude'\n",
                    name.c_str(), name.c_str());
     }
-    if (standin) printstandin(stdout, true, namesrealhead(p.files[0].f, file) ? file : nullptr);
+    if (standin) printstandin(stdout, ref, true, namesrealhead(ref, p.files[0].f, file) ? file : nullptr);
     return p.unfound.empty();
 }
 
-int identify(const Options& o) {
+int identify(const Options& o, const Reference& ref) {
     int status = exitOK;
     for (const char* file : o.files) {
         if (!readable(stdout, file)) {
@@ -77,12 +77,12 @@ int identify(const Options& o) {
             continue;
         }
         if (isposerfile(file)) {
-            if (!identifymorphs(o, file)) status = exitFile;
+            if (!identifymorphs(o, ref, file)) status = exitFile;
             fflush(stdout);
             continue;
         }
         Loaded L;
-        HeadResult f = loadnamed(L, file, o.morph, stdout);
+        HeadResult f = loadnamed(ref, L, file, o.morph, stdout);
         if (f != headFound) {
             status = exitFile;
         } else {
@@ -95,12 +95,12 @@ int identify(const Options& o) {
                 if (L.welded) printf("  %s\n", numberingwords(L).c_str());
             }
             if (o.verbose && L.match.matched) printf("  put back in Business order, it lies so:\n");
-            if (o.verbose) printevidence(stdout, L);
+            if (o.verbose) printevidence(stdout, ref, L);
             if (L.type == Order::none && order != Order::none)
                 printf("  told by its faces: its positions are not the reference head's in either order, but its "
                        "faces are in %s numbering\n", ordername(order));
-            if (order != Order::none) printplacement(stdout, L, order, o.verbose);
-            else printneither(stdout, L);
+            if (order != Order::none) printplacement(stdout, ref, L, order, o.verbose);
+            else printneither(stdout, ref, L);
         }
         fflush(stdout);
     }

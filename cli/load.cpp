@@ -23,12 +23,12 @@ void saynamed(FILE* out, const char* file, const std::vector<std::string>& says,
 // loadhead, refusing first what is no file to read. The reasons go to says,
 // the failure's first: a failed read's own (its "bad mesh" would say nothing
 // more), else the head's message, then what else the reader found.
-static HeadResult loadsaying(Loaded& L, const char* file, bool wholeobject, std::vector<std::string>& says) {
+static HeadResult loadsaying(const Reference& ref, Loaded& L, const char* file, bool wholeobject, std::vector<std::string>& says) {
     if (std::string why = unreadable(file); !why.empty()) {
         says.push_back(why);
         return badMesh;
     }
-    HeadResult f = loadhead(L, file, wholeobject);
+    HeadResult f = loadhead(ref, L, file, wholeobject);
     if (f != headFound && f != badMesh && *headmessage(f)) says.push_back(headmessage(f));
     tell(file, L.said, says);
     if (says.empty() && f != headFound) says.push_back(*headmessage(f) ? headmessage(f) : NOMEMORY);
@@ -45,14 +45,14 @@ static void sayfailed(FILE* out, const Loaded& L, const char* file, HeadResult f
     saynamed(out, file, std::vector<std::string>(says.begin() + 1, says.end()), false);
 }
 
-HeadResult loadnamed(Loaded& L, const char* file, bool wholeobject, FILE* out) {
+HeadResult loadnamed(const Reference& ref, Loaded& L, const char* file, bool wholeobject, FILE* out) {
     std::vector<std::string> says;
-    HeadResult f = loadsaying(L, file, wholeobject, says);
+    HeadResult f = loadsaying(ref, L, file, wholeobject, says);
     if (f == headFound) saynamed(out, file, says, false);
     else sayfailed(out, L, file, f, says);
     return f;
 }
 
-bool loadorsay(Loaded& L, const char* file, bool wholeobject) {
-    return loadnamed(L, file, wholeobject, stderr) == headFound;
+bool loadorsay(const Reference& ref, Loaded& L, const char* file, bool wholeobject) {
+    return loadnamed(ref, L, file, wholeobject, stderr) == headFound;
 }

@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     struct Command {
         const char* name;
         const char* options;
-        int (*run)(const Options&);
+        int (*run)(const Options&, const Reference&);
         int least, most;
         const char* operands;
     };
@@ -165,14 +165,15 @@ int main(int argc, char** argv) {
     int n = int(o.files.size());
     if (n < c->least || (c->most >= 0 && n > c->most)) return usageerror(c->operands);
 
-    std::string trouble = setupreference();
+    std::string trouble;
+    Reference ref = startreference(trouble);
     if (!trouble.empty()) fprintf(stderr, "zembrako-cli: %s\n", trouble.c_str());
     if (o.reference) {
         std::vector<XYZ> pos;
         Loaded R;
-        Order order = takereference(R, o.reference, pos);
+        Order order = takereference(ref, R, o.reference, pos);
         if (order == Order::none) return exitFile;
-        usereference(pos, headfaces(R.m, R.PH.data(), R.head, order), refGiven, o.reference);
+        ref = makereference(pos, headfaces(R, order), refGiven, o.reference);
     }
-    return c->run(o);
+    return c->run(o, ref);
 }

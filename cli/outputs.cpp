@@ -18,18 +18,18 @@ void cantwrite(const char* in, const char* out, const Failures& said) {
     sayerror(stderr, in, "I can't write " + std::string(out));
 }
 
-std::string readfile(const Options& o, const std::string& out, size_t inputs) {
+std::string readfile(const Options& o, const Reference& ref, const std::string& out, size_t inputs) {
     for (size_t i = 0; i < inputs; i++)
         if (plat::SameFile(o.files[i], out.c_str())) return o.files[i];
-    for (const std::string& r : referencefiles())
+    for (const std::string& r : referencefiles(ref))
         if (plat::SameFile(r.c_str(), out.c_str())) return r;
     return "";
 }
 
 // note: writing over an input would lose what the writer does not keep
 // (comments, statements it passes over), with no way back
-static int overinput(const Options& o, const std::string& out, size_t inputs) {
-    if (!readfile(o, out, inputs).empty()) return usageerror(out.c_str(), "I won't write over an input file");
+static int overinput(const Options& o, const Reference& ref, const std::string& out, size_t inputs) {
+    if (!readfile(o, ref, out, inputs).empty()) return usageerror(out.c_str(), "I won't write over an input file");
     return exitOK;
 }
 
@@ -51,7 +51,7 @@ static int outdir(const char* dir) {
     return exitOK;
 }
 
-int outdirnames(const Options& o, std::vector<std::string>& outs) {
+int outdirnames(const Options& o, const Reference& ref, std::vector<std::string>& outs) {
     std::set<std::string> seen;
     for (const char* in : o.files) {
         std::string out = plat::NameOf(plat::PathOf(o.outdir) / plat::PathOf(in).filename());
@@ -59,8 +59,8 @@ int outdirnames(const Options& o, std::vector<std::string>& outs) {
         outs.push_back(out);
     }
     for (const std::string& out : outs)
-        if (int s = overinput(o, out, o.files.size())) return s;
+        if (int s = overinput(o, ref, out, o.files.size())) return s;
     return outdir(o.outdir);
 }
 
-int notinput(const Options& o) { return overinput(o, o.files.back(), o.files.size() - 1); }
+int notinput(const Options& o, const Reference& ref) { return overinput(o, ref, o.files.back(), o.files.size() - 1); }

@@ -10,11 +10,11 @@
 #include "morphs/morphs.h"
 #include "platform/files/files.h"
 
-// A line saying which head is in use.
-static std::string referenceline() {
-    switch (reference.kind) {
-    case refKept: return "your own head, kept in " + reference.file;
-    case refGiven: return "the head in " + reference.file + ", for this run";
+// A line saying which head ref is.
+static std::string referenceline(const Reference& ref) {
+    switch (ref.kind) {
+    case refKept: return "your own head, kept in " + ref.file;
+    case refGiven: return "the head in " + ref.file + ", for this run";
     default:
         return builtinreal ? "the built-in Poser 4 Business Man head"
                            : "the built-in stand-in head, which is not the Poser head: a real Poser head is "
@@ -22,10 +22,10 @@ static std::string referenceline() {
     }
 }
 
-Order takereference(Loaded& L, const char* file, std::vector<XYZ>& pos, bool wholeobject) {
-    if (!loadorsay(L, file, wholeobject)) return Order::none;
+Order takereference(const Reference& ref, Loaded& L, const char* file, std::vector<XYZ>& pos, bool wholeobject) {
+    if (!loadorsay(ref, L, file, wholeobject)) return Order::none;
     std::vector<std::string> why;
-    Order order = realhead(L.m, L.HP.data(), pos, why);
+    Order order = realhead(L, pos, why);
     if (order == Order::none) {
         fprintf(stderr, "%s: error: this head is not the Poser 4 male head:\n", file);
         for (const std::string& w : why) fprintf(stderr, "  %s\n", w.c_str());
@@ -33,10 +33,10 @@ Order takereference(Loaded& L, const char* file, std::vector<XYZ>& pos, bool who
     return order;
 }
 
-int referencecmd(const Options& o) {
+int referencecmd(const Options& o, const Reference& ref) {
     size_t n = o.files.size();
     if (n == 0) {
-        printf("reference head: %s\n", referenceline().c_str());
+        printf("reference head: %s\n", referenceline(ref).c_str());
         return exitOK;
     }
     const char* what = o.files[0];
@@ -46,8 +46,7 @@ int referencecmd(const Options& o) {
             fprintf(stderr, "zembrako-cli: error: %s\n", err.c_str());
             return exitFile;
         }
-        usebuiltin();
-        printf("reference head: %s\n", referenceline().c_str());
+        printf("reference head: %s\n", referenceline(builtinreference()).c_str());
         return exitOK;
     }
     if (strcmp(what, "use") != 0 || n != 2) return usageerror("reference takes nothing, use FILE, or forget");
@@ -76,32 +75,32 @@ int referencecmd(const Options& o) {
         if (plat::SameFile(kept.c_str(), geometry.c_str())) {
             fprintf(stderr, "%s: error: %s would be written over its geometry %s, which it reads\n", file, kept.c_str(),
                     geometry.c_str());
-            fprintf(stderr, "  nothing was kept; the reference head stays %s\n", referenceline().c_str());
+            fprintf(stderr, "  nothing was kept; the reference head stays %s\n", referenceline(ref).c_str());
             return exitFile;
         }
     }
     const char* head = geometry.empty() ? file : geometry.c_str();
     std::vector<XYZ> pos;
     Loaded L;
-    Order order = takereference(L, head, pos, geometry.empty());
-    if (order != Order::none && isbuiltinhead(L.m, L.HP.data())) {
+    Order order = takereference(ref, L, head, pos, geometry.empty());
+    if (order != Order::none && isbuiltinhead(L)) {
         fprintf(stderr, "%s: error: this is the built-in head; to use it, say 'zembrako-cli reference forget'\n",
                 head);
         order = Order::none;
     }
     if (order == Order::none) {
-        fprintf(stderr, "  nothing was kept; the reference head stays %s\n", referenceline().c_str());
+        fprintf(stderr, "  nothing was kept; the reference head stays %s\n", referenceline(ref).c_str());
         return exitFile;
     }
-    std::string err = keephead(L.m, L.PH.data(), L.head, order, pos);
+    std::string err = keephead(L, order, pos);
     if (!err.empty()) {
-        fprintf(stderr, "%s: error: %s; the reference head stays %s\n", head, err.c_str(), referenceline().c_str());
+        fprintf(stderr, "%s: error: %s; the reference head stays %s\n", head, err.c_str(), referenceline(ref).c_str());
         return exitFile;
     }
-    usereference(pos, headfaces(L.m, L.PH.data(), L.head, order), refKept, keptheadfile());
+    Reference now = makereference(pos, headfaces(L, order), refKept, kept);
     if (geometry.empty()) printf("%s: given in %s order, kept as the reference head\n", file, orderword(order));
     else
         printf("%s: its geometry %s, given in %s order, kept as the reference head\n", file, head, orderword(order));
-    printf("reference head: %s\n", referenceline().c_str());
+    printf("reference head: %s\n", referenceline(now).c_str());
     return exitOK;
 }

@@ -68,7 +68,7 @@ static int draw(const Options& o, PaintView& V, const char* in, const char* out)
 // A Poser file: its head morph (the first, or the one --morph names) on the
 // reference head, as the window shows a Poser file, the order told by its
 // deltas or, with --from, as given.
-static int renderposer(const Options& o, const char* in, const char* out) {
+static int renderposer(const Options& o, const Reference& ref, const char* in, const char* out) {
     Package p;
     Failures said;
     std::vector<std::string> says;
@@ -83,7 +83,7 @@ static int renderposer(const Options& o, const char* in, const char* out) {
     // note: as the window, the morphs found are shown all the same
     for (const Unfound& u : p.unfound) fprintf(stderr, "%s: %s\n", in, unfoundtext(p, u).c_str());
     std::vector<PackageMorph> told;
-    if (!tellpackage(p, told, said)) {
+    if (!tellpackage(ref, p, told, said)) {
         says.clear();
         tell(in, said, says);
         saynamed(stderr, in, says, true);
@@ -105,13 +105,13 @@ static int renderposer(const Options& o, const char* in, const char* out) {
     const Morphs& f = p.files[size_t(pm.file)].f;
     Loaded L;
     said.clear();
-    if (!loadreference(L, said)) {
+    if (!loadreference(ref, L, said)) {
         sayerror(stderr, in, said.empty() ? std::string(NOMEMORY) : failureline(in, said[0]));
         return exitFile;
     }
     bool given = isorder(o.from);
     Order order = given ? o.from : pm.m.order;
-    PaintView V = {&L.m, L.HP.data(), L.PH.data(), L.head, o.mode, o.view, orderonly(order), ""};
+    PaintView V = {&L, &ref, o.mode, o.view, orderonly(order), ""};
     V.morph.resize(HEADSIZE);
     morphdeltas(f, pm.m.channel, reading(o.mode, order), V.morph.data());
     V.morphname = morphname(f, pm.m.channel);
@@ -124,21 +124,21 @@ static int renderposer(const Options& o, const char* in, const char* out) {
     return draw(o, V, in, out);
 }
 
-int render(const Options& o) {
+int render(const Options& o, const Reference& ref) {
     const char* in = o.files[0];
     const char* out = o.files[1];
-    if (int s = notinput(o)) return s;
+    if (int s = notinput(o, ref)) return s;
     if (!readable(stderr, in)) return exitFile;
-    if (isposerfile(in)) return renderposer(o, in, out);
+    if (isposerfile(in)) return renderposer(o, ref, in, out);
     if (o.morphname) return usageerror(in, "--morph names a head morph of a Poser file, and this is none");
     Loaded L;
-    if (!loadorsay(L, in, o.morph)) return exitFile;
+    if (!loadorsay(ref, L, in, o.morph)) return exitFile;
     // note: a head numbered some other way is in Business order once matched
     Order have = o.from != Order::none && !L.match.matched ? o.from : foundorder(L);
     if (have == Order::none) {
         fprintf(stderr, "%s: neither\n", in);
-        printneither(stderr, L);
+        printneither(stderr, ref, L);
     }
-    PaintView V = {&L.m, L.HP.data(), L.PH.data(), L.head, o.mode, o.view, have, ""};
+    PaintView V = {&L, &ref, o.mode, o.view, have, ""};
     return draw(o, V, in, out);
 }

@@ -44,7 +44,7 @@ static std::unique_ptr<HeadPositions> positions(const Loaded& L) {
     return P;
 }
 
-// Positions carry six decimals; a smaller part of a shift is rounding.
+// Positions carry six decimals; a smaller part of an offset is rounding.
 static double tidy(double c) { return c > -5e-7 && c < 5e-7 ? 0.0 : c; }
 
 void printfailure(FILE* out, const Loaded& L, HeadResult f) {
@@ -58,18 +58,18 @@ void printfailure(FILE* out, const Loaded& L, HeadResult f) {
                 HEADSIZE);
 }
 
-void printevidence(FILE* out, const Loaded& L) {
+void printevidence(FILE* out, const Reference& ref, const Loaded& L) {
     auto P = positions(L);
     Evidence e;
-    evidence(*P, e);
+    evidence(ref, *P, e);
     for (int k = 0; k < 2; k++)
         fprintf(out, "  %s: distance %g, %d of %d vertexes exactly in place, %d of %d edges the reference's\n",
                 orderword(k == 0 ? Order::business : Order::nude), e.dist[k], e.exact[k], HEADSIZE,
                 k == 0 ? L.fit.business : L.fit.nude, L.fit.edges);
 }
 
-void printstandin(FILE* out, bool morph, const char* character) {
-    if (reference.kind != refBuiltin || builtinreal) return;
+void printstandin(FILE* out, const Reference& ref, bool morph, const char* character) {
+    if (ref.kind != refBuiltin || builtinreal) return;
     // note: a morph can be unsure on the real head too, so the stand-in is one possible cause
     fprintf(out,
             morph ? "  one possible cause: the reference head is the built-in stand-in, by which a real Poser morph "
@@ -79,8 +79,8 @@ void printstandin(FILE* out, bool morph, const char* character) {
             character ? " " : "", character ? character : "");
 }
 
-Placement printplacement(FILE* out, const Loaded& L, Order order, bool verbose) {
-    Placement p = placehead(L.m, L.HP.data(), order);
+Placement printplacement(FILE* out, const Reference& ref, const Loaded& L, Order order, bool verbose) {
+    Placement p = placehead(ref, L, order);
     if (misplaced(p))
         fprintf(out, "  this head is %s; convert --align puts it back in place\n", placementwords(p).c_str());
     if (verbose) {
@@ -90,41 +90,25 @@ Placement printplacement(FILE* out, const Loaded& L, Order order, bool verbose) 
                 p.fitscale, turn.empty() ? "not turned" : turn.c_str(), tidy(p.fitoffset.x), tidy(p.fitoffset.y),
                 tidy(p.fitoffset.z), p.before, p.fitafter);
     }
-    if ((verbose || misplaced(p)) && L.type == Order::none && reference.kind == refBuiltin && !builtinreal)
+    if ((verbose || misplaced(p)) && L.type == Order::none && ref.kind == refBuiltin && !builtinreal)
         fprintf(out, "  the reference head is the built-in stand-in, so only a gross placement of a real Poser head "
                      "is told: see 'zembrako-cli reference use'\n");
     return p;
 }
 
-void printneither(FILE* out, const Loaded& L) {
+void printneither(FILE* out, const Reference& ref, const Loaded& L) {
     if (L.disagree) {
         fprintf(out, "  its faces are in %s numbering, but its positions are the %s order's (%d of its renumbered "
                      "vertexes lie nearer Business, %d nearer Nude): Poser takes a head by its positions, so I can't "
                      "tell which order it has\n",
                 ordername(L.facessay), ordername(L.positionssay), L.near[0], L.near[1]);
     }
+    Likeness like = lookslike(ref, L);
+    if (isorder(like.order))
+        fprintf(out, "  looks like the %s head %s\n", ordername(like.order), placementwords(like.placed).c_str());
     auto P = positions(L);
-    Fit f;
-    if (diagnose(*P, f)) {
-        std::string steps[3];
-        int n = 0;
-        char buf[128];
-        if (f.mirrored) steps[n++] = "mirrored in x";
-        if (f.scaled) {
-            snprintf(buf, sizeof buf, "scaled by %g", f.scale);
-            steps[n++] = buf;
-        }
-        if (f.shifted) {
-            snprintf(buf, sizeof buf, "shifted by (%g, %g, %g)", tidy(f.shift.x), tidy(f.shift.y),
-                     tidy(f.shift.z));
-            steps[n++] = buf;
-        }
-        std::string s = steps[0];
-        for (int i = 1; i < n; i++) s += (i == n - 1 ? " and " : ", ") + steps[i];
-        fprintf(out, "  looks like the %s head %s\n", ordername(f.order), s.c_str());
-    }
     Leaning l;
-    suggest(*P, l);
+    suggest(ref, *P, l);
     fprintf(out, "  of %d moved vertexes: %d nearer business, %d nearer nude", l.moved, l.business,
             l.nude);
     if (isorder(l.probably)) fprintf(out, ": probably %s", orderword(l.probably));
@@ -135,5 +119,5 @@ void printneither(FILE* out, const Loaded& L) {
                 L.onref, HEADSIZE, L.match.why);
         return;
     }
-    printstandin(out, false);
+    printstandin(out, ref, false);
 }

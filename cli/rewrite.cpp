@@ -1,8 +1,8 @@
 // The rewrite command: read a file and write it back as ZEMBRAKO writes OBJ files.
 #include "cli/cli.h"
 
-int rewrite(const Options& o) {
-    if (int s = notinput(o)) return s;
+int rewrite(const Options& o, const Reference& ref) {
+    if (int s = notinput(o, ref)) return s;
     const char* in = o.files[0];
     if (!readable(stderr, in)) return exitFile;
     Loaded L;

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-FaceList reffaces;
-RefEdges refedges;
+#include "head/reference.h"
+#include "head/workflow.h"
 
 namespace {
 
@@ -33,22 +33,25 @@ std::vector<uint32_t> edgesof(const FaceList& f) {
     return keys;
 }
 
-bool isedge(uint32_t k) { return std::binary_search(refedges.keys.begin(), refedges.keys.end(), k); }
+bool isedge(const RefEdges& E, uint32_t k) { return std::binary_search(E.keys.begin(), E.keys.end(), k); }
 
 }  // namespace
 
-void usefaces(const FaceList& f) {
-    reffaces.clear();
+FaceList headonlyfaces(const FaceList& f) {
+    FaceList out;
     for (size_t i = 0; i < f.size();) {
         int n = f[i];
         if (n < 0 || size_t(n) > f.size() - i - 1) break;
         bool ok = n >= 2;
         for (int k = 0; k < n; k++) ok = ok && f[i + 1 + size_t(k)] >= 0 && f[i + 1 + size_t(k)] < HEADSIZE;
-        if (ok) reffaces.insert(reffaces.end(), f.begin() + long(i), f.begin() + long(i + 1 + size_t(n)));
+        if (ok) out.insert(out.end(), f.begin() + long(i), f.begin() + long(i + 1 + size_t(n)));
         i += size_t(n) + 1;
     }
-    const FaceList& g = reffaces;
-    RefEdges& E = refedges;
+    return out;
+}
+
+RefEdges edgesoffaces(const FaceList& g) {
+    RefEdges E;
     E.keys = edgesof(g);
     E.first.assign(HEADSIZE + 1, 0);
     for (uint32_t k : E.keys) E.first[k / HEADSIZE + 1]++, E.first[k % HEADSIZE + 1]++;
@@ -60,15 +63,13 @@ void usefaces(const FaceList& f) {
         E.nbr[size_t(at[a]++)] = b;
         E.nbr[size_t(at[b]++)] = a;
     }
+    return E;
 }
 
-// The built-in head's faces are the reference's until another is chosen.
-static const bool builtinfirst = [] {
-    usefaces(FaceList(builtinfaces, builtinfaces + builtinfacelen));
-    return true;
-}();
-
-FaceList headfaces(const mesh& m, const int* PH, int g, Order have) {
+FaceList headfaces(const LoadedHead& L, Order have) {
+    const mesh& m = L.m;
+    const int* PH = L.PH.data();
+    int g = L.head;
     FaceList out;
     for (int f = 0; f < m.nf; f++) {
         const Face& F = m.fac[f];
@@ -85,15 +86,15 @@ FaceList headfaces(const mesh& m, const int* PH, int g, Order have) {
     return out;
 }
 
-FaceFit facefit(const mesh& m, const int* PH, int g) {
+FaceFit facefit(const Reference& ref, const LoadedHead& L) {
     FaceFit fit;
-    std::vector<uint32_t> keys = edgesof(headfaces(m, PH, g, Order::none));
+    std::vector<uint32_t> keys = edgesof(headfaces(L, Order::none));
     fit.edges = int(keys.size());
     for (uint32_t k : keys) {
         int a = int(k / HEADSIZE), b = int(k % HEADSIZE);
-        fit.business += isedge(k);
+        fit.business += isedge(ref.edges, k);
         // note: read as Nude, head index h is Nude vertex h + 1, Business vertex n2b[h]
-        fit.nude += isedge(edgekey(n2b[a] - 1, n2b[b] - 1));
+        fit.nude += isedge(ref.edges, edgekey(n2b[a] - 1, n2b[b] - 1));
     }
     return fit;
 }
@@ -109,16 +110,17 @@ Order faceorder(const FaceFit& fit) {
     return Order::none;
 }
 
-int referencemesh(mesh& m) {
+int referencemesh(const Reference& ref, mesh& m) {
+    const FaceList& f = ref.faces;
     int32_t nf = 0, nq = 0;
-    for (size_t i = 0; i < reffaces.size(); i += size_t(reffaces[i]) + 1) nf++, nq += reffaces[i];
+    for (size_t i = 0; i < f.size(); i += size_t(f[i]) + 1) nf++, nq += f[i];
     if (!m.setnp_(HEADSIZE, 1) || (nf && (!m.setnf_(nf, 1) || !m.setnq_(nq, 1)))) return 0;
-    for (int k = 0; k < HEADSIZE; k++) m.addpoint(xyz(bv[k].x, bv[k].y, bv[k].z));
+    for (int k = 0; k < HEADSIZE; k++) m.addpoint(xyz(ref.bv[size_t(k)].x, ref.bv[size_t(k)].y, ref.bv[size_t(k)].z));
     if (m.np != HEADSIZE) return 0;
-    for (size_t i = 0; i < reffaces.size(); i += size_t(reffaces[i]) + 1) {
-        Face* F = m.addface(reffaces[i]);
+    for (size_t i = 0; i < f.size(); i += size_t(f[i]) + 1) {
+        Face* F = m.addface(f[i]);
         if (!F) return 0;
-        for (int c = 0; c < F->n; c++) F->q[c].p = m.point + reffaces[i + 1 + size_t(c)];
+        for (int c = 0; c < F->n; c++) F->q[c].p = m.point + f[i + 1 + size_t(c)];
     }
     return 1;
 }

@@ -4,6 +4,9 @@
 #include <cassert>
 #include <cstring>
 
+#include "head/reference.h"
+#include "head/workflow.h"
+
 int findhead(const mesh& m) {
     for (int k = 0; k < m.ng; k++)
         if (std::strcmp(nameof(m.group[k].name), "head") == 0) return k;
@@ -60,10 +63,10 @@ double headdist(const mesh& m, const int* HP, const XYZ* T) {
     return w;
 }
 
-Order classify(const mesh& m, const int* HP) {
+Order classify(const Reference& ref, const LoadedHead& L) {
     // note: Nude is tried only when Business fails, so a head passing both is Business
-    if (headdist(m, HP, bv) < sameheaddist) return Order::business;
-    if (headdist(m, HP, nv) < sameheaddist) return Order::nude;
+    if (headdist(L.m, L.HP.data(), ref.bv.data()) < sameheaddist) return Order::business;
+    if (headdist(L.m, L.HP.data(), ref.nv.data()) < sameheaddist) return Order::nude;
     return Order::none;
 }
 

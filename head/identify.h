@@ -9,6 +9,9 @@
 #include "head/order.h"
 #include "mesh/mesh.h"
 
+struct LoadedHead;  // head/workflow.h
+struct Reference;   // head/reference.h
+
 // Index of the first group named exactly "head", or -1 when there is none.
 int findhead(const mesh& m);
 // Sets the head mark s of every point: 1 for the points used by the faces of
@@ -26,9 +29,9 @@ double headdist(const mesh& m, const int* HP, const XYZ* T);
 // A head is in an order when its headdist to that order's positions is
 // below this.
 const double sameheaddist = 0.0001;
-// Business when headdist against bv is below sameheaddist, else Nude when
-// against nv, else none.
-Order classify(const mesh& m, const int* HP);
+// Business when the headdist of L's head against ref.bv is below
+// sameheaddist, else Nude when against ref.nv, else none.
+Order classify(const Reference& ref, const LoadedHead& L);
 // Renumbers the head in place: head point k takes the snapshot point
 // pp[HP[Tp[PH[k]] - 1]], and every corner on a head point k is pointed at
 // HP[Tc[PH[k]] - 1]. pp is a copy of the whole point table; HP and PH are

@@ -12,6 +12,7 @@
 
 #include "head/check/check.h"
 #include "head/facts.h"
+#include "head/workflow.h"
 #include "mesh/wholefile.h"
 #include "platform/files/files.h"
 
@@ -124,7 +125,7 @@ std::vector<std::string> readkepthead(const std::string& file, std::vector<XYZ>&
     return why;
 }
 
-std::string keephead(const mesh& m, const int* PH, int g, Order have, const std::vector<XYZ>& pos) {
+std::string keephead(const LoadedHead& L, Order have, const std::vector<XYZ>& pos) {
     std::string file = keptheadfile();
     if (file.empty()) return "there is no folder for settings (HOME is not set)";
     std::string text =
@@ -138,7 +139,7 @@ std::string keephead(const mesh& m, const int* PH, int g, Order have, const std:
         text += v + "\n";
     }
     text += sumtag + sum.hex() + "\ng head\n";
-    FaceList faces = headfaces(m, PH, g, have);
+    FaceList faces = headfaces(L, have);
     for (size_t i = 0; i < faces.size(); i += size_t(faces[i]) + 1) {
         if (faces[i] < 3) continue;
         std::string l = "f";

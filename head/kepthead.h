@@ -21,10 +21,10 @@ std::vector<std::string> readkepthead(const std::string& file, std::vector<XYZ>&
                                       bool& missing);
 
 // Keeps a head in the kept file: pos (Business positions, as from realhead),
-// and the faces of head group g (-1: every face) of m, whose head is in
-// order have, renumbered to Business vertex numbers. Written whole or not at
-// all. Returns "" on success, else what went wrong.
-std::string keephead(const mesh& m, const int* PH, int g, Order have, const std::vector<XYZ>& pos);
+// and the faces of L's head, which is in order have, renumbered to Business
+// vertex numbers. Written whole or not at all. Returns "" on success, else
+// what went wrong.
+std::string keephead(const LoadedHead& L, Order have, const std::vector<XYZ>& pos);
 
 // Removes the kept head. Returns "" on success or when none was kept.
 std::string forgethead();

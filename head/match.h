@@ -21,7 +21,7 @@ struct HeadMatch {
 
 // Matches a head of HEADSIZE vertexes at P (its own order) with faces F
 // (FaceList of head indexes) to the reference whose Business positions are
-// ref (HEADSIZE) and faces reff (Business numbering, 0-based, as reffaces).
+// ref (HEADSIZE) and faces reff (Business numbering, 0-based, as a Reference holds them).
 //
 // Vertexes lying on a reference vertex, alone within what a file's six
 // decimals allow, are the seeds: as the head lies, or, when too few lie so,

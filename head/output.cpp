@@ -48,7 +48,8 @@ static bool copymaterial(const fs::path& from, const fs::path& to, Failures& sai
     return writewhole(plat::NameOf(to).c_str(), bytes.data(), bytes.size(), said) == 1;
 }
 
-OutputResult writehead(LoadedHead& L, const HeadOutput& o, const char* out, LoadedHead& R, Failures& said) {
+OutputResult writehead(const Reference& ref, LoadedHead& L, const HeadOutput& o, const char* out, LoadedHead& R,
+                       Failures& said) {
     OutputResult res;
     wholefile w;
     if (!w.begin(out)) {
@@ -58,7 +59,7 @@ OutputResult writehead(LoadedHead& L, const HeadOutput& o, const char* out, Load
     WriteResult written;
     {
         Shortfalls growth(said);
-        written = writeinorder(L.m, L.HP.data(), L.PH.data(), o.have, o.want, w.f, objpacking(out), o.back);
+        written = writeinorder(L, o.have, o.want, w.f, objpacking(out), o.back);
     }
     if (written == writeNoMemory) return res;  // note: the allocator has said so
     if (written != writeDone || !w.close()) {
@@ -68,7 +69,7 @@ OutputResult writehead(LoadedHead& L, const HeadOutput& o, const char* out, Load
     }
     // note: checked by position, or by faces, whenever the head was told so;
     // a head put back in place is known by position when its sculpt is small
-    res.readback = loadhead(R, w.scratch.c_str(), o.wholeobject);
+    res.readback = loadhead(ref, R, w.scratch.c_str(), o.wholeobject);
     res.told = L.type != Order::none || (o.back && R.type != Order::none) ? R.type : R.byfaces;
     if (res.readback != headFound) {
         res.stop = outputNotReadBack;
@@ -78,7 +79,7 @@ OutputResult writehead(LoadedHead& L, const HeadOutput& o, const char* out, Load
         res.stop = outputOtherOrder;
         return res;
     }
-    if (o.back && misplaced(placehead(R.m, R.HP.data(), o.want))) {
+    if (o.back && misplaced(placehead(ref, R, o.want))) {
         res.stop = outputOutOfPlace;
         return res;
     }

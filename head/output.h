@@ -45,12 +45,14 @@ struct OutputResult {
     bool materialcopied = false;
 };
 
-// Writes L's mesh to out as o says, whole; the mesh is left as it came. The
-// output is read back into R (which must be fresh) before it takes out's
-// place: it must hold the head, in order want when o.check, and in place
-// when o.back; else out is left as it was. Once out is written, a mesh that
-// names a material library (mtllib) by a relative name that is not beside
-// out gets the one beside o.input copied there, never over an existing
-// file; should that fail, out stays written and the last of said says why.
-// Memory that runs out is a failure in said, never an exception.
-OutputResult writehead(LoadedHead& L, const HeadOutput& o, const char* out, LoadedHead& R, Failures& said);
+// Writes L's mesh to out as o says, whole, its head told on ref; the mesh
+// is left as it came. The output is read back into R (which must be fresh)
+// before it takes out's place: it must hold the head, in order want when
+// o.check, and in place when o.back; else out is left as it was. Once out is
+// written, a mesh that names a material library (mtllib) by a relative name
+// that is not beside out gets the one beside o.input copied there, never
+// over an existing file; should that fail, out stays written and the last
+// of said says why. Memory that runs out is a failure in said, never an
+// exception.
+OutputResult writehead(const Reference& ref, LoadedHead& L, const HeadOutput& o, const char* out, LoadedHead& R,
+                       Failures& said);

@@ -1,13 +1,17 @@
 // Where a head lies against the reference, found in closed form (the
-// similarity fit of Umeyama, with the mirror allowed), and said in words.
+// similarity fit of Umeyama, with the mirror allowed) and refitted on the
+// vertexes that lie on the reference, and said in words.
 #include "head/placement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "head/identify.h"
+#include "head/reference.h"
+#include "head/workflow.h"
 
 namespace {
 
@@ -88,20 +92,28 @@ XYZ mul(const double R[3][3], XYZ v) {
 }
 
 // The least-squares fit of Q ~ s R T + t with the parts in mask free (the
-// others the identity), R taken as fixed when given.
-Fit fitwith(const std::vector<XYZ>& Q, const XYZ* T, int mask, const double (*fixed)[3]) {
+// others the identity), R taken as fixed when given, over the vertexes on
+// marks (every one when null); what it leaves is summed over them all.
+Fit fitwith(const std::vector<XYZ>& Q, const XYZ* T, int mask, const double (*fixed)[3],
+            const std::vector<char>* on = nullptr) {
     Fit f;
+    auto used = [on](int h) { return !on || (*on)[size_t(h)]; };
+    int n = 0;
+    for (int h = 0; h < HEADSIZE; h++) n += used(h);
+    if (n == 0) return f;
     XYZ qm{0, 0, 0}, tm{0, 0, 0};
     if (mask & freeOffset) {
         for (int h = 0; h < HEADSIZE; h++) {
+            if (!used(h)) continue;
             qm = {qm.x + Q[size_t(h)].x, qm.y + Q[size_t(h)].y, qm.z + Q[size_t(h)].z};
             tm = {tm.x + T[h].x, tm.y + T[h].y, tm.z + T[h].z};
         }
-        qm = {qm.x / HEADSIZE, qm.y / HEADSIZE, qm.z / HEADSIZE};
-        tm = {tm.x / HEADSIZE, tm.y / HEADSIZE, tm.z / HEADSIZE};
+        qm = {qm.x / n, qm.y / n, qm.z / n};
+        tm = {tm.x / n, tm.y / n, tm.z / n};
     }
     double M[3][3] = {}, tt = 0;
     for (int h = 0; h < HEADSIZE; h++) {
+        if (!used(h)) continue;
         XYZ q{Q[size_t(h)].x - qm.x, Q[size_t(h)].y - qm.y, Q[size_t(h)].z - qm.z};
         XYZ r{T[h].x - tm.x, T[h].y - tm.y, T[h].z - tm.z};
         for (int i = 0; i < 3; i++)
@@ -135,6 +147,57 @@ Fit fitwith(const std::vector<XYZ>& Q, const XYZ* T, int mask, const double (*fi
     f.rest = w;
     f.ok = std::isfinite(w) && std::isfinite(f.s);
     return f;
+}
+
+// The squared distance of each head vertex from where fit f puts its
+// reference vertex, in the reference's units.
+std::vector<double> misfits(const std::vector<XYZ>& Q, const XYZ* T, const Fit& f) {
+    std::vector<double> d(HEADSIZE);
+    for (int h = 0; h < HEADSIZE; h++) {
+        XYZ r = mul(f.R, T[h]);
+        double dx = Q[size_t(h)].x - f.s * r.x - f.t.x, dy = Q[size_t(h)].y - f.s * r.y - f.t.y,
+               dz = Q[size_t(h)].z - f.s * r.z - f.t.z;
+        d[size_t(h)] = (dx * dx + dy * dy + dz * dz) / (f.s * f.s);
+    }
+    return d;
+}
+
+// Below a tenth of the millionths a head's file carries, vertexes lie on the
+// reference whatever the fit's spread (squared, in the reference's units).
+const double onfloor = 1e-14;
+// Fixed points are met within a few rounds; this many ends a cycle.
+const int refits = 30;
+
+// Fit f refitted on the vertexes that lie on the fitted reference, again
+// until they are the same ones, so that the vertexes a sculpt moved do not
+// pull it: a vertex lies on it within three times the middle vertex's
+// distance (or onfloor), so that the unmoved vertexes of a head sculpted in
+// less than half its vertexes decide, to the file's precision.
+Fit refit(const std::vector<XYZ>& Q, const XYZ* T, int mask, const double (*fixed)[3], Fit f,
+          std::vector<char>* kept = nullptr) {
+    std::vector<char> on(HEADSIZE, 1);
+    for (int round = 0; round < refits && f.ok; round++) {
+        std::vector<double> d = misfits(Q, T, f), sorted = d;
+        std::nth_element(sorted.begin(), sorted.begin() + HEADSIZE / 2, sorted.end());
+        double cut = std::fmax(onfloor, 9 * sorted[HEADSIZE / 2]);
+        std::vector<char> next(HEADSIZE);
+        for (int h = 0; h < HEADSIZE; h++) next[size_t(h)] = d[size_t(h)] <= cut;
+        if (next == on) break;
+        on = next;
+        Fit g = fitwith(Q, T, mask, fixed, &on);
+        if (!g.ok) break;
+        f = g;
+    }
+    if (kept) *kept = on;
+    return f;
+}
+
+// What fit f leaves at the vertexes on marks, in the head's units.
+double restover(const std::vector<XYZ>& Q, const XYZ* T, const Fit& f, const std::vector<char>& on) {
+    std::vector<double> d = misfits(Q, T, f);
+    double w = 0;
+    for (int h = 0; h < HEADSIZE; h++) w += on[size_t(h)] ? d[size_t(h)] * f.s * f.s : 0;
+    return w;
 }
 
 // The signed permutation within about a degree of R, if there is one.
@@ -333,12 +396,12 @@ XYZ unturn(const Placement& p, XYZ d) {
             R[0][2] * d.x + R[1][2] * d.y + R[2][2] * d.z};
 }
 
-Placement placehead(const mesh& m, const int* HP, Order order) {
-    const XYZ* T = order == Order::nude ? nv : bv;
+Placement placehead(const Reference& ref, const LoadedHead& L, Order order) {
+    const XYZ* T = ref.in(order);
     Placement p;
     std::vector<XYZ> Q(HEADSIZE);
-    for (int h = 0; h < HEADSIZE; h++) Q[size_t(h)] = xyzzy(m.point[HP[h]].a);
-    p.before = headdist(m, HP, T);
+    for (int h = 0; h < HEADSIZE; h++) Q[size_t(h)] = xyzzy(L.m.point[L.HP[size_t(h)]].a);
+    p.before = headdist(L.m, L.HP.data(), T);
     p.after = p.before;
     Fit full = fitwith(Q, T, freeAll, nullptr);
     if (!full.ok) return p;
@@ -347,27 +410,33 @@ Placement placehead(const mesh& m, const int* HP, Order order) {
     p.fitoffset = full.t;
     p.fitafter = full.rest / (full.s * full.s);
 
-    // The fewest parts that leave little more than the full fit does: at most
-    // four times as much, or no more than the identifying threshold. note:
-    // a part left out is undone by the others as far as it can be (a small
-    // scale about the origin is mostly a move), so the parts are chosen
-    // together, not one by one.
-    double enough = std::fmax(4 * full.rest, full.rest + sameheaddist * full.s * full.s);
+    // The fewest parts that leave little more than the full fit does, at
+    // the vertexes that lie on its reference (those the sculpt did not
+    // move, or all but the farthest): at most four times as much, or no
+    // more than the identifying threshold. note: a part left out is undone
+    // by the others as far as it can be (a small scale about the origin is
+    // mostly a move), so the parts are chosen together, not one by one.
+    std::vector<char> on;
+    Fit held = refit(Q, T, freeAll, nullptr, full, &on);
+    double least = restover(Q, T, held, on);
+    double enough = std::fmax(4 * least, least + sameheaddist * held.s * held.s);
     static const int bycount[8] = {0, freeScale, freeTurn, freeOffset, freeScale | freeTurn, freeScale | freeOffset,
                                    freeTurn | freeOffset, freeAll};
     int keep = freeAll, found = -1;
-    double best = full.rest;
+    double best = least;
     for (int mask : bycount) {
         int n = (mask & 1) + (mask >> 1 & 1) + (mask >> 2 & 1);
         if (found >= 0 && n > found) break;
-        Fit w = fitwith(Q, T, mask, nullptr);
-        if (!w.ok || w.rest > enough) continue;
-        if (found < 0 || w.rest < best) keep = mask, best = w.rest, found = n;
+        Fit w = fitwith(Q, T, mask, nullptr, &on);
+        if (!w.ok) continue;
+        double rest = restover(Q, T, w, on);
+        if (rest > enough) continue;
+        if (found < 0 || rest < best) keep = mask, best = rest, found = n;
     }
     if (!keep) return p;
-    Fit f = fitwith(Q, T, keep, nullptr);
+    Fit f = refit(Q, T, keep, nullptr, fitwith(Q, T, keep, nullptr, &on));
     double P[3][3];
-    if ((keep & freeTurn) && quarter(f.R, P)) f = fitwith(Q, T, keep, P);
+    if ((keep & freeTurn) && quarter(f.R, P)) f = refit(Q, T, keep, P, fitwith(Q, T, keep, P));
     if (!f.ok) return p;
     p.scale = f.s;
     std::memcpy(p.turn, f.R, sizeof p.turn);
@@ -377,4 +446,14 @@ Placement placehead(const mesh& m, const int* HP, Order order) {
     p.moved = keep & freeOffset;
     p.after = f.rest / (f.s * f.s);
     return p;
+}
+
+Likeness lookslike(const Reference& ref, const LoadedHead& L) {
+    Likeness best;
+    for (Order o : {Order::business, Order::nude}) {
+        Placement p = placehead(ref, L, o);
+        if (!misplaced(p) || !(p.after < sameheaddist)) continue;
+        if (best.order == Order::none || p.after < best.placed.after) best = {o, p};
+    }
+    return best;
 }

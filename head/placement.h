@@ -1,9 +1,10 @@
 // Where a head lies against the reference: the uniform scale, the turn (a
 // rotation, possibly with a mirror) and the offset that carry the reference
-// head, in the head's own order, onto the head best in the least-squares
-// sense; what remains once they are undone is the head's sculpt. Other
-// modelling programs export at another scale, turned (Y up against Z up),
-// mirrored or moved, and Poser then loads the head in the wrong place.
+// head, in the head's own order, onto the vertexes of the head that the
+// sculpt did not move; what remains once they are undone is the head's
+// sculpt. Other modelling programs export at another scale, turned (Y up
+// against Z up), mirrored or moved, and Poser then loads the head in the
+// wrong place.
 #pragma once
 
 #include <string>
@@ -11,6 +12,9 @@
 #include "head/head.h"
 #include "head/order.h"
 #include "mesh/mesh.h"
+
+struct LoadedHead;  // head/workflow.h
+struct Reference;   // head/reference.h
 
 // head ~ scale * turn * reference + offset, in the head's own units and axes.
 struct Placement {
@@ -20,7 +24,8 @@ struct Placement {
     bool scaled = false, turned = false, moved = false;  // the parts that matter (the others are as above)
     double before = 0;  // sum of squared distances to the reference, as the head lies
     double after = 0;   // the same once the placement is undone (the sculpt), in the reference's units
-    // The least-squares fit with every part free, whether or not its parts matter.
+    // The least-squares fit over every vertex with every part free, whether
+    // or not its parts matter.
     double fitscale = 1;
     double fitturn[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     XYZ fitoffset{0, 0, 0};
@@ -30,17 +35,30 @@ struct Placement {
 // True when any part of p matters: the head is placed wrong.
 inline bool misplaced(const Placement& p) { return p.scaled || p.turned || p.moved; }
 
-// Fits the reference in order (Business or Nude) onto the head of m (HP as
-// buildmaps made it). The parts that matter are the fewest whose fit leaves
+// Fits ref in order (Business or Nude) onto L's head. The parts that matter
+// are chosen by least squares over every vertex: the fewest whose fit leaves
 // at most four times what the full fit leaves, or no more than the
 // identifying threshold beyond it (in the reference's units): so a head is
 // placed wrong only when undoing its placement removes at least three
 // quarters of its distance from the reference, and neither a sculpt alone
 // nor a real head's own difference from a stand-in reference is a
 // placement, while a gross placement is. A turn within a degree of a
-// quarter-turn one is taken as exactly that one. A head too flat to fit (all
-// in a plane) is not placed.
-Placement placehead(const mesh& m, const int* HP, Order order);
+// quarter-turn one is taken as exactly that one. Those parts are then
+// refitted on the vertexes that lie on the fitted reference until they are
+// the same ones, so that a sculpt of less than half the head does not pull
+// them and the unmoved vertexes, put back, lie on the reference to the
+// file's precision. A head too flat to fit (all in a plane) is not placed.
+Placement placehead(const Reference& ref, const LoadedHead& L, Order order);
+
+// Where a head in neither order lies: the order (Business or Nude) whose
+// reference, placed by placehead, leaves less than the identifying threshold
+// of the head, the nearer of the two, with that placement; none when neither
+// does. Said as "the Business head " and placementwords.
+struct Likeness {
+    Order order = Order::none;
+    Placement placed;
+};
+Likeness lookslike(const Reference& ref, const LoadedHead& L);
 
 // The turn in words: "" for none; "mirrored in x", "Y and Z swapped",
 // "turned 90 degrees about z" (right-handed, looking down the axis), up to

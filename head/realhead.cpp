@@ -3,8 +3,11 @@
 
 #include "head/check/check.h"
 #include "head/identify.h"
+#include "head/workflow.h"
 
-Order realhead(const mesh& m, const int* HP, std::vector<XYZ>& pos, std::vector<std::string>& why) {
+Order realhead(const LoadedHead& L, std::vector<XYZ>& pos, std::vector<std::string>& why) {
+    const mesh& m = L.m;
+    const int* HP = L.HP.data();
     std::vector<xyz> a(HEADSIZE);
     for (int k = 0; k < HEADSIZE; k++) a[size_t(k)] = m.point[HP[k]].a;
     why = checkhead(a, pos);
@@ -21,7 +24,9 @@ Order realhead(const mesh& m, const int* HP, std::vector<XYZ>& pos, std::vector<
     return Order::none;
 }
 
-bool isbuiltinhead(const mesh& m, const int* HP) {
+bool isbuiltinhead(const LoadedHead& L) {
+    const mesh& m = L.m;
+    const int* HP = L.HP.data();
     std::vector<XYZ> nude(HEADSIZE);
     for (int h = 0; h < HEADSIZE; h++) nude[size_t(h)] = builtinbv[n2b[h] - 1];
     return headdist(m, HP, builtinbv) < sameheaddist || headdist(m, HP, nude.data()) < sameheaddist;

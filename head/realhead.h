@@ -9,12 +9,14 @@
 #include "head/order.h"
 #include "mesh/mesh.h"
 
-// Whether a head (maps HP into m) is the Poser 4 man's own: Business when
+struct LoadedHead;  // head/workflow.h
+
+// Whether L's head is the Poser 4 man's own: Business when
 // its positions meet every published fact as they stand, Nude when they do
 // once renumbered from Nude order, else none. pos gets the Business positions; why the
 // failed checks (of the Business reading, then those of the Nude reading that
 // differ, each marked).
-Order realhead(const mesh& m, const int* HP, std::vector<XYZ>& pos, std::vector<std::string>& why);
+Order realhead(const LoadedHead& L, std::vector<XYZ>& pos, std::vector<std::string>& why);
 
-// Whether the head sits on the built-in head's positions in either order.
-bool isbuiltinhead(const mesh& m, const int* HP);
+// Whether L's head sits on the built-in head's positions in either order.
+bool isbuiltinhead(const LoadedHead& L);

@@ -1,9 +1,9 @@
-// The reference head in use.
+// A reference head as a value.
 #include "head/reference.h"
 
-#include "head/kepthead.h"
+#include <cassert>
 
-ReferenceInUse reference;
+#include "head/kepthead.h"
 
 #ifdef ZEMBRAKO_BUILTIN_REAL
 const int builtinreal = 1;
@@ -11,27 +11,33 @@ const int builtinreal = 1;
 const int builtinreal = 0;
 #endif
 
-void usereference(const std::vector<XYZ>& pos, const FaceList& faces, ReferenceKind kind, const std::string& file) {
-    for (int k = 0; k < HEADSIZE; k++) bv[k] = pos[size_t(k)];
-    makenv();
-    usefaces(faces);
-    reference.kind = kind;
-    reference.file = file;
+Reference makereference(const std::vector<XYZ>& pos, const FaceList& faces, ReferenceKind kind,
+                        const std::string& file) {
+    assert(pos.size() == size_t(HEADSIZE));
+    Reference r;
+    r.bv.assign(pos.begin(), pos.begin() + HEADSIZE);
+    r.nv.resize(HEADSIZE);
+    for (int k = 0; k < HEADSIZE; k++) r.nv[size_t(k)] = r.bv[size_t(n2b[k] - 1)];
+    r.faces = headonlyfaces(faces);
+    r.edges = edgesoffaces(r.faces);
+    r.kind = kind;
+    r.file = file;
+    return r;
 }
 
-std::vector<std::string> referencefiles() {
+Reference builtinreference() {
+    return makereference(std::vector<XYZ>(builtinbv, builtinbv + HEADSIZE),
+                         FaceList(builtinfaces, builtinfaces + builtinfacelen), refBuiltin, "");
+}
+
+std::vector<std::string> referencefiles(const Reference& ref) {
     std::vector<std::string> files;
-    if (reference.kind != refBuiltin) files.push_back(reference.file);
+    if (ref.kind != refBuiltin) files.push_back(ref.file);
     // note: read at every start, used or not; writing over it would lose
     // the head the user kept
     std::string kept = keptheadfile();
-    if (!kept.empty() && kept != reference.file) files.push_back(kept);
+    if (!kept.empty() && kept != ref.file) files.push_back(kept);
     return files;
-}
-
-void usebuiltin() {
-    usereference(std::vector<XYZ>(builtinbv, builtinbv + HEADSIZE),
-                 FaceList(builtinfaces, builtinfaces + builtinfacelen), refBuiltin, "");
 }
 
 // note: the problems joined on one line, for the one message that names them
@@ -41,18 +47,19 @@ static std::string join(const std::vector<std::string>& why) {
     return s;
 }
 
-std::string setupreference() {
-    usebuiltin();
+Reference startreference(std::string& trouble) {
+    trouble.clear();
     std::string file = keptheadfile();
-    if (file.empty()) return "";
+    if (file.empty()) return builtinreference();
     std::vector<XYZ> pos;
     FaceList faces;
     bool missing;
     std::vector<std::string> why = readkepthead(file, pos, faces, missing);
-    if (missing) return "";
-    if (!why.empty())
-        return "I can't use the reference head kept in " + file + " (" + join(why) +
-               "), so I use my built-in head instead";
-    usereference(pos, faces, refKept, file);
-    return "";
+    if (missing) return builtinreference();
+    if (!why.empty()) {
+        trouble = "I can't use the reference head kept in " + file + " (" + join(why) +
+                  "), so I use my built-in head instead";
+        return builtinreference();
+    }
+    return makereference(pos, faces, refKept, file);
 }

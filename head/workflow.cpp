@@ -135,13 +135,13 @@ static bool putback(LoadedHead& L) {
 // The order that the head's renumbered vertexes lie nearer: Business or
 // Nude when nine in ten of those nearer either reading lie nearer it; none
 // otherwise. The counts go to near.
-static Order positionlean(const LoadedHead& L, int near[2]) {
+static Order positionlean(const Reference& ref, const LoadedHead& L, int near[2]) {
     near[0] = near[1] = 0;
     for (int h = 0; h < HEADSIZE; h++) {
         if (b2n[h] == h + 1) continue;
         XYZ a = xyzzy(L.m.point[L.HP[size_t(h)]].a);
         auto d2 = [&](const XYZ& r) { return (a.x - r.x) * (a.x - r.x) + (a.y - r.y) * (a.y - r.y) + (a.z - r.z) * (a.z - r.z); };
-        double db = d2(bv[h]), dn = d2(nv[h]);
+        double db = d2(ref.bv[size_t(h)]), dn = d2(ref.nv[size_t(h)]);
         near[0] += db < dn;
         near[1] += dn < db;
     }
@@ -154,8 +154,8 @@ static Order positionlean(const LoadedHead& L, int near[2]) {
 // note: a morph target's positions decide where Poser puts them, so faces
 // of one order over positions of the other (a script that wrote one head's
 // positions into the other head's file) are told neither, saying both
-static void askboth(LoadedHead& L) {
-    Order faces = L.byfaces, lean = positionlean(L, L.near);
+static void askboth(const Reference& ref, LoadedHead& L) {
+    Order faces = L.byfaces, lean = positionlean(ref, L, L.near);
     bool against = isorder(faces) && isorder(lean) && faces != lean;
     if (L.type == Order::none && against) {
         L.disagree = true;
@@ -168,7 +168,7 @@ static void askboth(LoadedHead& L) {
     }
 }
 
-HeadResult loadhead(LoadedHead& L, const char* file, const WholeObject& wholeobject) {
+HeadResult loadhead(const Reference& ref, LoadedHead& L, const char* file, const WholeObject& wholeobject) {
     int read = L.m.readOBJ(file, L.said);
     HeadResult r = findheadgroup(L.m, read, L.head);
     if (r == noHeadGroup && L.m.np > HEADSIZE) {
@@ -189,51 +189,55 @@ HeadResult loadhead(LoadedHead& L, const char* file, const WholeObject& wholeobj
         L.PH.clear();
         return r;
     }
-    L.type = classify(L.m, L.HP.data());
-    L.fit = facefit(L.m, L.PH.data(), L.head);
+    L.type = classify(ref, L);
+    L.fit = facefit(ref, L);
     L.byfaces = faceorder(L.fit);
-    askboth(L);
-    if (L.type == Order::none && L.byfaces == Order::none && !L.disagree && !reffaces.empty()) {
+    askboth(ref, L);
+    if (L.type == Order::none && L.byfaces == Order::none && !L.disagree && !ref.faces.empty()) {
         std::vector<XYZ> P(HEADSIZE);
         for (int h = 0; h < HEADSIZE; h++) P[size_t(h)] = xyzzy(L.m.point[L.HP[size_t(h)]].a);
-        std::unordered_map<PosKey, int, PosHash> ref;
-        for (int b = 0; b < HEADSIZE; b++) ref.emplace(poskey(xyz(bv[b].x, bv[b].y, bv[b].z)), b);
+        std::unordered_map<PosKey, int, PosHash> at;
+        for (int b = 0; b < HEADSIZE; b++) {
+            const XYZ& p = ref.bv[size_t(b)];
+            at.emplace(poskey(xyz(p.x, p.y, p.z)), b);
+        }
         L.onref = L.inplace = 0;
         // note: in place in either order, or in place mirrored in x, which
         // the head's own symmetry lands on other reference vertexes
         int inplace[4] = {0, 0, 0, 0};
         for (int h = 0; h < HEADSIZE; h++) {
             xyz a = L.m.point[L.HP[size_t(h)]].a;
-            auto it = ref.find(poskey(a));
-            if (it == ref.end()) continue;
+            auto it = at.find(poskey(a));
+            if (it == at.end()) continue;
             L.onref++;
             int b = it->second, n = n2b[h] - 1;
             inplace[0] += b == h;
             inplace[1] += b == n;
-            inplace[2] += poskey(xyz(-bv[h].x, bv[h].y, bv[h].z)) == poskey(a);
-            inplace[3] += poskey(xyz(-bv[n].x, bv[n].y, bv[n].z)) == poskey(a);
+            const XYZ &bh = ref.bv[size_t(h)], &bn = ref.bv[size_t(n)];
+            inplace[2] += poskey(xyz(-bh.x, bh.y, bh.z)) == poskey(a);
+            inplace[3] += poskey(xyz(-bn.x, bn.y, bn.z)) == poskey(a);
         }
         L.inplace = *std::max_element(inplace, inplace + 4);
-        L.match = matchhead(P.data(), headfaces(L.m, L.PH.data(), L.head, Order::none), bv, reffaces);
+        L.match = matchhead(P.data(), headfaces(L, Order::none), ref.bv.data(), ref.faces);
         if (L.match.matched) {
             Shortfalls growth(L.said);
             if (!putback(L)) return noMapMemory;
-            L.type = classify(L.m, L.HP.data());
-            L.fit = facefit(L.m, L.PH.data(), L.head);
+            L.type = classify(ref, L);
+            L.fit = facefit(ref, L);
             L.byfaces = faceorder(L.fit);
         }
     }
     return headFound;
 }
 
-HeadResult loadhead(LoadedHead& L, const char* file, bool wholeobject) {
-    return loadhead(L, file, [wholeobject](LoadedHead&) { return wholeobject; });
+HeadResult loadhead(const Reference& ref, LoadedHead& L, const char* file, bool wholeobject) {
+    return loadhead(ref, L, file, [wholeobject](LoadedHead&) { return wholeobject; });
 }
 
-bool loadreference(LoadedHead& L, Failures& said) {
+bool loadreference(const Reference& ref, LoadedHead& L, Failures& said) {
     {
         Shortfalls growth(said);
-        if (!referencemesh(L.m)) return false;
+        if (!referencemesh(ref, L.m)) return false;
     }
     if (!sizemaps(L, said)) return false;
     for (int h = 0; h < HEADSIZE; h++) L.HP[size_t(h)] = L.PH[size_t(h)] = h;
@@ -242,9 +246,11 @@ bool loadreference(LoadedHead& L, Failures& said) {
     return true;
 }
 
-WriteResult writeinorder(mesh& m, const int* HP, const int* PH, Order have, Order want, FILE* out, int packing,
-                         const Placement* back) {
+WriteResult writeinorder(LoadedHead& L, Order have, Order want, FILE* out, int packing, const Placement* back) {
     assert(isorder(have) && isorder(want));
+    mesh& m = L.m;
+    const int* HP = L.HP.data();
+    const int* PH = L.PH.data();
     if (have == want && !back) return m.write_OBJ(out, packing) ? writeDone : writeFailed;
     // Snapshot, renumber and place back, write, restore: the mesh leaves as it came.
     Point* pp = static_cast<Point*>(Farrealloc(nullptr, sizeof(Point) * size_t(m.np), "farmalloc"));
@@ -287,11 +293,10 @@ WriteResult writeinorder(mesh& m, const int* HP, const int* PH, Order have, Orde
     return written ? writeDone : writeFailed;
 }
 
-WriteResult writeinorder(mesh& m, const int* HP, const int* PH, Order have, Order want, const char* name,
-                         const Placement* back) {
+WriteResult writeinorder(LoadedHead& L, Order have, Order want, const char* name, const Placement* back) {
     wholefile w;
     if (!w.begin(name)) return writeFailed;
-    WriteResult r = writeinorder(m, HP, PH, have, want, w.f, objpacking(name), back);
+    WriteResult r = writeinorder(L, have, want, w.f, objpacking(name), back);
     if (r != writeDone) return r;
     return w.commit() ? writeDone : writeFailed;
 }

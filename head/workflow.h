@@ -13,6 +13,7 @@
 #include "head/identify.h"
 #include "head/match.h"
 #include "head/placement.h"
+#include "head/reference.h"
 
 // What became of the search for a mesh's head.
 enum HeadResult { headFound, badMesh, noHeadGroup, not3502, noMapMemory };
@@ -76,11 +77,12 @@ struct LoadedHead {
 using WholeObject = std::function<bool(LoadedHead& L)>;
 
 // Reads file into L (which must be fresh) and finds, maps and classifies its
-// head, by position and by faces: the group named "head", or, when
-// wholeobject says so, a HEADSIZE-point object without one. What went wrong
-// is in L.said: the reader's failures, and the maps' memory (noMapMemory).
-HeadResult loadhead(LoadedHead& L, const char* file, const WholeObject& wholeobject);
-HeadResult loadhead(LoadedHead& L, const char* file, bool wholeobject);
+// head against ref, by position and by faces: the group named "head", or,
+// when wholeobject says so, a HEADSIZE-point object without one. What went
+// wrong is in L.said: the reader's failures, and the maps' memory
+// (noMapMemory).
+HeadResult loadhead(const Reference& ref, LoadedHead& L, const char* file, const WholeObject& wholeobject);
+HeadResult loadhead(const Reference& ref, LoadedHead& L, const char* file, bool wholeobject);
 
 // Whether renumbering L's head by the tables would scramble it: it is in
 // neither order by position or by faces and was not matched, yet half its
@@ -101,10 +103,9 @@ std::string numberingwords(const LoadedHead& L);
 // copies leave the mesh. The count welded; 0, with m as it was, otherwise.
 int weldseams(mesh& m, int g);
 
-// Builds the reference head in use into the fresh L, mapped to itself, the
-// whole object its head. Returns false, with the memory failure in said,
-// when memory runs out.
-bool loadreference(LoadedHead& L, Failures& said);
+// Builds ref into the fresh L, mapped to itself, the whole object its head.
+// Returns false, with the memory failure in said, when memory runs out.
+bool loadreference(const Reference& ref, LoadedHead& L, Failures& said);
 
 // What became of writing a mesh in an order.
 enum WriteResult {
@@ -113,15 +114,14 @@ enum WriteResult {
     writeNoMemory,  // nothing written: no memory for the snapshot (the allocator's box has said so)
 };
 
-// Writes m to the stream out with its head (maps HP, PH) in order want, the
-// head being in order have (each Business or Nude), as packing says (see
+// Writes L's mesh to the stream out with its head in order want, the head
+// being in order have (each Business or Nude), as packing says (see
 // writeOBJ), and leaves the mesh as it came. With back, every point and
 // normal is written mapped by the inverse of that placement, so that the head
 // lies on the reference.
-WriteResult writeinorder(mesh& m, const int* HP, const int* PH, Order have, Order want, FILE* out, int packing,
+WriteResult writeinorder(LoadedHead& L, Order have, Order want, FILE* out, int packing,
                          const Placement* back = nullptr);
 // The same into the file name, written whole (see writeOBJ), compressed
 // when the name ends in ".obz": writeFailed leaves an existing file as it
 // was.
-WriteResult writeinorder(mesh& m, const int* HP, const int* PH, Order have, Order want, const char* name,
-                         const Placement* back = nullptr);
+WriteResult writeinorder(LoadedHead& L, Order have, Order want, const char* name, const Placement* back = nullptr);

@@ -85,12 +85,12 @@ bool readposertext(const char* file, std::string& text, Failures& said) {
     return false;
 }
 
-Order geometryhead(const char* geometry, LoadedHead& L, std::vector<XYZ>& pos) {
+Order geometryhead(const Reference& ref, const char* geometry, LoadedHead& L, std::vector<XYZ>& pos) {
     // note: a figure's geometry is the whole figure; only its group "head" is
     // the head
-    if (loadhead(L, geometry, false) != headFound) return Order::none;
+    if (loadhead(ref, L, geometry, false) != headFound) return Order::none;
     std::vector<std::string> why;
-    Order order = realhead(L.m, L.HP.data(), pos, why);
-    if (order == Order::none || isbuiltinhead(L.m, L.HP.data())) return Order::none;
+    Order order = realhead(L, pos, why);
+    if (order == Order::none || isbuiltinhead(L)) return Order::none;
     return order;
 }

@@ -35,8 +35,9 @@ FigureGeometry figuregeometry(std::string_view text, const char* file, Failures&
 bool readposertext(const char* file, std::string& text, Failures& said);
 
 // Reads the geometry file geometry (OBJ, or compressed .obz) into the fresh
-// L, finds its group "head" and checks it as realhead does. Its order
+// L, finds its group "head" (told against ref) and checks it as realhead
+// does. Its order
 // (Business or Nude), with pos its Business positions, when the head is the
 // Poser 4 man's own and not the built-in head; none otherwise (what reading
 // found wrong is in L.said).
-Order geometryhead(const char* geometry, LoadedHead& L, std::vector<XYZ>& pos);
+Order geometryhead(const Reference& ref, const char* geometry, LoadedHead& L, std::vector<XYZ>& pos);

@@ -29,11 +29,12 @@ namespace {
 // neighbours, whatever the shape of the ring, so only the swapped deltas of
 // the wrong reading stand out.
 struct Region {
+    const RefEdges* E = nullptr;  // the reference's edges
     std::vector<int32_t> at;  // the vertexes roughness is summed at
     std::vector<int32_t> place;  // at[i] is in place place[i]
     int places = 0;
     std::vector<char> read;   // HEADSIZE flags: deltas needed (at, and their neighbours)
-    std::vector<double> w;    // the prediction's weight of each neighbour (refedges.nbr's order)
+    std::vector<double> w;    // the prediction's weight of each neighbour (the edges' nbr order)
 };
 
 XYZ operator-(const XYZ& a, const XYZ& b) { return XYZ{a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -43,8 +44,10 @@ double dot(const XYZ& a, const XYZ& b) { return a.x * b.x + a.y * b.y + a.z * b.
 // Weights that predict a vertex's value from its neighbours' by a least
 // squares plane over the tangent plane; the plain mean where the ring is too
 // small or too flat to fit one.
-void planeweights(int v, const XYZ& normal, Region& R) {
-    int32_t b = refedges.first[size_t(v)], e = refedges.first[size_t(v) + 1];
+void planeweights(const Reference& ref, int v, const XYZ& normal, Region& R) {
+    const RefEdges& E = ref.edges;
+    const std::vector<XYZ>& P = ref.bv;
+    int32_t b = E.first[size_t(v)], e = E.first[size_t(v) + 1];
     int k = e - b;
     for (int32_t i = b; i < e; i++) R.w[size_t(i)] = 1.0 / k;
     double l = std::sqrt(dot(normal, normal));
@@ -59,7 +62,7 @@ void planeweights(int v, const XYZ& normal, Region& R) {
     double A[3][3] = {};
     std::vector<double> q(size_t(2 * k));
     for (int j = 0; j < k; j++) {
-        XYZ o = bv[refedges.nbr[size_t(b + j)]] - bv[v];
+        XYZ o = P[E.nbr[size_t(b + j)]] - P[v];
         double r[3] = {1, dot(o, t1), dot(o, t2)};
         q[size_t(2 * j)] = r[1], q[size_t(2 * j + 1)] = r[2];
         for (int x = 0; x < 3; x++)
@@ -75,25 +78,29 @@ void planeweights(int v, const XYZ& normal, Region& R) {
     for (int j = 0; j < k; j++) R.w[size_t(b + j)] = (c0 + c1 * q[size_t(2 * j)] + c2 * q[size_t(2 * j + 1)]) / det;
 }
 
-Region region() {
+Region region(const Reference& ref) {
+    const RefEdges& E = ref.edges;
+    const FaceList& F = ref.faces;
+    const std::vector<XYZ>& P = ref.bv;
     Region R;
+    R.E = &ref.edges;
     R.read.assign(HEADSIZE, 0);
-    R.w.assign(refedges.nbr.size(), 0);
+    R.w.assign(E.nbr.size(), 0);
     std::vector<char> in(HEADSIZE, 0);
     for (int v = 0; v < HEADSIZE; v++) {
         if (b2n[v] == v + 1) continue;
         in[size_t(v)] = 1;
-        for (int32_t i = refedges.first[size_t(v)]; i < refedges.first[size_t(v) + 1]; i++)
-            in[size_t(refedges.nbr[size_t(i)])] = 1;
+        for (int32_t i = E.first[size_t(v)]; i < E.first[size_t(v) + 1]; i++)
+            in[size_t(E.nbr[size_t(i)])] = 1;
     }
     // The surface's normal at each vertex: its faces' areas summed (Newell).
     std::vector<XYZ> normal(HEADSIZE, XYZ{0, 0, 0});
-    for (size_t i = 0; i < reffaces.size(); i += size_t(reffaces[i]) + 1) {
-        int n = reffaces[i];
-        const int32_t* c = &reffaces[i + 1];
+    for (size_t i = 0; i < F.size(); i += size_t(F[i]) + 1) {
+        int n = F[i];
+        const int32_t* c = &F[i + 1];
         XYZ a{0, 0, 0};
         for (int j = 0; j < n; j++) {
-            XYZ p = bv[c[j]], r = bv[c[(j + 1) % n]];
+            XYZ p = P[c[j]], r = P[c[(j + 1) % n]];
             a.x += (p.y - r.y) * (p.z + r.z), a.y += (p.z - r.z) * (p.x + r.x), a.z += (p.x - r.x) * (p.y + r.y);
         }
         for (int j = 0; j < n; j++) {
@@ -112,8 +119,8 @@ Region region() {
     auto moved = [](int32_t v) { return b2n[v] != v + 1; };
     for (int v = 0; v < HEADSIZE; v++) {
         int32_t one = moved(v) ? v : -1;
-        for (int32_t i = refedges.first[size_t(v)]; i < refedges.first[size_t(v) + 1]; i++) {
-            int32_t u = refedges.nbr[size_t(i)];
+        for (int32_t i = E.first[size_t(v)]; i < E.first[size_t(v) + 1]; i++) {
+            int32_t u = E.nbr[size_t(i)];
             if (!moved(u)) continue;
             if (one < 0) one = u;
             else up[size_t(root(u))] = root(one);
@@ -126,14 +133,14 @@ Region region() {
         if (!in[size_t(v)]) continue;
         int32_t p = -1;
         if (moved(v)) p = number[size_t(root(v))];
-        for (int32_t i = refedges.first[size_t(v)]; i < refedges.first[size_t(v) + 1] && p < 0; i++)
-            if (moved(refedges.nbr[size_t(i)])) p = number[size_t(root(refedges.nbr[size_t(i)]))];
+        for (int32_t i = E.first[size_t(v)]; i < E.first[size_t(v) + 1] && p < 0; i++)
+            if (moved(E.nbr[size_t(i)])) p = number[size_t(root(E.nbr[size_t(i)]))];
         R.place.push_back(p);
         R.at.push_back(v);
         R.read[size_t(v)] = 1;
-        for (int32_t i = refedges.first[size_t(v)]; i < refedges.first[size_t(v) + 1]; i++)
-            R.read[size_t(refedges.nbr[size_t(i)])] = 1;
-        planeweights(v, normal[size_t(v)], R);
+        for (int32_t i = E.first[size_t(v)]; i < E.first[size_t(v) + 1]; i++)
+            R.read[size_t(E.nbr[size_t(i)])] = 1;
+        planeweights(ref, v, normal[size_t(v)], R);
     }
     return R;
 }
@@ -197,15 +204,16 @@ XYZ values(const Morphs& f, const Delta& d) {
 // The roughness summed over the region, and over each place: its sum
 // (each) and the vertexes where it is not zero (spots), R.places entries.
 double roughness(const Region& R, const XYZ* D, double* each, int* spots) {
+    const RefEdges& E = *R.E;
     double r = 0;
     for (int p = 0; p < R.places; p++) each[p] = 0, spots[p] = 0;
     for (size_t k = 0; k < R.at.size(); k++) {
         int32_t v = R.at[k];
-        int32_t b = refedges.first[size_t(v)], e = refedges.first[size_t(v) + 1];
+        int32_t b = E.first[size_t(v)], e = E.first[size_t(v) + 1];
         if (b == e) continue;
         XYZ m{0, 0, 0};
         for (int32_t i = b; i < e; i++) {
-            const XYZ& u = D[refedges.nbr[size_t(i)]];
+            const XYZ& u = D[E.nbr[size_t(i)]];
             double w = R.w[size_t(i)];
             m.x += w * u.x, m.y += w * u.y, m.z += w * u.z;
         }
@@ -230,7 +238,9 @@ struct Place {
 // between the readings (r[0]: Business, r[1]: Nude); places: how many are
 // smoother by a fifth in either. P is a copy: the ranks rewrite it.
 //
-// note: three tests, each of the evidence as a whole, and all must agree:
+// note: four tests, each of the evidence as a whole, and all must agree: the
+// clarity is the weaker of the first two (the spread scaled by 4 / 0.75),
+// and 0 unless the last two hold:
 // - the places but the one that favours the leading reading most: their
 //   summed roughness, the difference of the two readings against what
 //   chance gives two sums of 3n squares of the smoother one's size, so that
@@ -242,8 +252,9 @@ struct Place {
 //   ranks of those that favour the leading reading outweigh the others'
 //   (Wilcoxon's signed ranks), so that most places, not the roughest,
 //   agree;
-// - at least three places clearly smoother in it, and those against it
-//   under a third of the weight: a feature that spans two places (a pulled
+// - at least three places smoother in it by a fifth, two more than in the
+//   other reading and two of them by half, and those against it at most
+//   0.3 of the differences summed either way: a feature that spans two places (a pulled
 //   vertex beside its partner) can make either reading look smoother there.
 double sums(std::vector<Place> P, int& lead, int* places) {
     double total[2] = {0, 0};
@@ -431,7 +442,7 @@ struct Teller {
 
 }  // namespace
 
-std::vector<MorphOrder> tellmorphs(const Morphs& f) {
+std::vector<MorphOrder> tellmorphs(const Reference& ref, const Morphs& f) {
     std::vector<int32_t> first, order;
     bychannel(f, first, order);
     std::vector<int32_t> heads;
@@ -439,7 +450,7 @@ std::vector<MorphOrder> tellmorphs(const Morphs& f) {
         if (headmorph(f.channels[c])) heads.push_back(int32_t(c));
     std::vector<MorphOrder> out(heads.size());
     if (heads.empty()) return out;
-    const Region R = region();
+    const Region R = region(ref);
     // note: morphs are told apart from each other, a few at a time on every
     // core; each thread keeps its own buffers
     const int each = 8;
@@ -470,8 +481,8 @@ void morphdeltas(const Morphs& f, int32_t c, Order o, XYZ* D) {
         if (d.channel == c && d.v >= 0 && d.v < HEADSIZE) D[business(d.v, o)] = values(f, d);
 }
 
-bool standinblamed(const std::vector<MorphOrder>& told) {
-    if (reference.kind != refBuiltin || builtinreal) return false;
+bool standinblamed(const Reference& ref, const std::vector<MorphOrder>& told) {
+    if (ref.kind != refBuiltin || builtinreal) return false;
     bool unsure = false;
     for (const MorphOrder& m : told) {
         if (isorder(m.order)) return false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "head/order.h"
+#include "head/reference.h"
 #include "morphs/morphs.h"
 #include "vector/XYZ.h"
 
@@ -21,7 +22,7 @@ struct MorphOrder {
     int32_t channel;  // index in Morphs::channels
     Order order;      // Business, Nude, either (renumbering changes nothing), mixed or unsure
     double rough[2];  // how rough the deltas are read as Business numbers, and as Nude numbers
-    double clarity;   // how far the smoother reading stands out, leaving out its strongest place; named at 3
+    double clarity;   // how far the smoother reading stands out, leaving out its strongest place; named at 4
     int places[2];    // places (renumbered vertexes sharing a ring) smoother by a fifth read as Business, as Nude
     int clear[2];     // places 3 times smoother or more read as Business, as Nude; two each way is mixed
     double weight[2]; // the places' log ratios of roughness, capped, summed for Business and for Nude
@@ -33,11 +34,11 @@ struct MorphOrder {
 // unless channels nest).
 void bychannel(const Morphs& f, std::vector<int32_t>& first, std::vector<int32_t>& order);
 
-// The verdict for every head morph of f, in file order. Uses the reference
-// head in use (its faces); without faces every morph that renumbering
-// changes is unsure. Throws std::bad_alloc when memory runs out: the
-// programs reach it through tellpackage, which says so as a failure.
-std::vector<MorphOrder> tellmorphs(const Morphs& f);
+// The verdict for every head morph of f, in file order, told on ref (its
+// positions and faces); without faces every morph that renumbering changes
+// is unsure. Throws std::bad_alloc when memory runs out: the programs reach
+// it through tellpackage, which says so as a failure.
+std::vector<MorphOrder> tellmorphs(const Reference& ref, const Morphs& f);
 
 // The tables for renumbermorphs that take each head morph of told (from
 // tellmorphs, orders possibly set by the user) from its order to order to
@@ -52,8 +53,8 @@ std::vector<const int16_t*> tablesto(const Morphs& f, const std::vector<MorphOrd
 void morphdeltas(const Morphs& f, int32_t c, Order order, XYZ* D);
 
 // Whether the stand-in is the likely reason told's morphs were not told: it
-// is the reference in use, some morph is unsure and none was told.
-bool standinblamed(const std::vector<MorphOrder>& told);
+// is ref, some morph is unsure and none was told.
+bool standinblamed(const Reference& ref, const std::vector<MorphOrder>& told);
 
 // "ACTOR CHANNEL" as the file names them ("head:1 Smile"), as messages show
 // it (see shownline).

@@ -56,14 +56,14 @@ struct ReadFile {
 
 // Every file read for p: inputs, p's files and their binary morph files,
 // the reference head's files.
-std::vector<ReadFile> filesread(const Package& p, const std::vector<std::string>& inputs) {
+std::vector<ReadFile> filesread(const Reference& ref, const Package& p, const std::vector<std::string>& inputs) {
     std::vector<ReadFile> read;
     for (const std::string& i : inputs) read.push_back({i, false});
     for (const PackageFile& pf : p.files) {
         read.push_back({pf.path, pf.f.pmdonly});
         if (!pf.f.pmdfile.empty()) read.push_back({pf.f.pmdfile, true});
     }
-    for (const std::string& r : referencefiles()) read.push_back({r, false});
+    for (const std::string& r : referencefiles(ref)) read.push_back({r, false});
     return read;
 }
 
@@ -87,10 +87,10 @@ PoserStop stopfor(MorphsWritten w) {
 
 }  // namespace
 
-PoserWritten writeposer(Package& p, const PoserPlan& plan, Order to, const char* out,
+PoserWritten writeposer(const Reference& ref, Package& p, const PoserPlan& plan, Order to, const char* out,
                         const std::vector<std::string>& inputs, Failures& said, bool spend) {
     PoserWritten W;
-    std::vector<ReadFile> read = filesread(p, inputs);
+    std::vector<ReadFile> read = filesread(ref, p, inputs);
     // note: planpackage refuses an output over a file of the package itself
     if (!p.many() && overread(out, false, read, W)) return W;
     if (p.many()) {

@@ -62,7 +62,7 @@ struct PoserWritten {
 // writes it, else its one file with its binary morph file beside out (see
 // writemorphs). Nothing is written over a file read: inputs (the files the
 // caller read, by any name), the files p reads and their binary morph
-// files, and the reference head's files. With spend, a single file's text
-// is let go once written.
-PoserWritten writeposer(Package& p, const PoserPlan& plan, Order to, const char* out,
+// files, and the reference head's (ref) files. With spend, a single file's
+// text is let go once written.
+PoserWritten writeposer(const Reference& ref, Package& p, const PoserPlan& plan, Order to, const char* out,
                         const std::vector<std::string>& inputs, Failures& said, bool spend = false);

@@ -54,10 +54,10 @@ struct PackageMorph {
     int file;      // in Package::files
     MorphOrder m;  // as tellmorphs tells it
 };
-// Every head morph of p, file by file (see tellmorphs), into told. Returns
-// false, with told empty and the memory failure in said, when memory runs
-// out.
-bool tellpackage(const Package& p, std::vector<PackageMorph>& told, Failures& said);
+// Every head morph of p, file by file, told on ref (see tellmorphs), into
+// told. Returns false, with told empty and the memory failure in said, when
+// memory runs out.
+bool tellpackage(const Reference& ref, const Package& p, std::vector<PackageMorph>& told, Failures& said);
 
 // "I can't find PATH, which FILE reads (looked for at A or B)".
 std::string unfoundtext(const Package& p, const Unfound& u);

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "head/reference.h"
+#include "head/workflow.h"
+
 namespace {
 
 // A bounding box on the viewing plane.
@@ -36,12 +39,14 @@ struct View {
     int height = 0;
 
     XYZ position(int i) const {
-        if (!P.morph.empty())
-            return XYZ{bv[i].x + P.morph[size_t(i)].x * morphscale, bv[i].y + P.morph[size_t(i)].y * morphscale,
-                       bv[i].z + P.morph[size_t(i)].z * morphscale};
-        if (P.mode == ViewMode::business) return bv[i];
-        if (P.mode == ViewMode::nude) return nv[i];
-        return xyzzy(P.OB->point[P.HP[i]].a);
+        if (!P.morph.empty()) {
+            const XYZ& b = P.ref->bv[size_t(i)];
+            return XYZ{b.x + P.morph[size_t(i)].x * morphscale, b.y + P.morph[size_t(i)].y * morphscale,
+                       b.z + P.morph[size_t(i)].z * morphscale};
+        }
+        if (P.mode == ViewMode::business) return P.ref->bv[size_t(i)];
+        if (P.mode == ViewMode::nude) return P.ref->nv[size_t(i)];
+        return xyzzy(P.loaded->m.point[P.loaded->HP[size_t(i)]].a);
     }
     // The plane's coordinates of head vertex i.
     void plane(int i, double& u, double& v) const {
@@ -62,9 +67,9 @@ struct View {
     // no head vertex or its position is not finite.
     bool at(const fcinfo& c, int& x, int& y) const {
         if (!c.p) return false;
-        ptrdiff_t k = c.p - P.OB->point;
-        if (k < 0 || k >= P.OB->np || P.PH[k] < 0 || P.PH[k] >= HEADSIZE) return false;
-        return screen(P.PH[k], x, y);
+        ptrdiff_t k = c.p - P.loaded->m.point;
+        if (k < 0 || k >= P.loaded->m.np || P.loaded->PH[size_t(k)] < 0 || P.loaded->PH[size_t(k)] >= HEADSIZE) return false;
+        return screen(P.loaded->PH[size_t(k)], x, y);
     }
 };
 
@@ -98,9 +103,9 @@ void wireframe(const PaintView& P, const plat::Rect& R, plat::Surface* s) {
     double hs = (width - 10) / uu, vs = (V.height - 10) / vv;
     V.scale = vs <= hs ? vs : hs;
 
-    for (int f = 0; f < P.OB->nf; f++) {
-        const Face& F = P.OB->fac[f];
-        if ((P.head != -1 && F.g != P.head) || !F.q || F.n <= 0) continue;
+    for (int f = 0; f < P.loaded->m.nf; f++) {
+        const Face& F = P.loaded->m.fac[f];
+        if ((P.loaded->head != -1 && F.g != P.loaded->head) || !F.q || F.n <= 0) continue;
         int x, y;
         bool whole = true;
         for (int c = 0; c < F.n && whole; c++) whole = V.at(F.q[c], x, y);
@@ -142,9 +147,9 @@ Order reading(ViewMode mode, Order order) {
 }
 
 int PaintPicture(const PaintView& P, const plat::Rect& R, int rectok, plat::Surface* s, char* title) {
-    if (!P.OB && P.mode != ViewMode::help) return 0;
+    if (!P.loaded && P.mode != ViewMode::help) return 0;
     std::string t = "ZEMBRAKO";
-    if (P.OB && P.morph.empty()) {
+    if (P.loaded && P.morph.empty()) {
         std::string told = isorder(P.headtype) ? std::string(" is ") + ordername(P.headtype) + " type" : " type unknown";
         t = t + ": " + P.file + ": head " + told + ": shown with " + shownwith(P.mode) + " head vertexes";
     } else if (!P.morph.empty()) {

@@ -12,18 +12,20 @@
 #include "picture/view.h"
 #include "platform/platform.h"
 
-// What a picture shows: a mesh with its head maps, and how to show it.
+struct LoadedHead;  // head/workflow.h
+struct Reference;   // head/reference.h
+
+// What a picture shows: a loaded head, the reference it is drawn against,
+// and how to show it.
 struct PaintView {
-    const mesh* OB;    // null: no mesh
-    const int* HP;     // head index to point index, HEADSIZE entries
-    const int* PH;     // point index to head index, OB->np entries
-    int head;          // the head group, -1 when the whole object is the head
+    const LoadedHead* loaded;  // null: no mesh
+    const Reference* ref;      // the reference's positions for the Business and Nude modes and a morph
     ViewMode mode;
     ViewAxis axis;
     Order headtype;    // the head's order: Business, Nude, or none when untold
     const char* file;  // the name shown in the title
     const char* help = nullptr;  // the help screen's text (null: none)
-    // A Poser file's head morph drawn on the reference head (OB): its deltas
+    // A Poser file's head morph drawn on the reference head (loaded): its deltas
     // in Business numbering (HEADSIZE entries), read as mode says, drawn
     // morphscale times their size; empty for a mesh.
     std::vector<XYZ> morph = {};

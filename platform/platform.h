@@ -1,7 +1,9 @@
 // The platform layer: the few window-system services the program uses.
 //
-// The core (vector/, mesh/, head/, app/) calls only what is declared here.
-// Each back end (the FLTK desktop window, the native Windows one, and the
+// The programs (app/, and cli/ through the console back end) and the
+// picture (picture/, which draws on a Surface) call only what is declared
+// here; the rest of the core (vector/, mesh/, head/, morphs/) calls none of
+// it, and reaches files through platform/files. Each back end (the FLTK desktop window, the native Windows one, and the
 // recording one that the tests use) defines every function of this header.
 // Messages, styles and button results keep the numbers of the Windows user
 // interface, so that the native back end can pass them straight through.

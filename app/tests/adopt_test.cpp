@@ -33,7 +33,7 @@ class Adopt : public App {
 protected:
     void TearDown() override {
         App::TearDown();
-        usebuiltin();
+        shell.ref = builtinreference();
     }
 };
 
@@ -61,17 +61,17 @@ TEST_F(Adopt, OffersTheRealHeadAndKeepsItOnYes) {
         EXPECT_EQ(rec::boxes[1].owner, w);
         EXPECT_EQ(rec::boxes[1].caption, lower(f));
         EXPECT_EQ(rec::boxes[1].style, unsigned(boxYesNo));
-        ASSERT_NE(shell.OB, nullptr);
+        ASSERT_NE(loadedmesh(), nullptr);
         EXPECT_EQ(shell.headtype, r.order);
         EXPECT_EQ(exists(keptheadfile()), r.answer == idYes);
-        EXPECT_EQ(reference.kind, r.answer == idYes ? refKept : refBuiltin);
+        EXPECT_EQ(shell.ref.kind, r.answer == idYes ? refKept : refBuiltin);
         EXPECT_EQ(std::string(HelpScreen).find(keptheadfile()) != std::string::npos, r.answer == idYes);
         send(msgPaint);
         EXPECT_EQ(rec::titles.back().text,
                   "ZEMBRAKO: " + lower(f) + ": head " + (r.order == Order::business ? " is Business type" : " is Nude type") +
                       ": shown with its own head vertexes");
         ReleaseMesh();
-        usebuiltin();
+        shell.ref = builtinreference();
         ComposeHelp();
     }
 }
@@ -81,7 +81,7 @@ TEST_F(Adopt, OffersTheRealHeadAndKeepsItOnYes) {
 // notice (their faces, which the kept head shares, still tell the order).
 TEST_F(Adopt, AfterwardsHeadsAreToldByTheKeptOne) {
     read(other("other-business-model.obj"), {idYes});
-    ASSERT_EQ(reference.kind, refKept);
+    ASSERT_EQ(shell.ref.kind, refKept);
     forget();
     read(other("other-nude-model.obj"));
     EXPECT_EQ(texts(), (std::vector<std::string>{otherParts, isN}));
@@ -111,5 +111,5 @@ TEST_F(Adopt, FailureToKeepIsSaid) {
     EXPECT_EQ(rec::boxes[2].style, boxOK | boxExclamation);
     EXPECT_EQ(t[3], changedN);
     EXPECT_EQ(shell.headtype, Order::nude);
-    EXPECT_EQ(reference.kind, refBuiltin);
+    EXPECT_EQ(shell.ref.kind, refBuiltin);
 }

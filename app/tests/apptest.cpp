@@ -13,9 +13,14 @@ bool MeshImage::operator==(const MeshImage& o) const {
            std::memcmp(points.data(), o.points.data(), points.size() * sizeof(Point)) == 0;
 }
 
+mesh* loadedmesh() { return shell.loaded ? &shell.loaded->m : nullptr; }
+const int* loadedHP() { return shell.loaded ? shell.loaded->HP.data() : nullptr; }
+const int* loadedPH() { return shell.loaded ? shell.loaded->PH.data() : nullptr; }
+int loadedgroup() { return shell.loaded ? shell.loaded->head : -2; }
+
 MeshImage image() {
     MeshImage m;
-    const mesh* M = shell.OB;
+    const mesh* M = loadedmesh();
     if (!M) return m;
     m.points.assign(M->point, M->point + M->np);
     for (int c = 0; c < M->nq; c++) m.corners.push_back(M->pts[c].p ? long(M->pts[c].p - M->point) : -1);

@@ -59,6 +59,12 @@ struct MeshImage {
     bool operator==(const MeshImage& o) const;
 };
 MeshImage image();
+// The loaded mesh, its head's maps (HP, PH) and its head group; null (and
+// -2 for the group) when none is loaded.
+mesh* loadedmesh();
+const int* loadedHP();
+const int* loadedPH();
+int loadedgroup();
 
 // The size of the block that holds a loaded file (see LoadHead), for
 // failing it.

@@ -71,7 +71,7 @@ protected:
     }
     void TearDown() override {
         App::TearDown();
-        usebuiltin();
+        shell.ref = builtinreference();
     }
 };
 
@@ -103,27 +103,28 @@ TEST_F(Figure, OffersTheGeometrysHeadAndKeepsItOnYes) {
         EXPECT_EQ(rec::boxes[0].caption, lower(f));
         EXPECT_EQ(rec::boxes[0].style, unsigned(boxYesNo));
         EXPECT_EQ(exists(keptheadfile()), yes);
-        EXPECT_EQ(reference.kind, yes ? refKept : refBuiltin);
+        EXPECT_EQ(shell.ref.kind, yes ? refKept : refBuiltin);
         EXPECT_EQ(std::string(HelpScreen).find(keptheadfile()) != std::string::npos, yes);
 
         ASSERT_NE(shell.PZ, nullptr);
-        ASSERT_NE(shell.OB, nullptr);
-        ASSERT_EQ(shell.OB->np, HEADSIZE);
+        ASSERT_NE(loadedmesh(), nullptr);
+        ASSERT_EQ(loadedmesh()->np, HEADSIZE);
         // note: the kept head differs from the stand-in away from the
         // renumbered vertexes, so some point shows which is drawn
         int kept = 0, standin = 0;
         for (int h = 0; h < HEADSIZE; h++) {
-            xyz a = shell.OB->point[shell.HP[h]].a;
-            kept += float(a.x) == float(bv[h].x) && float(a.y) == float(bv[h].y) && float(a.z) == float(bv[h].z);
+            xyz a = loadedmesh()->point[loadedHP()[h]].a;
+            const XYZ& b = shell.ref.bv[size_t(h)];
+            kept += float(a.x) == float(b.x) && float(a.y) == float(b.y) && float(a.z) == float(b.z);
             standin += float(a.x) == float(builtinbv[h].x) && float(a.y) == float(builtinbv[h].y) &&
                        float(a.z) == float(builtinbv[h].z);
         }
         EXPECT_EQ(kept, HEADSIZE);
         EXPECT_EQ(standin == HEADSIZE, !yes);
         // The verdicts are the reference's now, not those told by the stand-in.
-        std::vector<MorphOrder> now = tellmorphs(shell.PZ->of(0));
-        usebuiltin();
-        std::vector<MorphOrder> before = tellmorphs(shell.PZ->of(0));
+        std::vector<MorphOrder> now = tellmorphs(shell.ref, shell.PZ->of(0));
+        shell.ref = builtinreference();
+        std::vector<MorphOrder> before = tellmorphs(shell.ref, shell.PZ->of(0));
         ASSERT_EQ(shell.PZ->morphs.size(), now.size());
         for (size_t k = 0; k < now.size(); k++) {
             EXPECT_EQ(shell.PZ->morphs[k].rough[0], now[k].rough[0]);
@@ -153,7 +154,7 @@ TEST_F(Figure, SaysNothingWithoutTheRealHeadToOffer) {
         SCOPED_TRACE(r.what);
         freshsettings();
         if (r.keptfirst) read(other + "/other-business-model.obj", {idYes});
-        ASSERT_EQ(reference.kind, r.keptfirst ? refKept : refBuiltin);
+        ASSERT_EQ(shell.ref.kind, r.keptfirst ? refKept : refBuiltin);
         forget();
         std::string f = put("libraries/character/x/man.cr2", r.text);
         read(f);
@@ -161,7 +162,7 @@ TEST_F(Figure, SaysNothingWithoutTheRealHeadToOffer) {
         EXPECT_EQ(texts(), std::vector<std::string>{r.keptfirst ? blamesdeltas : blamesstandin});
         EXPECT_EQ(exists(keptheadfile()), r.keptfirst);
         ReleaseMesh();
-        usebuiltin();
+        shell.ref = builtinreference();
     }
 }
 
@@ -184,9 +185,9 @@ TEST_F(Figure, FailureToKeepIsSaid) {
     EXPECT_EQ(t[1].rfind("I can't keep this head as my reference head: I can't make the folder ", 0), 0u) << t[1];
     EXPECT_EQ(rec::boxes[1].style, boxOK | boxExclamation);
     EXPECT_EQ(t[2], blamesstandin);
-    EXPECT_EQ(reference.kind, refBuiltin);
+    EXPECT_EQ(shell.ref.kind, refBuiltin);
     ASSERT_NE(shell.PZ, nullptr);
-    std::vector<MorphOrder> standin = tellmorphs(shell.PZ->of(0));
+    std::vector<MorphOrder> standin = tellmorphs(shell.ref, shell.PZ->of(0));
     ASSERT_EQ(shell.PZ->morphs.size(), standin.size());
     for (size_t k = 0; k < standin.size(); k++) EXPECT_EQ(shell.PZ->morphs[k].rough[0], standin[k].rough[0]);
 }

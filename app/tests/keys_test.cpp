@@ -233,7 +233,7 @@ TEST(AppMainTest, StartsShowsHelpAndExits) {
         EXPECT_EQ(rec::menu[i].depth, menu[i].depth);
     }
     EXPECT_EQ(shell.mode, ViewMode::help);
-    EXPECT_EQ(nv[119].x, bv[120].x);  // the Nude positions were built
+    EXPECT_EQ(shell.ref.nv[119].x, shell.ref.bv[120].x);  // the reference holds both orders
     // the first paint: the help screen, titled with the program name
     ASSERT_FALSE(rec::titles.empty());
     EXPECT_EQ(rec::titles[0].text, "ZEMBRAKO");
@@ -262,10 +262,9 @@ TEST(AppMainTest, NoClassOrNoWindowEndsAtOnce) {
 TEST_F(App, ExitReleasesTheMesh) {
     spit(path("exit.obj"), headonly("head").text());
     read(path("exit.obj"), {idNo});
-    ASSERT_NE(shell.OB, nullptr);
+    ASSERT_NE(loadedmesh(), nullptr);
     EXPECT_EQ(command(cmdExit), 0);
-    EXPECT_EQ(shell.OB, nullptr);
-    EXPECT_EQ(shell.PH, nullptr);
+    EXPECT_EQ(loadedmesh(), nullptr);
     EXPECT_EQ(rec::quits, 1);
     EXPECT_EQ(rec::quitCode, 0);
 }

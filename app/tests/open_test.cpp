@@ -43,8 +43,8 @@ void expectBusinessOpened(Window w, bool ended = false) {
     EXPECT_EQ(rec::titles[rec::titles.size() - 2].text, "reading .OBJ file");
     EXPECT_EQ(rec::titles.back().text, "zembrako: " + shown);
     if (!ended) {
-        ASSERT_NE(shell.OB, nullptr);
-        EXPECT_EQ(shell.OB->np, 3600);
+        ASSERT_NE(loadedmesh(), nullptr);
+        EXPECT_EQ(loadedmesh()->np, 3600);
     }
     EXPECT_EQ(shell.headtype, Order::business);
     EXPECT_EQ(shell.mode, ViewMode::own);
@@ -115,7 +115,7 @@ TEST(StartUp, WithAnUnreadableNameStaysOpen) {
     EXPECT_EQ(rec::boxes[1].caption, "bad mesh, or this file ain't a mesh file");
     EXPECT_EQ(rec::boxes[1].text, lower(name));
     EXPECT_EQ(rec::boxes[1].style, warn);
-    EXPECT_EQ(shell.OB, nullptr);
+    EXPECT_EQ(loadedmesh(), nullptr);
     EXPECT_EQ(shell.KEYS['H'], 255);
     EXPECT_EQ(rec::quits, 1);
     EXPECT_TRUE(rec::unscripted.empty());
@@ -162,7 +162,7 @@ TEST_F(App, NameTooLongKeepsTheMesh) {
     EXPECT_EQ(rec::boxes[0].text, name);
     EXPECT_EQ(rec::boxes[0].caption, "this file name is too long for me");
     EXPECT_EQ(rec::boxes[0].style, warn);
-    EXPECT_NE(shell.OB, nullptr);
+    EXPECT_NE(loadedmesh(), nullptr);
     EXPECT_EQ(std::string(shell.chosen), path("Open-B.obj"));
 }
 
@@ -242,7 +242,7 @@ TEST_F(App, LongNamesInDialogs) {
     ASSERT_GT(deep.size(), 600u);
     spit(deep, slurp(path("Open-B.obj")));
     read(deep);
-    ASSERT_NE(shell.OB, nullptr);
+    ASSERT_NE(loadedmesh(), nullptr);
     EXPECT_EQ(std::string(shell.chosen), deep);
     ASSERT_EQ(rec::dialogs.size(), 1u);
     EXPECT_EQ(rec::dialogs[0].cap, PATHCAP);
@@ -264,7 +264,7 @@ TEST_F(App, LongNamesInDialogs) {
         EXPECT_EQ(rec::boxes[0].caption, "this file name is too long for me");
         EXPECT_EQ(rec::boxes[0].style, warn);
         EXPECT_TRUE(rec::defaults.empty());  // not the cancel's result
-        EXPECT_NE(shell.OB, nullptr);
+        EXPECT_NE(loadedmesh(), nullptr);
         EXPECT_EQ(std::string(shell.chosen), written);
         EXPECT_EQ(std::string(shell.file), lower(written));
     }
@@ -291,7 +291,7 @@ TEST_F(App, OpensRegularFilesOnly) {
         EXPECT_EQ(rec::boxes.back().caption, "this is not a file I can read");
         EXPECT_EQ(rec::boxes.back().style, warn);
         // the file that was open stays open
-        EXPECT_NE(shell.OB, nullptr);
+        EXPECT_NE(loadedmesh(), nullptr);
         EXPECT_EQ(std::string(shell.file), lower(path("Open-B.obj")));
     }
 #ifndef _WIN32

@@ -49,7 +49,7 @@ TEST_P(Output, BothOrdersFromBothHeads) {
     const OrderCase& c = GetParam();
     fixtures();
     read(path(c.from));
-    ASSERT_NE(shell.OB, nullptr);
+    ASSERT_NE(loadedmesh(), nullptr);
     forget();
     std::string out = path(std::string("written-") + c.from);
     EXPECT_EQ(output(c.cmd, out), 0);
@@ -95,7 +95,7 @@ TEST_F(App, CompressedGeometryIsItsOBJFile) {
     std::vector<rec::Box> plain = rec::boxes;
     forget();
     read(path("packed-b.obz"));
-    ASSERT_NE(shell.OB, nullptr);
+    ASSERT_NE(loadedmesh(), nullptr);
     EXPECT_EQ(shell.headtype, Order::business);
     ASSERT_EQ(rec::boxes.size(), plain.size());
     for (size_t i = 0; i < plain.size(); i++) EXPECT_EQ(rec::boxes[i].text, plain[i].text);
@@ -262,7 +262,7 @@ TEST_F(App, DialogsHoldOffCommands) {
     EXPECT_EQ(shell.wanted, Order::nude);
     EXPECT_EQ(shell.mode, ViewMode::own);
     EXPECT_EQ(shell.headtype, Order::nude);
-    ASSERT_NE(shell.OB, nullptr);
+    ASSERT_NE(loadedmesh(), nullptr);
     EXPECT_TRUE(slurp(path("held-off.obj")) == slurp(path("out-n.obj")));
 }
 
@@ -352,7 +352,7 @@ TEST_F(App, NoMemoryForSnapshotsWritesNothing) {
     fixtures();
     read(path("out-b.obj"));
     MeshImage before = image();
-    for (size_t n : {size_t(shell.OB->np) * sizeof(Point), size_t(shell.OB->nq) * sizeof(Point*)}) {
+    for (size_t n : {size_t(loadedmesh()->np) * sizeof(Point), size_t(loadedmesh()->nq) * sizeof(Point*)}) {
         SCOPED_TRACE(n);
         forget();
         std::string out = path("never-" + std::to_string(n) + ".obj");
@@ -408,7 +408,7 @@ TEST_F(App, WhatDoesNotReadBackIsNotKept) {
     MeshImage before = image();
     forget();
     std::string out = path("unchecked.obj");
-    failSize = size_t(shell.OB->np) * sizeof(Point);
+    failSize = size_t(loadedmesh()->np) * sizeof(Point);
     failAt = 1;  // the snapshot's block is had; the read-back's is not
     auto was = MemRealloc;
     MemRealloc = failingLater;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/tests/apptest.h"
+#include "head/workflow.h"
 
 using namespace apptest;
 using namespace plat;
@@ -44,8 +45,8 @@ protected:
     void load() {
         spit(path("small-head.obj"), smallhead());
         read(path("small-head.obj"), {idYes});
-        ASSERT_NE(shell.OB, nullptr);
-        ASSERT_EQ(shell.head, -1);
+        ASSERT_NE(loadedmesh(), nullptr);
+        ASSERT_EQ(loadedgroup(), -1);
         forget();
     }
     Calls paint() {
@@ -114,8 +115,8 @@ TEST_F(Paint, ScaleFlatHeadsAndClamping) {
         SCOPED_TRACE(r.name);
         rec::client = r.client;
         shell.axis = r.camera;
-        shell.OB->point[1].a = r.v2;
-        shell.OB->point[2].a = r.v3;
+        loadedmesh()->point[1].a = r.v2;
+        loadedmesh()->point[2].a = r.v3;
         Calls want;
         outline(want, r.p0, r.p1, r.p2);
         outline(want, r.p1, r.p2, r.p0);
@@ -131,7 +132,7 @@ TEST_F(Paint, FaceWithoutCornersDrawsNothing) {
     rec::client = {0, 0, 210, 60};
     shell.mode = ViewMode::own;
     shell.axis = ViewAxis::z;
-    shell.OB->fac[0].n = 0;  // face 1 2 3
+    loadedmesh()->fac[0].n = 0;  // face 1 2 3
     Calls want;
     outline(want, {30, 5}, {80, 30}, {5, 55});
     outline(want, {5, 55}, {5, 55}, {5, 55});
@@ -181,11 +182,11 @@ TEST_F(Paint, NonFiniteVertexDrawsNothing) {
     rec::client = {0, 0, 210, 60};
     shell.mode = ViewMode::own;
     shell.axis = ViewAxis::z;
-    shell.OB->point[1].a.x = INFINITY;  // vertex 2: faces 1 and 2
+    loadedmesh()->point[1].a.x = INFINITY;  // vertex 2: faces 1 and 2
     Calls c = paint();
     ASSERT_EQ(c.size(), 8u);
-    shell.OB->point[1].a.x = 1;
-    shell.OB->point[0].a.y = NAN;  // vertex 1: all faces but 2 3 4
+    loadedmesh()->point[1].a.x = 1;
+    loadedmesh()->point[0].a.y = NAN;  // vertex 1: all faces but 2 3 4
     c = paint();
     ASSERT_EQ(c.size(), 4u);
     EXPECT_EQ(c[0][0], 'm');
@@ -316,22 +317,24 @@ TEST_F(Paint, ViewOfAnotherMesh) {
     shell.mode = ViewMode::own;
     Calls drawn = paint();
     ASSERT_FALSE(drawn.empty());
-    OwnedMesh m;
+    LoadedHead L;
     std::string f = path("small-head.obj");
     Failures said;
-    ASSERT_EQ(m.readOBJ(f.c_str(), said), 1);
-    std::vector<int> hp(HEADSIZE), ph(m.np);
-    for (int k = 0; k < m.np; k++) hp[k] = ph[k] = k;
+    ASSERT_EQ(L.m.readOBJ(f.c_str(), said), 1);
+    L.HP.assign(HEADSIZE, 0);
+    L.PH.assign(size_t(L.m.np), 0);
+    for (int k = 0; k < L.m.np; k++) L.HP[size_t(k)] = L.PH[size_t(k)] = k;
+    L.head = -1;
     ReleaseMesh();
     shell.mode = ViewMode::help;
     shell.axis = ViewAxis::z;
-    PaintView V = {&m, hp.data(), ph.data(), -1, ViewMode::own, ViewAxis::y, Order::nude, "other.obj"};
+    PaintView V = {&L, &shell.ref, ViewMode::own, ViewAxis::y, Order::nude, "other.obj"};
     rec::draws.clear();
     char LL[512];
     EXPECT_EQ(PaintPicture(V, {0, 0, 210, 60}, 1, plat::BeginDraw(w), LL), 1);
     EXPECT_EQ(calls(), drawn);
     EXPECT_STREQ(LL, "ZEMBRAKO: other.obj: head  is Nude type: shown with its own head vertexes");
-    EXPECT_EQ(shell.OB, nullptr);
+    EXPECT_EQ(loadedmesh(), nullptr);
     EXPECT_EQ(shell.mode, ViewMode::help);
     EXPECT_EQ(shell.axis, ViewAxis::z);
     rec::begins = 0;

@@ -64,10 +64,10 @@ std::string box(const std::string& text, const std::string& caption, unsigned st
 // The head written to file, as the program finds it.
 void written(const std::string& file, Order order, bool inplace) {
     LoadedHead L;
-    ASSERT_EQ(loadhead(L, file.c_str(), true), headFound);
+    ASSERT_EQ(loadhead(shell.ref, L, file.c_str(), true), headFound);
     EXPECT_EQ(L.type, inplace ? order : Order::none);
     EXPECT_EQ(L.byfaces, order);
-    EXPECT_EQ(misplaced(placehead(L.m, L.HP.data(), order)), !inplace);
+    EXPECT_EQ(misplaced(placehead(shell.ref, L, order)), !inplace);
 }
 
 }  // namespace

@@ -51,11 +51,11 @@ TEST_F(Poser, ShowsEachHeadMorphByItsOrderAndStepsThroughThem) {
     std::string f = samples + "/nude-morphs.cr2", shown = lower(f);
     read(f);
     EXPECT_TRUE(rec::boxes.empty());
-    ASSERT_NE(shell.OB, nullptr);
+    ASSERT_NE(loadedmesh(), nullptr);
     ASSERT_NE(shell.PZ, nullptr);
     ASSERT_EQ(shell.PZ->morphs.size(), 2u);
     EXPECT_EQ(shell.headtype, Order::nude);
-    EXPECT_EQ(shell.head, -1);
+    EXPECT_EQ(loadedgroup(), -1);
     ASSERT_EQ(rec::dialogs.size(), 1u);
     EXPECT_EQ(rec::dialogs[0].filter, filterlist(filterRead));
     // the menu and the help speak of the Poser file
@@ -331,9 +331,9 @@ TEST_F(Poser, AFailedReadLeavesTheOpenFile) {
         SCOPED_TRACE(open);
         std::string f = samples + "/" + open;
         read(f);
-        ASSERT_NE(shell.OB, nullptr);
+        ASSERT_NE(loadedmesh(), nullptr);
         PoserFile* pz = shell.PZ.get();
-        mesh* ob = shell.OB;
+        mesh* ob = loadedmesh();
         Order type = shell.headtype;
         std::string title;
         paint(&title);
@@ -342,7 +342,7 @@ TEST_F(Poser, AFailedReadLeavesTheOpenFile) {
         ASSERT_FALSE(rec::boxes.empty());
         EXPECT_EQ(rec::boxes[0].caption, "line 8 is bad: indexes 4, but 3 d lines follow");
         EXPECT_EQ(rec::boxes[0].text, lower(broken) + " can't be read:\n   indexes 4");
-        EXPECT_EQ(shell.OB, ob);
+        EXPECT_EQ(loadedmesh(), ob);
         EXPECT_EQ(shell.PZ.get(), pz);
         EXPECT_EQ(shell.headtype, type);
         EXPECT_EQ(std::string(shell.file), lower(f));
@@ -364,7 +364,7 @@ TEST_F(Poser, AFileWithoutAHeadMorphLoadsNothing) {
     ASSERT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(rec::boxes[0].text, "this file has no head morph: its morphs are on neck:1, none on the head");
     EXPECT_EQ(rec::boxes[0].caption, lower(f));
-    EXPECT_EQ(shell.OB, nullptr);
+    EXPECT_EQ(loadedmesh(), nullptr);
     EXPECT_EQ(shell.PZ, nullptr);
     EXPECT_EQ(shell.file[0], 0);
     // with no Poser file loaded, the menu and the help are the OBJ ones
@@ -552,7 +552,7 @@ TEST_F(Poser, AnOutputThatIsAFileReadIsRefused) {
     fs::copy_file(samples + "/business-model.obj", model);
     // a kept reference head, from the other head, answered Yes
     read(std::string(OTHERHEAD_DIR) + "/other-business-model.obj", {idYes});
-    ASSERT_EQ(reference.kind, refKept);
+    ASSERT_EQ(shell.ref.kind, refKept);
     struct {
         const char* what;
         std::string file, target, out;
@@ -567,7 +567,7 @@ TEST_F(Poser, AnOutputThatIsAFileReadIsRefused) {
     for (auto& r : rows) {
         SCOPED_TRACE(r.what);
         read(r.file, r.ans);
-        ASSERT_NE(shell.OB, nullptr);
+        ASSERT_NE(loadedmesh(), nullptr);
         const std::string before = slurp(r.target), shown = shell.chosen;
         fs::create_symlink(fs::absolute(r.target), r.out);
         forget();
@@ -580,5 +580,5 @@ TEST_F(Poser, AnOutputThatIsAFileReadIsRefused) {
         EXPECT_EQ(std::string(shell.chosen), shown);
         fs::remove(r.out);
     }
-    usebuiltin();
+    shell.ref = builtinreference();
 }

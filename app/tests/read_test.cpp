@@ -158,30 +158,29 @@ TEST_P(Read, BoxesTitlesAndState) {
     if (c.loaded) {
         EXPECT_EQ(shell.mode, ViewMode::own);
         EXPECT_EQ(shell.headtype, c.headtype);
-        ASSERT_NE(shell.OB, nullptr);
+        ASSERT_NE(loadedmesh(), nullptr);
         EXPECT_EQ(std::string(shell.file), shown);
         EXPECT_EQ(shell.model, c.model);
-        EXPECT_EQ(shell.head, c.head);
+        EXPECT_EQ(loadedgroup(), c.head);
         ASSERT_EQ(rec::titles.size(), 2u);
         EXPECT_EQ(rec::titles[0].text, "reading .OBJ file");
         EXPECT_EQ(rec::titles[1].text, "zembrako: " + shown);
         // the maps: head indexes in point order, each the other's inverse
         int marked = 0;
-        for (int k = 0; k < shell.OB->np; k++) {
-            marked += shell.OB->point[k].s;
-            if (shell.PH[k] >= 0) {
-                EXPECT_EQ(shell.HP[shell.PH[k]], k);
+        for (int k = 0; k < loadedmesh()->np; k++) {
+            marked += loadedmesh()->point[k].s;
+            if (loadedPH()[k] >= 0) {
+                EXPECT_EQ(loadedHP()[loadedPH()[k]], k);
             }
-            EXPECT_EQ(shell.PH[k] >= 0, shell.OB->point[k].s == 1);
+            EXPECT_EQ(loadedPH()[k] >= 0, loadedmesh()->point[k].s == 1);
         }
         EXPECT_EQ(marked, HEADSIZE);
-        for (int h = 1; h < HEADSIZE; h++) ASSERT_LT(shell.HP[h - 1], shell.HP[h]);
+        for (int h = 1; h < HEADSIZE; h++) ASSERT_LT(loadedHP()[h - 1], loadedHP()[h]);
     } else {
         // what was open (nothing here) stays as it was, its title too
         EXPECT_EQ(shell.mode, ViewMode::business);
         EXPECT_EQ(shell.headtype, Order::nude);
-        EXPECT_EQ(shell.OB, nullptr);
-        EXPECT_EQ(shell.PH, nullptr);
+        EXPECT_EQ(loadedmesh(), nullptr);
         EXPECT_EQ(shell.file[0], 0);
         ASSERT_EQ(rec::titles.size(), 2u);
         EXPECT_EQ(rec::titles[0].text, "reading .OBJ file");
@@ -199,20 +198,20 @@ INSTANTIATE_TEST_SUITE_P(Files, Read, ::testing::ValuesIn(cases), [](const auto&
 TEST_F(App, ReadModelMapsOtherPartsOff) {
     fixtures();
     read(path("business-model.obj"));
-    ASSERT_NE(shell.OB, nullptr);
-    EXPECT_EQ(shell.OB->np, 3600);
-    for (int k = 0; k < 50; k++) EXPECT_EQ(shell.PH[k], -1);
-    for (int h = 0; h < HEADSIZE; h++) EXPECT_EQ(shell.HP[h], 50 + h);
-    for (int k = 50 + HEADSIZE; k < 3600; k++) EXPECT_EQ(shell.PH[k], -1);
+    ASSERT_NE(loadedmesh(), nullptr);
+    EXPECT_EQ(loadedmesh()->np, 3600);
+    for (int k = 0; k < 50; k++) EXPECT_EQ(loadedPH()[k], -1);
+    for (int h = 0; h < HEADSIZE; h++) EXPECT_EQ(loadedHP()[h], 50 + h);
+    for (int k = 50 + HEADSIZE; k < 3600; k++) EXPECT_EQ(loadedPH()[k], -1);
 }
 
 TEST_F(App, ReadWholeObjectAsHead) {
     fixtures();
     read(path("capital-head.obj"), {idYes});
-    ASSERT_NE(shell.OB, nullptr);
+    ASSERT_NE(loadedmesh(), nullptr);
     for (int h = 0; h < HEADSIZE; h++) {
-        EXPECT_EQ(shell.HP[h], h);
-        EXPECT_EQ(shell.PH[h], h);
+        EXPECT_EQ(loadedHP()[h], h);
+        EXPECT_EQ(loadedPH()[h], h);
     }
 }
 
@@ -221,12 +220,12 @@ TEST_F(App, FailedReadThenReadWorks) {
     read(path("business-model.obj"));
     read(path("head3501.obj"));
     // the file that was open stays open
-    ASSERT_NE(shell.OB, nullptr);
+    ASSERT_NE(loadedmesh(), nullptr);
     EXPECT_EQ(shell.headtype, Order::business);
     EXPECT_EQ(std::string(shell.file), lower(path("business-model.obj")));
     forget();
     read(path("nude-model.obj"));
-    ASSERT_NE(shell.OB, nullptr);
+    ASSERT_NE(loadedmesh(), nullptr);
     EXPECT_EQ(shell.headtype, Order::nude);
     EXPECT_EQ(rec::boxes.size(), 2u);
 }
@@ -236,11 +235,11 @@ TEST_F(App, CancelledReadKeepsEverything) {
     read(path("business-model.obj"));
     shell.mode = ViewMode::nude;
     MeshImage before = image();
-    mesh* was = shell.OB;
+    mesh* was = loadedmesh();
     forget();
     rec::picks.push_back(rec::cancel());
     EXPECT_EQ(command(cmdRead), 0);
-    EXPECT_EQ(shell.OB, was);
+    EXPECT_EQ(loadedmesh(), was);
     EXPECT_TRUE(image() == before);
     EXPECT_EQ(shell.headtype, Order::business);
     EXPECT_EQ(shell.mode, ViewMode::nude);
@@ -267,7 +266,7 @@ TEST_F(App, MixedCaseNameOpensAsChosenShowsLowered) {
     fixtures();
     std::string name = path("Mixed.OBJ");
     read(name, {idYes});
-    ASSERT_NE(shell.OB, nullptr);
+    ASSERT_NE(loadedmesh(), nullptr);
     EXPECT_EQ(std::string(shell.file), lower(name));
     EXPECT_EQ(std::string(shell.chosen), name);
     EXPECT_EQ(rec::titles.back().text, "zembrako: " + lower(name));
@@ -288,7 +287,7 @@ TEST_F(App, UnreadableFileEndsInBadMesh) {
     EXPECT_EQ(rec::boxes[1].owner, w);
     EXPECT_EQ(rec::boxes[1].caption, badMesh);
     EXPECT_EQ(rec::boxes[1].text, lower(name));
-    EXPECT_EQ(shell.OB, nullptr);
+    EXPECT_EQ(loadedmesh(), nullptr);
     EXPECT_EQ(shell.file[0], 0);
     EXPECT_EQ(shell.chosen[0], 0);
 }
@@ -315,7 +314,7 @@ TEST_F(App, QuestionsHoldOffCommandsAndKeys) {
     EXPECT_EQ(rec::destroyed, 0);
     EXPECT_EQ(shell.KEYS['H'], 0);
     EXPECT_EQ(shell.mode, ViewMode::own);
-    ASSERT_NE(shell.OB, nullptr);
+    ASSERT_NE(loadedmesh(), nullptr);
     // the read dialog, the question, the verdict: nothing is drawn and the
     // title stays "reading .OBJ file" until the maps exist
     EXPECT_EQ(draws, (std::vector<size_t>{0, 0, draws[2]}));
@@ -351,7 +350,7 @@ TEST_F(App, NoMemoryForMeshOrMapStopsCleanly) {
         EXPECT_EQ(rec::boxes.back().caption, "farmalloc");
         EXPECT_EQ(rec::boxes.back().style, warn);
         // the file that was open stays open
-        ASSERT_NE(shell.OB, nullptr);
+        ASSERT_NE(loadedmesh(), nullptr);
         EXPECT_EQ(std::string(shell.file), lower(path("business-model.obj")));
         EXPECT_EQ(shell.headtype, Order::business);
     }
@@ -370,7 +369,7 @@ TEST_F(App, NoMemoryForAPoserFilesMeshStopsWithOneBox) {
         ASSERT_EQ(rec::boxes.size(), 1u);
         EXPECT_EQ(rec::boxes[0].text, "I can't get enough memory");
         EXPECT_EQ(rec::boxes[0].caption, "farmalloc");
-        EXPECT_EQ(shell.OB, nullptr);
+        EXPECT_EQ(loadedmesh(), nullptr);
         EXPECT_EQ(shell.PZ, nullptr);
         EXPECT_EQ(shell.file[0], 0);
     }
@@ -457,13 +456,13 @@ TEST_F(App, CancelledQuestionKeepsTheFileOpen) {
     for (const char* next : {"capital-head.obj", "business-head.obj"}) {
         SCOPED_TRACE(next);
         read(path("nude-model.obj"));
-        mesh* was = shell.OB;
+        mesh* was = loadedmesh();
         send(msgPaint);
         std::string title = rec::titles.back().text;
         forget();
         read(path(next), {idCancel});
         EXPECT_EQ(rec::boxes.size(), 1u);
-        EXPECT_EQ(shell.OB, was);
+        EXPECT_EQ(loadedmesh(), was);
         EXPECT_EQ(shell.headtype, Order::nude);
         EXPECT_EQ(std::string(shell.file), lower(path("nude-model.obj")));
         EXPECT_EQ(rec::titles.back().text, title);

@@ -528,7 +528,9 @@ TEST_F(Cli, VerboseGivesTheEvidence) {
     }
 }
 
-TEST_F(Cli, DiagnosesMirroredScaledAndShiftedHeads) {
+// A head whose faces tell nothing, lying as a reference head placed: said in
+// the words of every placement.
+TEST_F(Cli, DiagnosesPlacedHeadsOfNeitherOrder) {
     struct Case {
         const char* from;
         std::function<void(int, double&, double&, double&)> f;
@@ -536,11 +538,13 @@ TEST_F(Cli, DiagnosesMirroredScaledAndShiftedHeads) {
     } cases[] = {
         {"bh.obj", [](int, double& x, double&, double&) { x = -x; }, "the Business head mirrored in x"},
         {"nh.obj", [](int, double& x, double& y, double& z) { x *= 2.54, y *= 2.54, z *= 2.54; },
-         "the Nude head scaled by 2.54"},
+         "the Nude head 2.54 times the Poser head's size"},
         {"bh.obj", [](int, double& x, double& y, double&) { x += 0.01, y -= 0.25; },
-         "the Business head shifted by (0.01, -0.25, 0)"},
+         "the Business head moved by (0.01, -0.25, 0)"},
         {"nh.obj", [](int, double& x, double& y, double& z) { x = -100 * x, y = 100 * y + 3, z *= 100; },
-         "the Nude head mirrored in x, scaled by 100 and shifted by (0, 3, 0)"},
+         "the Nude head 100 times the Poser head's size, moved by (0, 3, 0) and mirrored in x"},
+        {"bh.obj", [](int, double&, double& y, double& z) { std::swap(y, z); },
+         "the Business head turned: Y and Z swapped"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
@@ -873,7 +877,7 @@ TEST_F(Cli, ConvertRefusesAHeadOfUnknownOrder) {
     ASSERT_EQ(err.size(), 4u) << r.err;
     EXPECT_EQ(err[0], "shifted.obj: error: you haven't told me what sort of head it is: say --from business or --from "
                       "nude");
-    EXPECT_EQ(err[1], "  looks like the Business head shifted by (0.5, 0, 0)");
+    EXPECT_EQ(err[1], "  looks like the Business head moved by (0.5, 0, 0)");
     EXPECT_EQ(err[3], standinline);
     EXPECT_TRUE(exists("out/bh.obj"));
     EXPECT_FALSE(exists("out/shifted.obj"));

@@ -15,10 +15,10 @@ namespace {
 
 // The sample, read as a morph target, after change(m) has been done to it.
 template <class F>
-void changed(LoadedHead& L, const char* sample, F change) {
-    EXPECT_EQ(loadhead(L, (std::string(SAMPLES_DIR) + "/" + sample).c_str(), true), headFound);
+void changed(LoadedHead& L, const char* sample, F change, const Reference& ref = builtin()) {
+    EXPECT_EQ(loadhead(ref, L, (std::string(SAMPLES_DIR) + "/" + sample).c_str(), true), headFound);
     change(L.m);
-    L.fit = facefit(L.m, L.PH.data(), L.head);
+    L.fit = facefit(ref, L);
     L.byfaces = faceorder(L.fit);
 }
 
@@ -37,9 +37,10 @@ void sculpted(mesh& m) {
 TEST(Faces, TheReferenceHasTheStandInsEdges) {
     // 5170 triangles of a closed-off head surface: about one and a half
     // edges per corner
-    EXPECT_GT(refedges.keys.size(), size_t(7000));
-    EXPECT_EQ(refedges.first[HEADSIZE], int32_t(2 * refedges.keys.size()));
-    for (int v = 0; v < HEADSIZE; v++) EXPECT_GE(refedges.first[v + 1] - refedges.first[v], 2) << v;
+    const RefEdges& E = builtin().edges;
+    EXPECT_GT(E.keys.size(), size_t(7000));
+    EXPECT_EQ(E.first[HEADSIZE], int32_t(2 * E.keys.size()));
+    for (int v = 0; v < HEADSIZE; v++) EXPECT_GE(E.first[v + 1] - E.first[v], 2) << v;
 }
 
 TEST(Faces, TellTheOrderHoweverFarTheVertexesMoved) {
@@ -80,22 +81,21 @@ TEST(Faces, AHeadNumberedSomeOtherWayFitsNeither) {
 }
 
 TEST(Faces, AReferenceWithoutFacesTellsNothing) {
-    FaceList kept = reffaces;
-    usefaces({});
+    const Reference bare = makereference(builtin().bv, {}, refGiven, "bare.obj");
+    EXPECT_TRUE(bare.edges.keys.empty());
     LoadedHead L, M;
-    changed(L, "business-morph.obj", unchanged);
+    changed(L, "business-morph.obj", unchanged, bare);
     EXPECT_EQ(L.fit.business, 0);
     EXPECT_EQ(L.byfaces, Order::none);
-    usefaces(kept);
     changed(M, "business-morph.obj", unchanged);
     EXPECT_EQ(M.byfaces, Order::business);
 }
 
 TEST(Faces, HeadFacesAreInBusinessNumbering) {
     LoadedHead b, n;
-    ASSERT_EQ(loadhead(b, SAMPLES_DIR "/business-model.obj", false), headFound);
-    ASSERT_EQ(loadhead(n, SAMPLES_DIR "/nude-model.obj", false), headFound);
-    FaceList fb = headfaces(b.m, b.PH.data(), b.head, Order::business);
-    EXPECT_EQ(fb, headfaces(n.m, n.PH.data(), n.head, Order::nude));
-    EXPECT_EQ(fb, reffaces);
+    ASSERT_EQ(loadhead(builtin(), b, SAMPLES_DIR "/business-model.obj", false), headFound);
+    ASSERT_EQ(loadhead(builtin(), n, SAMPLES_DIR "/nude-model.obj", false), headFound);
+    FaceList fb = headfaces(b, Order::business);
+    EXPECT_EQ(fb, headfaces(n, Order::nude));
+    EXPECT_EQ(fb, builtin().faces);
 }

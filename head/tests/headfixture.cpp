@@ -31,6 +31,11 @@ struct TmpDir {
 };
 }  // namespace
 
+const Reference& builtin() {
+    static const Reference r = builtinreference();
+    return r;
+}
+
 const std::string& dir() {
     static TmpDir d;
     return d.name;
@@ -93,7 +98,7 @@ Obj modelObj(Order order, int before, int after, double shift) {
     Obj o;
     for (int i = 0; i < before; i++) o.v.push_back(other(i));
     for (int h = 0; h < HEADSIZE; h++) {
-        XYZ p = order == Order::nude ? nv[h] : bv[h];
+        XYZ p = builtin().in(order)[h];
         o.v.push_back(xyz(p.x + shift, p.y, p.z));
     }
     for (int i = 0; i < after; i++) o.v.push_back(other(before + i));
@@ -111,7 +116,7 @@ Obj modelObj(Order order, int before, int after, double shift) {
 
 Obj headonly(const std::string& g) {
     Obj o;
-    for (int h = 0; h < HEADSIZE; h++) o.v.push_back(xyz(bv[h].x, bv[h].y, bv[h].z));
+    for (const XYZ& p : builtin().bv) o.v.push_back(xyz(p.x, p.y, p.z));
     Obj::Group hg{g, {}};
     for (auto& f : headfaces()) hg.faces.push_back({f[0], f[1], f[2]});
     o.groups = {hg};
@@ -128,18 +133,14 @@ void freshsettings() {
 #else
     setenv("XDG_CONFIG_HOME", d.c_str(), 1);
 #endif
-    usebuiltin();
 }
 
 }  // namespace headfix
 
 namespace {
-// The Nude positions, as the programs make them at start.
-struct NudePositions : testing::Environment {
-    void SetUp() override {
-        headfix::freshsettings();
-        makenv();
-    }
+// No kept head of the user's reaches the tests.
+struct FreshSettings : testing::Environment {
+    void SetUp() override { headfix::freshsettings(); }
 };
-const auto* nudepositions = testing::AddGlobalTestEnvironment(new NudePositions);
+const auto* freshsettings = testing::AddGlobalTestEnvironment(new FreshSettings);
 }  // namespace

@@ -8,9 +8,13 @@
 
 #include "head/head.h"
 #include "head/order.h"
+#include "head/reference.h"
 #include "mesh/mesh.h"
 
 namespace headfix {
+
+// The built-in head as a reference, made once for the test program.
+const Reference& builtin();
 
 // A lower-case temporary folder for this test program, made once.
 const std::string& dir();
@@ -36,8 +40,8 @@ struct Obj {
 // Head faces over Business vertex numbers: triangles that use all 3502.
 std::vector<std::array<int, 3>> headfaces();
 
-// A model: `before` other points, the head in the given order (Business: head
-// slot h holds bv[h]; Nude: nv[h], faces renumbered through b2n), `after`
+// A model: `before` other points, the built-in head in the given order
+// (Business: head slot h holds bv[h]; Nude: nv[h], faces renumbered through b2n), `after`
 // other points; group "head" with the head faces, group "body" with faces
 // over the other points and one face on Business vertexes 120 and 121.
 // shift moves every head vertex along x.
@@ -46,7 +50,7 @@ Obj modelObj(Order order, int before, int after, double shift = 0);
 Obj headonly(const std::string& g);
 
 // Points the folder for settings (XDG_CONFIG_HOME, and APPDATA on Windows)
-// at an empty folder of its own and makes the built-in head the reference.
+// at an empty folder of its own.
 void freshsettings();
 
 }  // namespace headfix

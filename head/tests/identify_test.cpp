@@ -5,6 +5,7 @@
 #include <map>
 
 #include "head/identify.h"
+#include "head/workflow.h"
 #include "head/tests/headfixture.h"
 
 using namespace headfix;
@@ -79,10 +80,15 @@ TEST(Identify, ClassifiesByDistance) {
         Loaded L(modelObj(r.order, 0, 0, r.shift).text());
         markhead(L.m, findhead(L.m));
         Maps M(L.m);
-        const XYZ* own = r.order == B ? bv : nv;
+        const XYZ* own = r.order == B ? builtin().bv.data() : builtin().nv.data();
         EXPECT_NEAR(headdist(L.m, M.HP, own), HEADSIZE * r.shift * r.shift, 1e-6);
-        EXPECT_GT(headdist(L.m, M.HP, r.order == B ? nv : bv), 0.0001);
-        EXPECT_EQ(classify(L.m, M.HP), r.verdict);
+        EXPECT_GT(headdist(L.m, M.HP, r.order == B ? builtin().nv.data() : builtin().bv.data()), 0.0001);
+        // the same text read as the programs read it
+        std::string file = path("shifted.obj");
+        spit(file, modelObj(r.order, 0, 0, r.shift).text());
+        LoadedHead H;
+        ASSERT_EQ(loadhead(builtin(), H, file.c_str(), false), headFound);
+        EXPECT_EQ(classify(builtin(), H), r.verdict);
     }
 }
 

@@ -17,7 +17,10 @@
 
 #include "head/faces.h"
 #include "head/match.h"
+#include "head/tests/headfixture.h"
 #include "head/workflow.h"
+
+using headfix::builtin;
 
 namespace {
 
@@ -67,8 +70,8 @@ void findmirror(Base& b) {
 const Base& standin() {
     static Base b = [] {
         Base s;
-        s.pos.assign(bv, bv + HEADSIZE);
-        s.faces = split(reffaces);
+        s.pos.assign(builtin().bv.data(), builtin().bv.data() + HEADSIZE);
+        s.faces = split(builtin().faces);
         findmirror(s);
         return s;
     }();
@@ -79,9 +82,9 @@ const Base& otherhead() {
     static Base b = [] {
         Base s;
         LoadedHead L;
-        EXPECT_EQ(loadhead(L, OTHERHEAD_DIR "/other-business-head.obj", true), headFound);
+        EXPECT_EQ(loadhead(builtin(), L, OTHERHEAD_DIR "/other-business-head.obj", true), headFound);
         for (int h = 0; h < HEADSIZE; h++) s.pos.push_back(xyzzy(L.m.point[L.HP[size_t(h)]].a));
-        s.faces = split(headfaces(L.m, L.PH.data(), L.head, Order::none));
+        s.faces = split(headfaces(L, Order::none));
         findmirror(s);
         return s;
     }();
@@ -480,7 +483,7 @@ const char* breakname[] = {"one face changed", "a quad split in two", "an edge f
 
 }  // namespace
 
-// The small references the matcher is pure over: nothing in bv or reffaces is
+// The small references the matcher is pure over: nothing in a Reference is
 // read, and each base is the other's stranger.
 TEST(Match, TheReferenceComesAsParameters) {
     const Base& s = standin();

@@ -23,7 +23,7 @@ std::string file(const std::string& name, const std::string& text) {
 
 // A Business model named at name, loaded into L.
 void load(LoadedHead& L, const std::string& name, const std::string& text, bool whole = false) {
-    ASSERT_EQ(loadhead(L, file(name, text).c_str(), whole), headFound) << name;
+    ASSERT_EQ(loadhead(headfix::builtin(), L, file(name, text).c_str(), whole), headFound) << name;
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ TEST(Output, WhatStopsAnOutputLeavesTheTarget) {
         load(L, std::string("stop-in/") + r.out + ".in.obj", r.text, r.whole);
         std::string out = r.stop == outputNotWritten ? path(r.out) : file(r.out, "old\n");
         Failures said;
-        OutputResult got = writehead(L, r.o, out.c_str(), R, said);
+        OutputResult got = writehead(headfix::builtin(), L, r.o, out.c_str(), R, said);
         EXPECT_EQ(got.stop, r.stop);
         EXPECT_EQ(got.told, r.told);
         EXPECT_EQ(got.readback, r.stop == outputNotReadBack ? noHeadGroup : headFound);
@@ -91,7 +91,7 @@ TEST(Output, NoMemoryIsAFailure) {
     auto* old = MemRealloc;
     MemRealloc = [](void*, size_t) -> void* { return nullptr; };
     Failures said;
-    OutputResult got = writehead(L, {Order::business, Order::nude}, out.c_str(), R, said);
+    OutputResult got = writehead(headfix::builtin(), L, {Order::business, Order::nude}, out.c_str(), R, said);
     MemRealloc = old;
     EXPECT_EQ(got.stop, outputNotWritten);
     ASSERT_FALSE(said.empty());
@@ -127,11 +127,11 @@ TEST(Output, TheMaterialLibraryGoesWithTheOutput) {
         fs::create_directories(fs::path(out).parent_path());
         if (r.there && *r.there) spit(lib, r.there);
         LoadedHead L, R;
-        ASSERT_EQ(loadhead(L, in.c_str(), false), headFound);
+        ASSERT_EQ(loadhead(headfix::builtin(), L, in.c_str(), false), headFound);
         HeadOutput o{Order::business, Order::nude};
         o.input = in.c_str();
         Failures said;
-        OutputResult got = writehead(L, o, out.c_str(), R, said);
+        OutputResult got = writehead(headfix::builtin(), L, o, out.c_str(), R, said);
         EXPECT_EQ(got.stop, outputWritten);
         EXPECT_TRUE(exists(out));
         // the OBJ text names the library as it was

@@ -41,13 +41,13 @@ void apply(mesh& m, const Move& mv) {
 }
 
 void load(LoadedHead& L, const std::string& file) {
-    ASSERT_EQ(loadhead(L, file.c_str(), true), headFound) << file;
+    ASSERT_EQ(loadhead(builtin(), L, file.c_str(), true), headFound) << file;
 }
 
 // The head's distance to the reference once every point is mapped back.
 double undone(const LoadedHead& L, const Placement& p, Order order) {
     double w = 0;
-    const XYZ* T = order == Order::nude ? nv : bv;
+    const XYZ* T = order == Order::nude ? builtin().nv.data() : builtin().bv.data();
     for (int h = 0; h < HEADSIZE; h++) {
         XYZ a = unplace(p, xyzzy(L.m.point[L.HP[size_t(h)]].a));
         w += (a.x - T[h].x) * (a.x - T[h].x) + (a.y - T[h].y) * (a.y - T[h].y) + (a.z - T[h].z) * (a.z - T[h].z);
@@ -91,16 +91,16 @@ TEST(Placement, FoundSaidAndUndoneInEitherOrderSculptedOrNot) {
         bool sculpted = std::string(hd[0]).find("morph") != std::string::npos;
         LoadedHead O;
         load(O, std::string(SAMPLES_DIR) + "/" + hd[0]);
-        double own = headdist(O.m, O.HP.data(), order == Order::nude ? nv : bv);
+        double own = headdist(O.m, O.HP.data(), order == Order::nude ? builtin().nv.data() : builtin().bv.data());
         // unplaced, nothing is said
-        Placement p0 = placehead(O.m, O.HP.data(), order);
+        Placement p0 = placehead(builtin(), O, order);
         EXPECT_FALSE(misplaced(p0)) << hd[0] << ": " << placementwords(p0);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(hd[0]) + ": " + c.words);
             LoadedHead L;
             load(L, std::string(SAMPLES_DIR) + "/" + hd[0]);
             apply(L.m, c.mv);
-            Placement p = placehead(L.m, L.HP.data(), order);
+            Placement p = placehead(builtin(), L, order);
             EXPECT_EQ(p.scaled, c.mv.s != 1);
             EXPECT_EQ(p.moved, c.mv.t.x != 0 || c.mv.t.y != 0 || c.mv.t.z != 0);
             EXPECT_EQ(turnwords(p.turn), turnwords(c.mv.R));
@@ -139,18 +139,18 @@ TEST(Placement, ASculptOrAnotherHeadIsNotAPlacement) {
         SCOPED_TRACE(c.file);
         LoadedHead L;
         load(L, c.file);
-        const XYZ* T = c.order == Order::nude ? nv : bv;
+        const XYZ* T = c.order == Order::nude ? builtin().nv.data() : builtin().bv.data();
         for (int h = 0; h < HEADSIZE; h++) {
             xyz& a = L.m.point[L.HP[size_t(h)]].a;
             a = xyz(T[h].x + c.grow * (a.x - T[h].x), T[h].y + c.grow * (a.y - T[h].y), T[h].z + c.grow * (a.z - T[h].z));
         }
-        Placement p = placehead(L.m, L.HP.data(), c.order);
+        Placement p = placehead(builtin(), L, c.order);
         EXPECT_FALSE(misplaced(p)) << placementwords(p);
         EXPECT_GT(p.before, sameheaddist);
         EXPECT_EQ(p.after, p.before);
         // the same head 100 times as large, turned: only that is said
         apply(L.m, {100, {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}}, {0, 0, 0}});
-        p = placehead(L.m, L.HP.data(), c.order);
+        p = placehead(builtin(), L, c.order);
         EXPECT_EQ(placementwords(p), "100 times the Poser head's size and turned: X and Z swapped");
     }
 }
@@ -159,10 +159,10 @@ TEST(Placement, AFlatHeadIsNotPlaced) {
     LoadedHead L;
     load(L, SAMPLES_DIR "/business-head.obj");
     for (int k = 0; k < L.m.np; k++) L.m.point[k].a.z = 0;
-    Placement p = placehead(L.m, L.HP.data(), Order::business);
+    Placement p = placehead(builtin(), L, Order::business);
     EXPECT_FALSE(misplaced(p));
     for (int k = 0; k < L.m.np; k++) L.m.point[k].a = xyz(1, 2, 3);
-    EXPECT_FALSE(misplaced(placehead(L.m, L.HP.data(), Order::business)));
+    EXPECT_FALSE(misplaced(placehead(builtin(), L, Order::business)));
 }
 
 TEST(Placement, EveryQuarterTurnHasItsWords) {
@@ -206,16 +206,16 @@ TEST(Placement, WrittenPutBackInPlace) {
     load(L, SAMPLES_DIR "/business-model.obj");
     ASSERT_GT(L.m.nd, 0);
     apply(L.m, {39.37, {{0, 0, -1}, {0, 1, 0}, {-1, 0, 0}}, {1, 2, 3}});
-    Placement p = placehead(L.m, L.HP.data(), Order::business);
+    Placement p = placehead(builtin(), L, Order::business);
     ASSERT_TRUE(misplaced(p));
     EXPECT_EQ(placementwords(p), "39.4 times the Poser head's size, moved by (1, 2, 3) and mirrored in x and turned -90 degrees about y");
     std::vector<Point> points(L.m.point, L.m.point + L.m.np);
     std::vector<xyz> normals(L.m.d, L.m.d + L.m.nd);
     std::string out = path("put-back.obj"), plain = path("plain.obj");
-    ASSERT_EQ(writeinorder(L.m, L.HP.data(), L.PH.data(), Order::business, Order::nude, out.c_str(), &p), writeDone);
+    ASSERT_EQ(writeinorder(L, Order::business, Order::nude, out.c_str(), &p), writeDone);
     EXPECT_EQ(std::memcmp(points.data(), L.m.point, points.size() * sizeof(Point)), 0);
     EXPECT_EQ(std::memcmp(normals.data(), L.m.d, normals.size() * sizeof(xyz)), 0);
-    ASSERT_EQ(writeinorder(O.m, O.HP.data(), O.PH.data(), Order::business, Order::nude, plain.c_str()), writeDone);
+    ASSERT_EQ(writeinorder(O, Order::business, Order::nude, plain.c_str()), writeDone);
 
     LoadedHead B, P;
     load(B, out);
@@ -234,5 +234,174 @@ TEST(Placement, WrittenPutBackInPlace) {
         ASSERT_NEAR(a.x, b.x, 2e-6) << k;
         ASSERT_NEAR(a.y, b.y, 2e-6) << k;
         ASSERT_NEAR(a.z, b.z, 2e-6) << k;
+    }
+}
+
+namespace {
+
+// Vertexes of L's head that lie exactly on the reference in order: those
+// its sculpt did not move.
+std::vector<int> unmoved(const LoadedHead& L, Order order) {
+    std::vector<int> out;
+    const XYZ* T = builtin().in(order);
+    for (int h = 0; h < HEADSIZE; h++) {
+        xyz a = L.m.point[L.HP[size_t(h)]].a;
+        if (a.x == float(T[h].x) && a.y == float(T[h].y) && a.z == float(T[h].z)) out.push_back(h);
+    }
+    return out;
+}
+
+// The farthest of vertexes hs from the reference once p is undone.
+double farthest(const LoadedHead& L, const Placement& p, Order order, const std::vector<int>& hs) {
+    const XYZ* T = builtin().in(order);
+    double most = 0;
+    for (int h : hs) {
+        XYZ a = unplace(p, xyzzy(L.m.point[L.HP[size_t(h)]].a));
+        most = std::fmax(most, std::fmax(std::fabs(a.x - T[h].x), std::fmax(std::fabs(a.y - T[h].y), std::fabs(a.z - T[h].z))));
+    }
+    return most;
+}
+
+// A bump: the vertexes within radius of vertex c pushed along y by up to
+// height, fading to nothing at the rim.
+void bump(LoadedHead& L, int c, double radius, double height) {
+    XYZ o = xyzzy(L.m.point[L.HP[size_t(c)]].a);
+    for (int h = 0; h < HEADSIZE; h++) {
+        xyz& a = L.m.point[L.HP[size_t(h)]].a;
+        double d = std::sqrt((a.x - o.x) * (a.x - o.x) + (a.y - o.y) * (a.y - o.y) + (a.z - o.z) * (a.z - o.z));
+        if (d < radius) a.y = float(a.y + height * (1 + std::cos(3.141592653589793 * d / radius)) / 2);
+    }
+}
+
+}  // namespace
+
+// The sample morph target (its cheek puffed) exported 100 times as large
+// and moved, then put back by the output: every vertex the sculpt did not
+// move is written where the reference has it, to the file's decimals.
+TEST(Placement, AlignedUnmovedVertexesAreTheReferenceAsWritten) {
+    for (const char* sample : {"business-morph.obj", "nude-morph.obj"}) {
+        SCOPED_TRACE(sample);
+        Order order = sample[0] == 'n' ? Order::nude : Order::business;
+        LoadedHead S;
+        load(S, std::string(SAMPLES_DIR) + "/" + sample);
+        std::vector<int> still = unmoved(S, order);
+        ASSERT_GT(still.size(), size_t(HEADSIZE / 2));
+        ASSERT_LT(still.size(), size_t(HEADSIZE));  // the cheek is moved
+        apply(S.m, {100, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0.5, 3.81, -0.25}});
+        std::string placed = path("placed-target.obj"), back = path("aligned-target.obj");
+        ASSERT_EQ(S.m.writeOBJ(placed.c_str(), objText), 1);
+
+        LoadedHead P;
+        load(P, placed);
+        Placement p = placehead(builtin(), P, order);
+        ASSERT_TRUE(misplaced(p));
+        EXPECT_EQ(placementwords(p), "100 times the Poser head's size and moved by (0.5, 3.81, -0.25)");
+        EXPECT_NEAR(p.scale, 100, 1e-5);
+        ASSERT_EQ(writeinorder(P, order, order, back.c_str(), &p), writeDone);
+
+        LoadedHead B;
+        load(B, back);
+        // the placed file's four decimals at 100 times the size are the
+        // reference's six
+        const XYZ* T = builtin().in(order);
+        auto micro = [](double c) { return std::llround(c * 1e6); };
+        int off = 0;
+        for (int h : still) {
+            XYZ a = xyzzy(B.m.point[B.HP[size_t(h)]].a);
+            off += micro(a.x) != micro(T[h].x) || micro(a.y) != micro(T[h].y) || micro(a.z) != micro(T[h].z);
+        }
+        EXPECT_EQ(off, 0) << "of " << still.size();
+        EXPECT_EQ(B.type, order);  // by position: the cheek is within the threshold
+    }
+}
+
+// Sculpts of a region, small and large, under placements of every part:
+// the fit is the placement made, and undone, the unmoved vertexes lie on the
+// reference within the positions' single precision.
+TEST(Placement, ASculptDoesNotPullTheFit) {
+    const double c30 = std::sqrt(3.0) / 2;
+    struct Sculpt {
+        const char* name;
+        int centre;
+        double radius, height;
+    } sculpts[] = {
+        {"a small bump", 1, 0.012, 0.004},
+        {"a large bump", 2097, 0.05, 0.01},
+        {"a deep dent", 1973, 0.03, -0.02},
+    };
+    struct Case {
+        const char* name;
+        Move mv;
+    } cases[] = {
+        {"100 times and moved", {100, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0.5, 3.81, -0.25}}},
+        {"0.01 times", {0.01, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}}},
+        {"moved 1 mm", {1, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0.000381, 0, 0}}},
+        {"Y up made Z up, 2.54 times", {2.54, {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {0, 0, 0.1}}},
+        {"mirrored and moved", {1, {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0.0381, 0, 0}}},
+        {"turned 30 degrees about z", {1, {{c30, -0.5, 0}, {0.5, c30, 0}, {0, 0, 1}}, {0, 0, 0}}},
+    };
+    for (const Sculpt& sc : sculpts)
+        for (Order order : {Order::business, Order::nude})
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(sc.name) + ", " + orderword(order) + ", " + c.name);
+                LoadedHead L;
+                load(L, std::string(SAMPLES_DIR) + (order == Order::nude ? "/nude-head.obj" : "/business-head.obj"));
+                bump(L, sc.centre, sc.radius, sc.height);
+                std::vector<int> still = unmoved(L, order);
+                ASSERT_GT(still.size(), size_t(HEADSIZE / 2));
+                ASSERT_LT(still.size(), size_t(HEADSIZE - 20));
+                apply(L.m, c.mv);
+                Placement p = placehead(builtin(), L, order);
+                if (!misplaced(p)) {
+                    ADD_FAILURE() << "not told as placed";
+                    continue;
+                }
+                EXPECT_NEAR(p.scale, c.mv.s, 1e-6 * c.mv.s);
+                for (int i = 0; i < 3; i++)
+                    for (int j = 0; j < 3; j++) EXPECT_NEAR(p.turn[i][j], c.mv.R[i][j], 1e-6);
+                EXPECT_NEAR(p.offset.x, c.mv.t.x, 1e-6 * c.mv.s);
+                EXPECT_NEAR(p.offset.y, c.mv.t.y, 1e-6 * c.mv.s);
+                EXPECT_NEAR(p.offset.z, c.mv.t.z, 1e-6 * c.mv.s);
+                EXPECT_LT(farthest(L, p, order, still), 1e-6);
+            }
+}
+
+// The diagnosis of a head in neither order: a reference head placed (and
+// sculpted less than the identifying threshold) is said in the placement's
+// words with its order; another head, or a head as it lies, is none.
+TEST(Placement, LooksLikeAPlacedReferenceHead) {
+    struct Case {
+        const char* file;
+        Move mv;
+        Order order;
+        const char* words;
+    } cases[] = {
+        {SAMPLES_DIR "/business-head.obj", {1, {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}}, Order::business,
+         "mirrored in x"},
+        {SAMPLES_DIR "/nude-head.obj", {2.54, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}}, Order::nude,
+         "2.54 times the Poser head's size"},
+        {SAMPLES_DIR "/nude-head.obj", {100, {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 3, 0}}, Order::nude,
+         "100 times the Poser head's size, moved by (0, 3, 0) and mirrored in x"},
+        {SAMPLES_DIR "/business-head.obj", {1, {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {0, 0, 0}}, Order::business,
+         "turned: Y and Z swapped"},
+        {SAMPLES_DIR "/business-head.obj", none, Order::none, ""},
+        {SAMPLES_DIR "/business-morph.obj", none, Order::none, ""},
+        // its cheek within the identifying threshold of the reference
+        {SAMPLES_DIR "/business-morph.obj", {100, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}}, Order::business,
+         "100 times the Poser head's size"},
+        {OTHERHEAD_DIR "/other-business-head.obj", {100, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}}, Order::none,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.words);
+        LoadedHead L;
+        load(L, c.file);
+        apply(L.m, c.mv);
+        Likeness like = lookslike(builtin(), L);
+        EXPECT_EQ(like.order, c.order);
+        EXPECT_EQ(isorder(like.order) ? placementwords(like.placed) : "", c.words);
+        if (isorder(like.order)) {
+            EXPECT_LT(like.placed.after, sameheaddist);
+        }
     }
 }

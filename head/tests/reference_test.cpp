@@ -33,16 +33,15 @@ struct ReferenceHead : testing::Test {
         freshsettings();
         rec::reset();
     }
-    void TearDown() override { usebuiltin(); }
 
     // Keeps the head of file, told real in the given order, as the reference.
     static void keepfrom(const std::string& file, Order order) {
         LoadedHead L;
-        ASSERT_EQ(loadhead(L, file.c_str(), false), headFound);
+        ASSERT_EQ(loadhead(builtin(), L, file.c_str(), false), headFound);
         std::vector<XYZ> pos;
         std::vector<std::string> why;
-        ASSERT_EQ(realhead(L.m, L.HP.data(), pos, why), order);
-        ASSERT_EQ(keephead(L.m, L.PH.data(), L.head, order, pos), "");
+        ASSERT_EQ(realhead(L, pos, why), order);
+        ASSERT_EQ(keephead(L, order, pos), "");
     }
 };
 
@@ -63,21 +62,21 @@ TEST_F(ReferenceHead, TellsTheRealHeadAndItsOrder) {
     for (auto& r : rows) {
         SCOPED_TRACE(r.file);
         LoadedHead L;
-        ASSERT_EQ(loadhead(L, r.file.c_str(), false), headFound);
+        ASSERT_EQ(loadhead(builtin(), L, r.file.c_str(), false), headFound);
         std::vector<XYZ> pos;
         std::vector<std::string> why;
-        EXPECT_EQ(realhead(L.m, L.HP.data(), pos, why), r.order);
+        EXPECT_EQ(realhead(L, pos, why), r.order);
         EXPECT_TRUE(why.empty());
-        EXPECT_EQ(isbuiltinhead(L.m, L.HP.data()), r.builtin);
+        EXPECT_EQ(isbuiltinhead(L), r.builtin);
         EXPECT_EQ(L.type, r.builtin ? r.order : Order::none);  // the stand-in tells only itself
     }
     std::string shifted = path("shifted.obj");
     spit(shifted, modelObj(Order::business, 0, 0, 0.01).text());
     LoadedHead S;
-    ASSERT_EQ(loadhead(S, shifted.c_str(), false), headFound);
+    ASSERT_EQ(loadhead(builtin(), S, shifted.c_str(), false), headFound);
     std::vector<XYZ> pos;
     std::vector<std::string> why;
-    EXPECT_EQ(realhead(S.m, S.HP.data(), pos, why), Order::none);
+    EXPECT_EQ(realhead(S, pos, why), Order::none);
     ASSERT_FALSE(why.empty());
     EXPECT_EQ(why.front(), "in Business order: x runs from -0.02856 to 0.04856, not from -0.03856 to 0.03856");
     EXPECT_EQ(why.back().rfind("in Nude order: ", 0), 0u);
@@ -98,20 +97,26 @@ TEST_F(ReferenceHead, KeptHeadIsBusinessOrderAndUsedAtStart) {
     EXPECT_EQ(flines(text), flines(business));
     EXPECT_NE(text.find("\nv -0.020263 0.704144 0.032351\n"), std::string::npos);
 
-    EXPECT_EQ(setupreference(), "");
-    EXPECT_EQ(reference.kind, refKept);
-    EXPECT_EQ(reference.file, kept);
+    std::string said;
+    Reference ref = startreference(said);
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(ref.kind, refKept);
+    EXPECT_EQ(ref.file, kept);
     LoadedHead B;
-    ASSERT_EQ(loadhead(B, other("other-business-model.obj").c_str(), false), headFound);
+    ASSERT_EQ(loadhead(ref, B, other("other-business-model.obj").c_str(), false), headFound);
     EXPECT_EQ(B.type, Order::business);
     LoadedHead S;
-    ASSERT_EQ(loadhead(S, (std::string(SAMPLES_DIR) + "/business-model.obj").c_str(), false), headFound);
+    ASSERT_EQ(loadhead(ref, S, (std::string(SAMPLES_DIR) + "/business-model.obj").c_str(), false), headFound);
     EXPECT_EQ(S.type, Order::none);
+    // the built-in head is a value of its own, untouched by the kept one
+    LoadedHead T;
+    ASSERT_EQ(loadhead(builtin(), T, (std::string(SAMPLES_DIR) + "/business-model.obj").c_str(), false), headFound);
+    EXPECT_EQ(T.type, Order::business);
 
     EXPECT_EQ(forgethead(), "");
     EXPECT_FALSE(exists(kept));
-    EXPECT_EQ(setupreference(), "");
-    EXPECT_EQ(reference.kind, refBuiltin);
+    EXPECT_EQ(startreference(said).kind, refBuiltin);
+    EXPECT_EQ(said, "");
 }
 
 // A damaged kept head is not used, and the message names the file and the
@@ -137,16 +142,18 @@ TEST_F(ReferenceHead, DamagedKeptHeadFallsBack) {
         std::filesystem::remove_all(kept);
         if (r.text.empty()) std::filesystem::create_directory(kept);
         else spit(kept, r.text);
-        std::string said = setupreference();
+        std::string said;
+        Reference ref = startreference(said);
         EXPECT_EQ(said.rfind("I can't use the reference head kept in " + kept + " (", 0), 0u) << said;
         EXPECT_NE(said.find(r.says), std::string::npos) << said;
         EXPECT_NE(said.find("), so I use my built-in head instead"), std::string::npos) << said;
-        EXPECT_EQ(reference.kind, refBuiltin);
-        EXPECT_EQ(bv[1].z, builtinbv[1].z);
+        EXPECT_EQ(ref.kind, refBuiltin);
+        EXPECT_EQ(ref.bv[1].z, builtinbv[1].z);
     }
     std::filesystem::remove_all(kept);
-    EXPECT_EQ(setupreference(), "");
-    EXPECT_EQ(reference.kind, refBuiltin);
+    std::string said = "not cleared";
+    EXPECT_EQ(startreference(said).kind, refBuiltin);
+    EXPECT_EQ(said, "");
 }
 
 #ifndef _WIN32
@@ -162,8 +169,9 @@ TEST_F(ReferenceHead, WhereTheHeadIsKept) {
     EXPECT_EQ(keptheadfile(), "/home/someone/.config/zembrako/reference-head.obj");
     unsetenv("HOME");
     EXPECT_EQ(keptheadfile(), "");
-    EXPECT_EQ(setupreference(), "");
-    EXPECT_EQ(reference.kind, refBuiltin);
+    std::string said;
+    EXPECT_EQ(startreference(said).kind, refBuiltin);
+    EXPECT_EQ(said, "");
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
 }

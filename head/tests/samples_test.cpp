@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "head/head.h"
+#include "head/tests/headfixture.h"
 #include "mesh/mesh.h"
 #include "platform/recording/recording.h"
+
+using headfix::builtin;
 
 namespace {
 
@@ -53,7 +56,6 @@ double dist(XYZ a, XYZ b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - 
 
 class Samples : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { makenv(); }
 };
 
 TEST_F(Samples, HeadsAndModelsScoreAsTheirOrder) {
@@ -72,7 +74,7 @@ TEST_F(Samples, HeadsAndModelsScoreAsTheirOrder) {
         Loaded s(c.file);
         ASSERT_GE(s.head, 0);
         ASSERT_EQ(int(s.HP.size()), HEADSIZE);
-        double own = s.headdist(c.order == 'b' ? bv : nv), other = s.headdist(c.order == 'b' ? nv : bv);
+        double own = s.headdist(c.order == 'b' ? builtin().bv.data() : builtin().nv.data()), other = s.headdist(c.order == 'b' ? builtin().nv.data() : builtin().bv.data());
         EXPECT_LT(own, 1e-9);
         EXPECT_NEAR(other, 0.0033358288, 1e-8);
         if (!c.parts) {
@@ -132,8 +134,8 @@ TEST_F(Samples, MorphTargetsAreHeadsWithACheekMoved) {
         Loaded s(order == 'b' ? "business-morph.obj" : "nude-morph.obj");
         EXPECT_EQ(s.head, -1);
         ASSERT_EQ(s.m.np, HEADSIZE);
-        const XYZ* own = order == 'b' ? bv : nv;
-        const XYZ* other = order == 'b' ? nv : bv;
+        const XYZ* own = order == 'b' ? builtin().bv.data() : builtin().nv.data();
+        const XYZ* other = order == 'b' ? builtin().nv.data() : builtin().bv.data();
         int displaced = 0, moved = 0, nearer = 0;
         double most = 0;
         for (int h = 0; h < HEADSIZE; h++) {

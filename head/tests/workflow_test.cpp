@@ -44,7 +44,7 @@ TEST(Workflow, LoadheadResults) {
         SCOPED_TRACE(r.name);
         rec::reset();
         LoadedHead L;
-        EXPECT_EQ(loadhead(L, file(r.name, r.text).c_str(), r.whole), r.want);
+        EXPECT_EQ(loadhead(builtin(), L, file(r.name, r.text).c_str(), r.whole), r.want);
         EXPECT_EQ(L.marked, r.marked);
         EXPECT_EQ(L.type, r.type);
         EXPECT_EQ(L.HP.size(), r.want == headFound ? size_t(HEADSIZE) : 0u);
@@ -59,26 +59,26 @@ TEST(Workflow, LoadheadResults) {
 // the mesh in memory is as it came after each write.
 TEST(Workflow, WriteinorderRoundTripsAndRestores) {
     LoadedHead L;
-    ASSERT_EQ(loadhead(L, file("b.obj", modelObj(Order::business, 3, 4).text()).c_str(), false), headFound);
+    ASSERT_EQ(loadhead(builtin(), L, file("b.obj", modelObj(Order::business, 3, 4).text()).c_str(), false), headFound);
     std::vector<Point> before(L.m.point, L.m.point + L.m.np);
     std::string b = path("b-out.obj"), n = path("n-out.obj");
-    ASSERT_EQ(writeinorder(L.m, L.HP.data(), L.PH.data(), Order::business, Order::business, b.c_str()), writeDone);
-    ASSERT_EQ(writeinorder(L.m, L.HP.data(), L.PH.data(), Order::business, Order::nude, n.c_str()), writeDone);
+    ASSERT_EQ(writeinorder(L, Order::business, Order::business, b.c_str()), writeDone);
+    ASSERT_EQ(writeinorder(L, Order::business, Order::nude, n.c_str()), writeDone);
     EXPECT_EQ(std::memcmp(before.data(), L.m.point, before.size() * sizeof(Point)), 0);
     EXPECT_NE(slurp(b), slurp(n));
 
     LoadedHead N;
-    ASSERT_EQ(loadhead(N, n.c_str(), false), headFound);
+    ASSERT_EQ(loadhead(builtin(), N, n.c_str(), false), headFound);
     EXPECT_EQ(N.type, Order::nude);
     std::string back = path("back.obj");
-    ASSERT_EQ(writeinorder(N.m, N.HP.data(), N.PH.data(), Order::nude, Order::business, back.c_str()), writeDone);
+    ASSERT_EQ(writeinorder(N, Order::nude, Order::business, back.c_str()), writeDone);
     EXPECT_EQ(slurp(back), slurp(b));
 }
 
 // No memory for the snapshot: nothing written, the allocator's shortfall told.
 TEST(Workflow, WriteinorderWithoutMemory) {
     LoadedHead L;
-    ASSERT_EQ(loadhead(L, file("m.obj", modelObj(Order::business, 0, 0).text()).c_str(), false), headFound);
+    ASSERT_EQ(loadhead(builtin(), L, file("m.obj", modelObj(Order::business, 0, 0).text()).c_str(), false), headFound);
     auto* old = MemRealloc;
     MemRealloc = [](void*, size_t) -> void* { return nullptr; };
     std::string out = path("never.obj");
@@ -86,7 +86,7 @@ TEST(Workflow, WriteinorderWithoutMemory) {
     WriteResult r;
     {
         Shortfalls growth(said);
-        r = writeinorder(L.m, L.HP.data(), L.PH.data(), Order::business, Order::nude, out.c_str());
+        r = writeinorder(L, Order::business, Order::nude, out.c_str());
     }
     MemRealloc = old;
     EXPECT_EQ(r, writeNoMemory);
@@ -114,7 +114,7 @@ TEST(Workflow, LoadheadAsksOnlyWhenTheWholeObjectMayBeTheHead) {
         SCOPED_TRACE(r.name);
         LoadedHead L;
         int asked = 0;
-        HeadResult got = loadhead(L, file(r.name, r.text).c_str(), [&](LoadedHead& H) {
+        HeadResult got = loadhead(builtin(), L, file(r.name, r.text).c_str(), [&](LoadedHead& H) {
             asked++;
             EXPECT_EQ(H.m.np, HEADSIZE);
             return r.answer;
@@ -133,8 +133,8 @@ TEST(Workflow, MapsWithoutMemoryAndTheReferenceMappedToItself) {
     MemRealloc = [](void* p, size_t n) { return n == failSize ? nullptr : realloc(p, n); };
     LoadedHead L, R;
     Failures said;
-    HeadResult got = loadhead(L, file("nomaps.obj", modelObj(Order::business, 5, 7).text()).c_str(), false);
-    bool ref = loadreference(R, said);
+    HeadResult got = loadhead(builtin(), L, file("nomaps.obj", modelObj(Order::business, 5, 7).text()).c_str(), false);
+    bool ref = loadreference(builtin(), R, said);
     MemRealloc = old;
     EXPECT_EQ(got, noMapMemory);
     EXPECT_TRUE(L.HP.empty() && L.PH.empty());
@@ -145,7 +145,7 @@ TEST(Workflow, MapsWithoutMemoryAndTheReferenceMappedToItself) {
 
     LoadedHead S;
     said.clear();
-    ASSERT_TRUE(loadreference(S, said));
+    ASSERT_TRUE(loadreference(builtin(), S, said));
     EXPECT_TRUE(said.empty());
     EXPECT_EQ(S.head, -1);
     ASSERT_EQ(S.m.np, HEADSIZE);

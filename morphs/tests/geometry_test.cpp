@@ -13,8 +13,11 @@
 #include "morphs/geometry.h"
 #include "morphs/tests/figurefixture.h"
 #include "morphs/tests/foreigngzip.h"
+#include "head/tests/headfixture.h"
 
 namespace fs = std::filesystem;
+
+using headfix::builtin;
 
 namespace {
 
@@ -58,7 +61,6 @@ protected:
     fs::path dir = fs::temp_directory_path() / ("zembrako-geometry-" + std::to_string(getpid()));
     void SetUp() override {
         fs::remove_all(dir);
-        usebuiltin();
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -177,7 +179,7 @@ TEST_F(Geometry, TellsTheFiguresOwnHead) {
         std::string f = put(r.name, r.bytes);
         LoadedHead L;
         std::vector<XYZ> pos;
-        EXPECT_EQ(geometryhead(f.c_str(), L, pos), r.order);
+        EXPECT_EQ(geometryhead(builtin(), f.c_str(), L, pos), r.order);
         if (r.order == Order::none) continue;
         // note: Business positions whichever order the geometry has
         ASSERT_EQ(pos.size(), size_t(HEADSIZE));

@@ -20,9 +20,12 @@
 #include "head/faces.h"
 #include "head/head.h"
 #include "morphs/morphs.h"
+#include "head/tests/headfixture.h"
 #include "morphs/tests/told.h"
 #include "morphs/order.h"
 #include "platform/recording/recording.h"
+
+using headfix::builtin;
 
 namespace {
 
@@ -91,14 +94,14 @@ struct Generator {
     // A renumbered vertex or one of its neighbours.
     int nearrenumbered() {
         int v = renumberedvertex();
-        int b = refedges.first[size_t(v)], k = refedges.first[size_t(v) + 1] - b;
-        return rng() % 2 || !k ? v : refedges.nbr[size_t(b + pick(k))];
+        int b = builtin().edges.first[size_t(v)], k = builtin().edges.first[size_t(v) + 1] - b;
+        return rng() % 2 || !k ? v : builtin().edges.nbr[size_t(b + pick(k))];
     }
     // Adds w(distance from vertex c) times a direction to every vertex
     // where w is not zero.
     template <class W> void add(std::vector<XYZ>& D, int c, const XYZ& dir, W w) {
         for (int v = 0; v < HEADSIZE; v++) {
-            double x = w(std::sqrt(dist2(bv[v], bv[c])), v);
+            double x = w(std::sqrt(dist2(builtin().bv[v], builtin().bv[c])), v);
             if (x == 0) continue;
             D[size_t(v)].x += x * dir.x, D[size_t(v)].y += x * dir.y, D[size_t(v)].z += x * dir.z;
         }
@@ -115,7 +118,7 @@ struct Generator {
             double s = width ? width : uniform(0.005, 0.02), h = height ? height : uniform(1 * mm, 6 * mm);
             XYZ dir = direction();
             for (int v = 0; v < HEADSIZE; v++) {
-                double w = h * std::exp(-dist2(bv[v], bv[c]) / (2 * s * s));
+                double w = h * std::exp(-dist2(builtin().bv[v], builtin().bv[c]) / (2 * s * s));
                 if (w < h * 1e-3) continue;
                 D[size_t(v)].x += w * dir.x + normal(h * rough);
                 D[size_t(v)].y += w * dir.y + normal(h * rough);
@@ -144,8 +147,8 @@ struct Generator {
         XYZ across = direction(), dir = direction();
         double depth = uniform(1 * mm, 5 * mm), length = uniform(4, 12) * edge;
         add(D, c, dir, [&](double r, int v) {
-            double a = std::fabs((bv[v].x - bv[c].x) * across.x + (bv[v].y - bv[c].y) * across.y +
-                                 (bv[v].z - bv[c].z) * across.z);
+            double a = std::fabs((builtin().bv[v].x - builtin().bv[c].x) * across.x + (builtin().bv[v].y - builtin().bv[c].y) * across.y +
+                                 (builtin().bv[v].z - builtin().bv[c].z) * across.z);
             return r < length && a < edge / 2 ? depth : 0.0;
         });
         return D;
@@ -170,8 +173,8 @@ struct Generator {
     std::vector<XYZ> pair() {
         int c = renumberedvertex();
         std::vector<XYZ> D = bumps(c, 10 * edge / 4, 1.0 / 50, 1 * mm);
-        int b = refedges.first[size_t(c)], k = refedges.first[size_t(c) + 1] - b;
-        int o = rng() % 2 ? n2b[c] - 1 : refedges.nbr[size_t(b + pick(k))];
+        int b = builtin().edges.first[size_t(c)], k = builtin().edges.first[size_t(c) + 1] - b;
+        int o = rng() % 2 ? n2b[c] - 1 : builtin().edges.nbr[size_t(b + pick(k))];
         for (int v : {c, o}) {
             XYZ dir = direction();
             D[size_t(v)].x += 5 * mm * dir.x, D[size_t(v)].y += 5 * mm * dir.y, D[size_t(v)].z += 5 * mm * dir.z;
@@ -187,7 +190,7 @@ struct Generator {
         std::vector<XYZ> D(HEADSIZE, XYZ{0, 0, 0});
         int c = pick(HEADSIZE);
         for (int v = 0; v < HEADSIZE; v++)
-            if (dist2(bv[v], bv[c]) < 0.02 * 0.02) D[size_t(v)] = XYZ{normal(0.001), normal(0.001), normal(0.001)};
+            if (dist2(builtin().bv[v], builtin().bv[c]) < 0.02 * 0.02) D[size_t(v)] = XYZ{normal(0.001), normal(0.001), normal(0.001)};
         return D;
     }
 };
@@ -220,8 +223,8 @@ std::vector<std::vector<int>> places() {
     auto moved = [](int v) { return b2n[v] != v + 1; };
     for (int v = 0; v < HEADSIZE; v++) {
         int one = moved(v) ? v : -1;
-        for (int32_t i = refedges.first[size_t(v)]; i < refedges.first[size_t(v) + 1]; i++) {
-            int u = refedges.nbr[size_t(i)];
+        for (int32_t i = builtin().edges.first[size_t(v)]; i < builtin().edges.first[size_t(v) + 1]; i++) {
+            int u = builtin().edges.nbr[size_t(i)];
             if (!moved(u)) continue;
             if (one < 0) one = u;
             else up[size_t(root(u))] = root(one);
@@ -234,8 +237,8 @@ std::vector<std::vector<int>> places() {
         int& n = number[size_t(root(v))];
         if (n < 0) n = int(P.size()), P.emplace_back();
         P[size_t(n)].push_back(v);
-        for (int32_t i = refedges.first[size_t(v)]; i < refedges.first[size_t(v) + 1]; i++)
-            P[size_t(n)].push_back(refedges.nbr[size_t(i)]);
+        for (int32_t i = builtin().edges.first[size_t(v)]; i < builtin().edges.first[size_t(v) + 1]; i++)
+            P[size_t(n)].push_back(builtin().edges.nbr[size_t(i)]);
     }
     return P;
 }
@@ -243,7 +246,7 @@ std::vector<std::vector<int>> places() {
 // Whether every vertex within r of vertex c keeps its number.
 bool farfromrenumbered(int c, double r) {
     for (int v = 0; v < HEADSIZE; v++)
-        if (b2n[v] != v + 1 && dist2(bv[v], bv[c]) < r * r) return false;
+        if (b2n[v] != v + 1 && dist2(builtin().bv[v], builtin().bv[c]) < r * r) return false;
     return true;
 }
 
@@ -252,7 +255,7 @@ std::vector<MorphOrder> tell(const std::string& text) {
     Morphs f;
     f.text = text;
     EXPECT_EQ(parsemorphs(f, said), 1) << (told().empty() ? "" : told()[0].caption);
-    return tellmorphs(f);
+    return tellmorphs(builtin(), f);
 }
 
 }  // namespace
@@ -367,10 +370,10 @@ TEST(MorphOrder, MixturesAndOtherOrderEditsAreNeverGivenTheWrongOrder) {
                     if (two) {
                         std::vector<XYZ> A = g.bumps(), B = g.bumps(), A1 = A, B1 = B;
                         XYZ dir = g.direction();
-                        const XYZ& c = bv[g.renumberedvertex()];
+                        const XYZ& c = builtin().bv[g.renumberedvertex()];
                         double width = k == "blend" ? g.uniform(0.002, 0.01) : 0;
                         for (int v = 0; v < HEADSIZE; v++) {
-                            double t = dot3(XYZ{bv[v].x - c.x, bv[v].y - c.y, bv[v].z - c.z}, dir);
+                            double t = dot3(XYZ{builtin().bv[v].x - c.x, builtin().bv[v].y - c.y, builtin().bv[v].z - c.z}, dir);
                             double w = width ? 1 / (1 + std::exp(-t / width)) : t > 0;
                             XYZ &x = A[size_t(v)], &y = B[size_t(v)];
                             x = XYZ{w * x.x, w * x.y, w * x.z}, y = XYZ{(1 - w) * y.x, (1 - w) * y.y, (1 - w) * y.z};
@@ -569,7 +572,7 @@ TEST(MorphOrder, OnlyHeadMorphsAreToldAndNamedAsTheFileNamesThem) {
              "targetGeom Small\n{\nnumbDeltas 12\ndeltas\n{\nd 1 0 0.001 0\n}\n}\nvalueParm\n{\nnumbDeltas 3502\n}\n}\n}\n"
              "actor neck:1\n{\nchannels\n{\ntargetGeom Smile\n{\nnumbDeltas 3502\ndeltas\n{\nd 119 0 0.001 0\n}\n}\n}\n}\n";
     ASSERT_EQ(parsemorphs(f, said), 1);
-    std::vector<MorphOrder> m = tellmorphs(f);
+    std::vector<MorphOrder> m = tellmorphs(builtin(), f);
     ASSERT_EQ(m.size(), size_t(2));
     EXPECT_EQ(morphname(f, m[0].channel), "head:2 Smile");
     EXPECT_EQ(morphname(f, m[1].channel), "head:2");

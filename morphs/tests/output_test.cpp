@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "head/head.h"
+#include "head/tests/headfixture.h"
 #include "morphs/output.h"
 #include "morphs/tests/pmdfixture.h"
 #include "morphs/tests/posergen.h"
@@ -42,7 +43,7 @@ protected:
     void read(Package& p, std::vector<PackageMorph>& morphs, const std::string& file) {
         Failures said;
         ASSERT_EQ(readpackage(p, file.c_str(), said), 1);
-        ASSERT_TRUE(tellpackage(p, morphs, said));
+        ASSERT_TRUE(tellpackage(headfix::builtin(), p, morphs, said));
         ASSERT_TRUE(said.empty());
     }
 };
@@ -117,7 +118,7 @@ TEST_F(PoserOutput, NothingGoesOverAFileRead) {
         PoserPlan plan = planposer(p, told, Order::nude, said);
         ASSERT_EQ(plan.stop, poserGoes);
         std::vector<std::string> inputs = {in, other};
-        PoserWritten W = writeposer(p, plan, Order::nude, r.out.c_str(), inputs, said);
+        PoserWritten W = writeposer(headfix::builtin(), p, plan, Order::nude, r.out.c_str(), inputs, said);
         EXPECT_EQ(W.stop, r.stop);
         EXPECT_EQ(W.over, r.over);
         EXPECT_EQ(W.read, r.read);

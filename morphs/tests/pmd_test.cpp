@@ -11,6 +11,7 @@
 
 #include "head/head.h"
 #include "morphs/morphs.h"
+#include "head/tests/headfixture.h"
 #include "morphs/tests/told.h"
 #include "morphs/order.h"
 #include "morphs/pmd.h"
@@ -20,6 +21,8 @@
 #include "platform/recording/recording.h"
 
 namespace fs = std::filesystem;
+
+using headfix::builtin;
 
 namespace {
 
@@ -103,7 +106,7 @@ Morphs inlinemorphs(const std::string& text) {
 
 TEST_F(Pmd, HeadMorphsInABinaryFileAreWhatInlineOnesAre) {
     Morphs inl = inlinemorphs(business);
-    std::vector<MorphOrder> want = tellmorphs(inl);
+    std::vector<MorphOrder> want = tellmorphs(builtin(), inl);
     ASSERT_EQ(want.size(), 2u);
     static XYZ a[HEADSIZE], b[HEADSIZE];
     for (const Layout& L : layouts) {
@@ -114,7 +117,7 @@ TEST_F(Pmd, HeadMorphsInABinaryFileAreWhatInlineOnesAre) {
         ASSERT_EQ(readmorphs(f, file.c_str(), said), 1) << (told().empty() ? "" : told()[0].caption);
         EXPECT_TRUE(told().empty());
         EXPECT_EQ(fs::path(f.pmdfile), dir / L.pmd);
-        std::vector<MorphOrder> told = tellmorphs(f);
+        std::vector<MorphOrder> told = tellmorphs(builtin(), f);
         ASSERT_EQ(told.size(), want.size());
         for (size_t i = 0; i < told.size(); i++) {
             EXPECT_EQ(morphname(f, told[i].channel), morphname(inl, want[i].channel));
@@ -322,7 +325,7 @@ TEST_F(Pmd, ChannelsFindTheirTargets) {
         ASSERT_EQ(readmorphs(f, file.c_str(), said), 1) << failuretext(said[0]);
         EXPECT_EQ(f.channels[0].target, 1);
         EXPECT_EQ(f.channels[1].target, 0);
-        std::vector<MorphOrder> told = tellmorphs(f);
+        std::vector<MorphOrder> told = tellmorphs(builtin(), f);
         ASSERT_EQ(told.size(), 2u);
         EXPECT_EQ(told[0].order, Order::nude);
         EXPECT_EQ(told[1].order, Order::business);
@@ -353,7 +356,7 @@ TEST_F(Pmd, ABinaryFileAloneIsToldAndConverted) {
     ASSERT_EQ(f.channels.size(), 3u);
     EXPECT_EQ(morphname(f, 0), "head Cheek");
     EXPECT_EQ(morphname(f, 2), "lEye Blink");
-    std::vector<MorphOrder> told = tellmorphs(f), want = tellmorphs(inlinemorphs(business));
+    std::vector<MorphOrder> told = tellmorphs(builtin(), f), want = tellmorphs(builtin(), inlinemorphs(business));
     ASSERT_EQ(told.size(), 2u);
     for (size_t i = 0; i < 2; i++) EXPECT_EQ(told[i].order, want[i].order);
     std::string out;
@@ -369,7 +372,7 @@ TEST_F(Pmd, ABinaryFileNamedButNotClaimed) {
     Morphs f;
     ASSERT_EQ(readmorphs(f, (dir / "p/Inject.pz2").string().c_str(), said), 1);
     ASSERT_EQ(f.channels.size(), 3u);
-    std::vector<MorphOrder> told = tellmorphs(f);
+    std::vector<MorphOrder> told = tellmorphs(builtin(), f);
     ASSERT_EQ(told.size(), 2u);
     EXPECT_EQ(morphname(f, told[1].channel), "head BrowUp");
     EXPECT_EQ(told[1].order, Order::business);

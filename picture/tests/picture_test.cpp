@@ -5,13 +5,14 @@
 #include <cstring>
 #include <string>
 
+#include "head/workflow.h"
 #include "picture/picture.h"
 
 namespace {
 
-// A morph view: the title needs a mesh, not its contents.
-PaintView morphview(const mesh& m, ViewMode mode, Order order, bool given) {
-    PaintView V = {&m, nullptr, nullptr, -1, mode, ViewAxis::x, orderonly(order), "c.cr2"};
+// A morph view: the title needs a loaded head, not its contents.
+PaintView morphview(const LoadedHead& L, ViewMode mode, Order order, bool given) {
+    PaintView V = {&L, nullptr, mode, ViewAxis::x, orderonly(order), "c.cr2"};
     V.morph.assign(HEADSIZE, XYZ{0, 0, 0});
     V.morphname = "head:1 Smile, 1 of 2";
     V.morphorder = order;
@@ -37,11 +38,11 @@ TEST(Picture, MorphTitles) {
         {ViewMode::nude, Order::unsure, false, "order unsure: deltas read as Nude" + tail},
         {ViewMode::help, Order::either, true, "the same in either order (as you told me): help"},
     };
-    OwnedMesh m;
+    LoadedHead L;
     for (auto& r : rows) {
         SCOPED_TRACE(r.title);
         char title[titlecap];
-        EXPECT_EQ(PaintPicture(morphview(m, r.mode, r.order, r.given), {0, 0, 100, 100}, 1, nullptr, title), 1);
+        EXPECT_EQ(PaintPicture(morphview(L, r.mode, r.order, r.given), {0, 0, 100, 100}, 1, nullptr, title), 1);
         EXPECT_EQ(title, head + r.title);
     }
 }
@@ -49,9 +50,9 @@ TEST(Picture, MorphTitles) {
 // A name longer than a title holds: the title is its first titlecap - 1
 // bytes, and nothing is written past it.
 TEST(Picture, LongTitleIsCut) {
-    OwnedMesh m;
+    LoadedHead L;
     std::string name(2 * titlecap, 'a');
-    PaintView V = {&m, nullptr, nullptr, -1, ViewMode::help, ViewAxis::x, Order::business, name.c_str()};
+    PaintView V = {&L, nullptr, ViewMode::help, ViewAxis::x, Order::business, name.c_str()};
     char title[titlecap + 1];
     title[titlecap] = 'x';
     EXPECT_EQ(PaintPicture(V, {0, 0, 0, 0}, 0, nullptr, title), 1);
