@@ -4,13 +4,10 @@
 // every line belongs to exactly one block, however long it is.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
-#include <vector>
 
 #include "mesh/mesh.h"
 #include "mesh/objlines.h"
@@ -122,25 +119,4 @@ BlockEnd BlockFile::lines(int64_t from, int64_t to, size_t chunk, F&& line) {
         }
         if (pos + int64_t(p) >= to) return blockDone;
     }
-}
-
-// Runs work(worker, block) for every block in [0, blocks), each once, on up
-// to `workers` threads (the calling one among them), blocks taken in order.
-// Fewer threads run when no more can be started.
-template <class F>
-void parallel(int workers, int blocks, F&& work) {
-    std::atomic<int> next{0};
-    auto run = [&](int w) {
-        for (int b; (b = next.fetch_add(1, std::memory_order_relaxed)) < blocks;) work(w, b);
-    };
-    std::vector<std::thread> threads;
-    for (int w = 1; w < workers && w < blocks; w++) {
-        try {
-            threads.emplace_back(run, w);
-        } catch (...) {
-            break;
-        }
-    }
-    run(0);
-    for (std::thread& t : threads) t.join();
 }

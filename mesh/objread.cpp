@@ -21,8 +21,10 @@
 #include "mesh/gzip.h"
 #include "mesh/mesh.h"
 #include "mesh/objblocks.h"
+#include "mesh/objread.h"
 #include "mesh/objlines.h"
 #include "mesh/objnumbers.h"
+#include "mesh/workers.h"
 #include "mesh/wholefile.h"
 #include "platform/files/files.h"
 

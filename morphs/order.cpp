@@ -11,7 +11,7 @@
 #include "head/faces.h"
 #include "head/head.h"
 #include "head/reference.h"
-#include "mesh/objblocks.h"
+#include "mesh/workers.h"
 #include "mesh/objnumbers.h"
 #include "platform/files/files.h"
 

@@ -12,8 +12,10 @@
 
 
 #include "mesh/failure.h"
-#include "mesh/objblocks.h"
+#include "mesh/mesh.h"
+#include "mesh/objlines.h"
 #include "mesh/objnumbers.h"
+#include "mesh/workers.h"
 #include "platform/files/files.h"
 #include "morphs/bytes.h"
 #include "morphs/morphs.h"
