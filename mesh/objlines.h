@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // Space, tab and every control byte separate tokens (line ends too: a line
 // reaches its tokenizer without them).
 inline bool issep(unsigned char c) { return c <= 32; }
@@ -107,6 +111,41 @@ inline long long tokens(const char* p, const char* e) {
         prev = cur;
     }
     return m;
+}
+
+// The 64 bytes at p as bit masks, a bit a byte (bit i for p[i]): the
+// separators, and the line ends (LF and CR).
+struct ByteMasks {
+    uint64_t sep, end;
+};
+inline ByteMasks bytemasks(const char* p) {
+    ByteMasks m{0, 0};
+#ifdef __SSE2__
+    const __m128i space = _mm_set1_epi8(32), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (int k = 0; k < 4; k++) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        __m128i sep = _mm_cmpeq_epi8(_mm_min_epu8(x, space), x);
+        __m128i end = _mm_or_si128(_mm_cmpeq_epi8(x, lf), _mm_cmpeq_epi8(x, cr));
+        m.sep |= uint64_t(unsigned(_mm_movemask_epi8(sep))) << (16 * k);
+        m.end |= uint64_t(unsigned(_mm_movemask_epi8(end))) << (16 * k);
+    }
+#else
+    for (int i = 0; i < 64; i++) {
+        unsigned char c = static_cast<unsigned char>(p[i]);
+        m.sep |= uint64_t(issep(c)) << i;
+        m.end |= uint64_t(c == '\n' || c == '\r') << i;
+    }
+#endif
+    return m;
+}
+
+// The set bits of x, without std::popcount (a library call where POPCNT is
+// not allowed).
+inline int bitcount(uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555ULL;
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return int((x * 0x0101010101010101ULL) >> 56);
 }
 
 // A line ends at LF or CR; cr says whether [p, e) may hold a CR at all.
