@@ -48,8 +48,9 @@ struct BlockFile {
     // most read at a time within the range. line returns false to stop.
     template <class F>
     BlockEnd lines(int64_t from, int64_t to, size_t chunk, F&& line);
-    // The same lines as lines() gives, as runs: run(b, e) for stretches of
-    // whole lines, each with its line end but the file's last, in order.
+    // The same lines as lines() gives, as runs: run(b, e, offset) for
+    // stretches of whole lines, each with its line end but the file's last,
+    // in order, b being at the file's byte offset.
     // The bytes from e up to e + SLACK are readable. run returns false to
     // stop.
     template <class F>
@@ -176,7 +177,7 @@ BlockEnd BlockFile::runs(int64_t from, int64_t to, size_t chunk, F&& run) {
                     stop = i;
                     break;
                 }
-        if (stop > p && !run(buf + p, buf + stop)) return blockStopped;
+        if (stop > p && !run(buf + p, buf + stop, pos + int64_t(p))) return blockStopped;
         if (last) return blockDone;
         p = stop;
     }

@@ -139,6 +139,49 @@ inline ByteMasks bytemasks(const char* p) {
     return m;
 }
 
+// The line ends among the 64 bytes at p, a bit a byte.
+inline uint64_t endmask(const char* p) {
+#ifdef __SSE2__
+    uint64_t m = 0;
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (int k = 0; k < 4; k++) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        __m128i end = _mm_or_si128(_mm_cmpeq_epi8(x, lf), _mm_cmpeq_epi8(x, cr));
+        m |= uint64_t(unsigned(_mm_movemask_epi8(end))) << (16 * k);
+    }
+    return m;
+#else
+    return bytemasks(p).end;
+#endif
+}
+
+// Calls line(l, le, offset) for each line of the run [b, e) of whole lines
+// (see BlockFile::runs), le at its line end (or e for the file's last line),
+// offset its start's file offset, b being at off. The line ends are found
+// 64 bytes at a time: a search per line cost a call per line. False when
+// line returned false.
+template <class F>
+bool eachline(const char* b, const char* e, int64_t off, F&& line) {
+    const char* l = b;
+    for (const char* p = b; p < e; p += 64) {
+        size_t n = size_t(e - p);
+        uint64_t ends;
+        if (n >= 64) {
+            ends = endmask(p);
+        } else {
+            char tail[64] = {};
+            memcpy(tail, p, n);
+            ends = endmask(tail) & ((uint64_t(1) << n) - 1);
+        }
+        for (; ends; ends &= ends - 1) {
+            const char* le = p + std::countr_zero(ends);
+            if (!line(l, le, off + (l - b))) return false;
+            l = le + 1;
+        }
+    }
+    return l >= e || line(l, e, off + (l - b));
+}
+
 // The set bits of x, without std::popcount (a library call where POPCNT is
 // not allowed).
 inline int bitcount(uint64_t x) {

@@ -280,7 +280,7 @@ bool countblocks(Pass& pass, Failures& said, const char* file, std::vector<Block
     }
     parallel(pass.workers, int(nb), [&](int w, int b) {
         Counts& c = blocks[size_t(b)].n;
-        pass.runs(w, blocks[size_t(b)], [&c](const char* l, const char* e) {
+        pass.runs(w, blocks[size_t(b)], [&c](const char* l, const char* e, int64_t) {
             countrun(l, e, c);
             return true;
         });
@@ -595,7 +595,8 @@ bool readblocks(mesh& m, Pass& pass, std::vector<Block>& blocks) {
         Parser& p = *parsers[size_t(w)];
         Block& k = blocks[size_t(b)];
         p.start(k);
-        if (pass.lines(w, k, [&p](const char* l, const char* e, int64_t off) { return p.line(l, e, off); }) ==
+        auto line = [&p](const char* l, const char* e, int64_t off) { return p.line(l, e, off); };
+        if (pass.runs(w, k, [&line](const char* l, const char* e, int64_t off) { return eachline(l, e, off, line); }) ==
             blockFailed)
             return;
         p.finish();
