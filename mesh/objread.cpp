@@ -52,7 +52,17 @@ static FILE* openfile(const char* file, const char* shown, Failures& said) {
 // the normal number after the next '/' (0 for each one missing). Returns
 // the token's end.
 static inline const char* corner(const char* p, const char* e, long long c[3]) {
+    const char* start = p;
+    // note: the common corners, numbers and slashes alone, without a search
+    // for the slashes; anything else in the token goes the long way
     p = integer(p, e, &c[0]);
+    c[1] = c[2] = 0;
+    if (*p == '/') {
+        p = integer(p + 1, e, &c[1]);
+        if (*p == '/') p = integer(p + 1, e, &c[2]);
+    }
+    if (p == e || issep(static_cast<unsigned char>(*p))) return p;
+    p = integer(start, e, &c[0]);
     c[1] = c[2] = 0;
     for (int k = 1; k < 3; k++) {
         while (p < e && *p != '/' && !issep(static_cast<unsigned char>(*p))) ++p;
