@@ -1,11 +1,12 @@
 // Reading and writing a large OBJ file, against baselines over the same
 // bytes: a memchr line count, tinyobjloader reading the same file (a peer),
-// and an fprintf writer of the same lines. The reader runs with one worker
+// fast_obj reading it when the build has it (-DZEMBRAKO_PEERS), and an
+// fprintf writer of the same lines. The reader runs with one worker
 // and with one per core; a summary at the end gives, for each, its speed,
 // how many times faster than the peer and than the memchr count it is, and
 // the heap's peak during a read against the size of the mesh's records.
 //
-//   build/bench/obj_bench
+//   build/bench/obj_bench [FILE]   (FILE: another file to read than the grid)
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <tiny_obj_loader.h>
@@ -22,6 +23,14 @@
 #include "bench/grid.h"
 #include "bench/records.h"
 #include "mesh/mesh.h"
+#include "mesh/objread.h"
+#include "platform/files/files.h"
+
+#ifdef ZEMBRAKO_FAST_OBJ
+extern "C" {
+#include "fast_obj.h"
+}
+#endif
 
 static Failures said;  // what went wrong, not looked at
 
@@ -46,7 +55,7 @@ static void* tracking(void* p, size_t n) {
 }
 
 // Seconds per read of each reader, for the summary.
-static double memchrsecs, peersecs, readsecs[2], peakratio[2];
+static double memchrsecs, peersecs, fastsecs, readsecs[2], peakratio[2];
 
 static double secs(benchmark::State& st, std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / double(st.iterations());
@@ -84,6 +93,22 @@ static void BM_tinyobjloader(benchmark::State& st) {
     peersecs = secs(st, t0);
     st.SetBytesProcessed(int64_t(st.iterations() * inputsize));
 }
+
+#ifdef ZEMBRAKO_FAST_OBJ
+// fast_obj: one thread, one pass.
+static void BM_fast_obj(benchmark::State& st) {
+    auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : st) {
+        fastObjMesh* m = fast_obj_read(input.string().c_str());
+        if (!m) st.SkipWithError("fast_obj failed");
+        benchmark::DoNotOptimize(m);
+        if (m) fast_obj_destroy(m);
+    }
+    fastsecs = secs(st, t0);
+    st.SetBytesProcessed(int64_t(st.iterations() * inputsize));
+}
+BENCHMARK(BM_fast_obj)->Unit(benchmark::kMillisecond)->Iterations(3);
+#endif
 
 // Argument: the workers (0: one per core).
 static void BM_readOBJ(benchmark::State& st) {
@@ -170,8 +195,9 @@ BENCHMARK(BM_fprintf_writer)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char** argv) {
     dir = fs::temp_directory_path() / "zembrako-bench";
     fs::create_directories(dir);
-    input = dir / "grid.obj";
-    if (!fs::exists(input) && !makegrid(input.string().c_str(), 1000)) return 1;
+    benchmark::Initialize(&argc, argv);
+    input = argc > 1 ? fs::path(argv[1]) : dir / "grid.obj";
+    if (argc <= 1 && !fs::exists(input) && !makegrid(input.string().c_str(), 1000)) return 1;
     inputsize = fs::file_size(input);
     printf("input: %s, %.1f MB\n", input.string().c_str(), inputsize / 1e6);
 
@@ -179,18 +205,19 @@ int main(int argc, char** argv) {
     m.initialize(0);
     if (m.readOBJ(input.string().c_str(), said) != 1) return 1;
     loaded = &m;
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (peersecs > 0 && memchrsecs > 0)
-        for (int k = 0; k < 2; k++) {
-            if (readsecs[k] <= 0) continue;
-            unsigned cores = std::thread::hardware_concurrency();
-            printf("reader, %u worker%s: %.0f MB/s, %.2fx tinyobjloader's speed, %.2fx the memchr count's time, "
-                   "peak %.2fx the records\n",
-                   k ? cores : 1, k && cores != 1 ? "s" : "", double(inputsize) / readsecs[k] / 1e6,
-                   peersecs / readsecs[k], readsecs[k] / memchrsecs, peakratio[k]);
-        }
+    for (int k = 0; k < 2; k++) {
+        if (readsecs[k] <= 0) continue;
+        // note: the processors this process may use, as the reader counts them
+        unsigned cores = plat::Cores();
+        printf("reader, %u worker%s: %.0f MB/s", k ? cores : 1, k && cores != 1 ? "s" : "",
+               double(inputsize) / readsecs[k] / 1e6);
+        if (peersecs > 0) printf(", %.2fx tinyobjloader's speed", peersecs / readsecs[k]);
+        if (fastsecs > 0) printf(", %.2fx fast_obj's speed", fastsecs / readsecs[k]);
+        if (memchrsecs > 0) printf(", %.2fx the memchr count's time", readsecs[k] / memchrsecs);
+        printf(", peak %.2fx the records\n", peakratio[k]);
+    }
     fs::path w = dir / "written.obj", p = dir / "fprintf.obj";
     bool same = fs::exists(w) && fs::exists(p) && fs::file_size(w) == fs::file_size(p);
     if (same) {

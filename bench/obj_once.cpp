@@ -22,6 +22,7 @@
 #include "bench/grid.h"
 #include "bench/records.h"
 #include "mesh/mesh.h"
+#include "mesh/objread.h"
 
 static Failures said;  // what went wrong, not looked at
 

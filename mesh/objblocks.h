@@ -4,13 +4,10 @@
 // every line belongs to exactly one block, however long it is.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
-#include <vector>
 
 #include "mesh/mesh.h"
 #include "mesh/objlines.h"
@@ -51,6 +48,13 @@ struct BlockFile {
     // most read at a time within the range. line returns false to stop.
     template <class F>
     BlockEnd lines(int64_t from, int64_t to, size_t chunk, F&& line);
+    // The same lines as lines() gives, as runs: run(b, e, offset) for
+    // stretches of whole lines, each with its line end but the file's last,
+    // in order, b being at the file's byte offset.
+    // The bytes from e up to e + SLACK are readable. run returns false to
+    // stop.
+    template <class F>
+    BlockEnd runs(int64_t from, int64_t to, size_t chunk, F&& run);
 
 private:
     // note: plain realloc, no box: workers must not show messages. The
@@ -124,23 +128,57 @@ BlockEnd BlockFile::lines(int64_t from, int64_t to, size_t chunk, F&& line) {
     }
 }
 
-// Runs work(worker, block) for every block in [0, blocks), each once, on up
-// to `workers` threads (the calling one among them), blocks taken in order.
-// Fewer threads run when no more can be started.
 template <class F>
-void parallel(int workers, int blocks, F&& work) {
-    std::atomic<int> next{0};
-    auto run = [&](int w) {
-        for (int b; (b = next.fetch_add(1, std::memory_order_relaxed)) < blocks;) work(w, b);
-    };
-    std::vector<std::thread> threads;
-    for (int w = 1; w < workers && w < blocks; w++) {
-        try {
-            threads.emplace_back(run, w);
-        } catch (...) {
-            break;
+BlockEnd BlockFile::runs(int64_t from, int64_t to, size_t chunk, F&& run) {
+    int64_t pos = from ? from - 1 : 0;  // the file offset of buf[0]
+    if (from && !seek(pos)) return blockDone;  // note: as in lines()
+    size_t have = 0, p = 0;             // bytes in buf; the next line's start
+    bool first = from != 0, cr = false;
+    for (;;) {
+        if (p) {  // keep only the line that runs on
+            memmove(buf, buf + p, have - p);
+            pos += int64_t(p);
+            have -= p;
+            p = 0;
         }
+        int64_t left = to - (pos + int64_t(have));
+        size_t want = left > 0 ? (uint64_t(left) < chunk ? size_t(left) : chunk) : (have > TAILPIECE ? have : TAILPIECE);
+        if (!room(have + want + SLACK)) return blockFailed;
+        size_t n = fread(buf + have, 1, want, fp);
+        if (!cr && memchr(buf + have, '\r', n)) cr = true;
+        have += n;
+        bool eof = n < want;
+        memset(buf + have, 0, SLACK);
+        if (first) {
+            const char* q = lineend(buf, buf + have, cr);
+            if (!q) {
+                if (eof || pos + int64_t(have) >= to) return blockDone;
+                p = have;
+                continue;
+            }
+            p = size_t(q - buf) + 1;
+            first = false;
+        }
+        if (pos + int64_t(p) >= to) return blockDone;
+        // the block's last line ends at the first line end from the byte
+        // before the range's end; before it, runs end after the last line
+        // end read
+        size_t stop = p;
+        bool last = false;
+        if (to - pos <= int64_t(have)) {
+            size_t lim = size_t(to - pos) - 1;
+            const char* q = lineend(buf + (lim > p ? lim : p), buf + have, cr);
+            if (q) stop = size_t(q - buf) + 1, last = true;
+        }
+        if (!last && eof) stop = have, last = true;
+        if (!last)
+            for (size_t i = have; i > p; i--)
+                if (buf[i - 1] == '\n' || buf[i - 1] == '\r') {
+                    stop = i;
+                    break;
+                }
+        if (stop > p && !run(buf + p, buf + stop, pos + int64_t(p))) return blockStopped;
+        if (last) return blockDone;
+        p = stop;
     }
-    run(0);
-    for (std::thread& t : threads) t.join();
 }

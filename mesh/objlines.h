@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // Space, tab and every control byte separate tokens (line ends too: a line
 // reaches its tokenizer without them).
 inline bool issep(unsigned char c) { return c <= 32; }
@@ -107,6 +111,84 @@ inline long long tokens(const char* p, const char* e) {
         prev = cur;
     }
     return m;
+}
+
+// The 64 bytes at p as bit masks, a bit a byte (bit i for p[i]): the
+// separators, and the line ends (LF and CR).
+struct ByteMasks {
+    uint64_t sep, end;
+};
+inline ByteMasks bytemasks(const char* p) {
+    ByteMasks m{0, 0};
+#ifdef __SSE2__
+    const __m128i space = _mm_set1_epi8(32), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (int k = 0; k < 4; k++) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        __m128i sep = _mm_cmpeq_epi8(_mm_min_epu8(x, space), x);
+        __m128i end = _mm_or_si128(_mm_cmpeq_epi8(x, lf), _mm_cmpeq_epi8(x, cr));
+        m.sep |= uint64_t(unsigned(_mm_movemask_epi8(sep))) << (16 * k);
+        m.end |= uint64_t(unsigned(_mm_movemask_epi8(end))) << (16 * k);
+    }
+#else
+    for (int i = 0; i < 64; i++) {
+        unsigned char c = static_cast<unsigned char>(p[i]);
+        m.sep |= uint64_t(issep(c)) << i;
+        m.end |= uint64_t(c == '\n' || c == '\r') << i;
+    }
+#endif
+    return m;
+}
+
+// The line ends among the 64 bytes at p, a bit a byte.
+inline uint64_t endmask(const char* p) {
+#ifdef __SSE2__
+    uint64_t m = 0;
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (int k = 0; k < 4; k++) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        __m128i end = _mm_or_si128(_mm_cmpeq_epi8(x, lf), _mm_cmpeq_epi8(x, cr));
+        m |= uint64_t(unsigned(_mm_movemask_epi8(end))) << (16 * k);
+    }
+    return m;
+#else
+    return bytemasks(p).end;
+#endif
+}
+
+// Calls line(l, le, offset) for each line of the run [b, e) of whole lines
+// (see BlockFile::runs), le at its line end (or e for the file's last line),
+// offset its start's file offset, b being at off. The line ends are found
+// 64 bytes at a time: a search per line cost a call per line. False when
+// line returned false.
+template <class F>
+bool eachline(const char* b, const char* e, int64_t off, F&& line) {
+    const char* l = b;
+    for (const char* p = b; p < e; p += 64) {
+        size_t n = size_t(e - p);
+        uint64_t ends;
+        if (n >= 64) {
+            ends = endmask(p);
+        } else {
+            char tail[64] = {};
+            memcpy(tail, p, n);
+            ends = endmask(tail) & ((uint64_t(1) << n) - 1);
+        }
+        for (; ends; ends &= ends - 1) {
+            const char* le = p + std::countr_zero(ends);
+            if (!line(l, le, off + (l - b))) return false;
+            l = le + 1;
+        }
+    }
+    return l >= e || line(l, e, off + (l - b));
+}
+
+// The set bits of x, without std::popcount (a library call where POPCNT is
+// not allowed).
+inline int bitcount(uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555ULL;
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return int((x * 0x0101010101010101ULL) >> 56);
 }
 
 // A line ends at LF or CR; cr says whether [p, e) may hold a CR at all.

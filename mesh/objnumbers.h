@@ -117,6 +117,15 @@ __attribute__((always_inline)) inline const char* number(const char* p, const ch
         count += fraction;
     }
     if (count <= 15 && !(q < e && (*q == 'e' || *q == 'E'))) {
+        // note: digits below 2^24 and a power of ten up to 1e10 are exact
+        // floats, and one float division rounds their quotient once, as
+        // strtof does: the common coordinate needs no double at all
+        if (mant < (uint64_t(1) << 24) && fraction <= 10) {
+            static const float pow10f[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+            float f = float(mant) / pow10f[fraction];
+            *v = neg ? -double(f) : double(f);
+            return q;
+        }
         double d = double(mant) / pow10[fraction];
         // note: rounding that double to a float again goes wrong only when
         // it lies exactly halfway between two floats (all of these are

@@ -6,6 +6,7 @@
 // materials are named in file order once all blocks are read. Compressed
 // geometry (a gzip stream of an OBJ file, .obz) is unpacked first.
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cerrno>
 #include <climits>
@@ -21,8 +22,10 @@
 #include "mesh/gzip.h"
 #include "mesh/mesh.h"
 #include "mesh/objblocks.h"
+#include "mesh/objread.h"
 #include "mesh/objlines.h"
 #include "mesh/objnumbers.h"
+#include "mesh/workers.h"
 #include "mesh/wholefile.h"
 #include "platform/files/files.h"
 
@@ -49,7 +52,17 @@ static FILE* openfile(const char* file, const char* shown, Failures& said) {
 // the normal number after the next '/' (0 for each one missing). Returns
 // the token's end.
 static inline const char* corner(const char* p, const char* e, long long c[3]) {
+    const char* start = p;
+    // note: the common corners, numbers and slashes alone, without a search
+    // for the slashes; anything else in the token goes the long way
     p = integer(p, e, &c[0]);
+    c[1] = c[2] = 0;
+    if (*p == '/') {
+        p = integer(p + 1, e, &c[1]);
+        if (*p == '/') p = integer(p + 1, e, &c[2]);
+    }
+    if (p == e || issep(static_cast<unsigned char>(*p))) return p;
+    p = integer(start, e, &c[0]);
     c[1] = c[2] = 0;
     for (int k = 1; k < 3; k++) {
         while (p < e && *p != '/' && !issep(static_cast<unsigned char>(*p))) ++p;
@@ -143,6 +156,19 @@ struct Pass {
         return r;
     }
 
+    // Calls run(b, e) for the runs of whole lines of block k on worker w.
+    template <class F>
+    BlockEnd runs(int w, const Block& k, F&& run) {
+        BlockFile& bf = f[w];
+        if (!bf.fp && !(bf.fp = plat::Fopen(file, "rb"))) {
+            fault = faultOpen;
+            return blockFailed;
+        }
+        BlockEnd r = bf.runs(k.from, k.to, chunk, run);
+        if (r == blockFailed) fault = faultMemory;
+        return r;
+    }
+
     // Tells a worker's fault, on the calling thread; false when there was
     // one.
     bool report() {
@@ -151,6 +177,81 @@ struct Pass {
         return fault == faultNone;
     }
 };
+
+// Counts the line [l, e) the general way.
+void countline(const char* l, const char* e, Counts& c) {
+    Keyword kw;
+    const char* a = statement(l, e, &kw);
+    if (!a) return;
+    c.lines++;
+    switch (kw) {
+        case kwV: c.np++; break;
+        case kwVT: c.nt++; break;
+        case kwVN: c.nd++; break;
+        case kwG: c.ng++; break;
+        case kwUsemtl: c.nmat++; break;
+        case kwF:
+            c.nf++;
+            c.nq += tokens(a, e);
+            break;
+        default: break;
+    }
+}
+
+// Counts the whole lines [b, e), as countline would one by one, 64 bytes at
+// a time: the line starts and token starts are bit masks, the commonest
+// lines ("v ", "vt ", "vn ", "f " and a token byte) are known by their first
+// bytes, and a face's corners are the token starts between its start and
+// the next line's, less its "f". Other lines go to countline. The bytes
+// from e up to e + 8 must be readable.
+void countrun(const char* b, const char* e, Counts& c) {
+    int64_t toks = 0, ftoks = 0;  // token starts before this piece; before the open face line
+    bool face = false;            // the line being counted is a face known by its first bytes
+    uint64_t sepbefore = 1, endbefore = 1;  // the byte before the piece: b follows a line end
+    auto u = [](const char* q, int i) { return static_cast<unsigned char>(q[i]); };
+    for (const char* p = b; p < e; p += 64) {
+        size_t n = size_t(e - p);
+        ByteMasks m;
+        uint64_t valid = ~uint64_t(0);
+        if (n >= 64) {
+            m = bytemasks(p);
+        } else {
+            char tail[64];
+            memset(tail, 0, sizeof tail);
+            memcpy(tail, p, n);
+            m = bytemasks(tail);
+            valid = (uint64_t(1) << n) - 1;
+        }
+        uint64_t tok = ~m.sep & ((m.sep << 1) | sepbefore) & valid;
+        uint64_t starts = ((m.end << 1) | endbefore) & valid;
+        sepbefore = m.sep >> 63;
+        endbefore = m.end >> 63;
+        for (; starts; starts &= starts - 1) {
+            int s = std::countr_zero(starts);
+            int64_t at = toks + bitcount(tok & ((uint64_t(1) << s) - 1));
+            if (face) c.nq += at - ftoks - 1;
+            face = false;
+            const char* l = p + s;
+            if (l[0] == 'f' && l[1] == ' ' && u(l, 2) > 32) {
+                c.lines++;
+                c.nf++;
+                face = true;
+                ftoks = at;
+            } else if (l[0] == 'v' && l[1] == ' ' && u(l, 2) > 32) {
+                c.lines++;
+                c.np++;
+            } else if (l[0] == 'v' && (l[1] == 't' || l[1] == 'n') && l[2] == ' ' && u(l, 3) > 32) {
+                c.lines++;
+                (l[1] == 't' ? c.nt : c.nd)++;
+            } else if (l[0] != '\n' && l[0] != '\r') {
+                const char* le = lineend(l, e, true);
+                countline(l, le ? le : e, c);
+            }
+        }
+        toks += bitcount(tok);
+    }
+    if (face) c.nq += toks - ftoks - 1;
+}
 
 int64_t filesize(FILE* fp) {
 #ifdef _WIN32
@@ -189,23 +290,8 @@ bool countblocks(Pass& pass, Failures& said, const char* file, std::vector<Block
     }
     parallel(pass.workers, int(nb), [&](int w, int b) {
         Counts& c = blocks[size_t(b)].n;
-        pass.lines(w, blocks[size_t(b)], [&c](const char* l, const char* e, int64_t) {
-            Keyword kw;
-            const char* a = statement(l, e, &kw);
-            if (!a) return true;
-            c.lines++;
-            switch (kw) {
-                case kwV: c.np++; break;
-                case kwVT: c.nt++; break;
-                case kwVN: c.nd++; break;
-                case kwG: c.ng++; break;
-                case kwUsemtl: c.nmat++; break;
-                case kwF:
-                    c.nf++;
-                    c.nq += tokens(a, e);
-                    break;
-                default: break;
-            }
+        pass.runs(w, blocks[size_t(b)], [&c](const char* l, const char* e, int64_t) {
+            countrun(l, e, c);
             return true;
         });
     });
@@ -519,7 +605,8 @@ bool readblocks(mesh& m, Pass& pass, std::vector<Block>& blocks) {
         Parser& p = *parsers[size_t(w)];
         Block& k = blocks[size_t(b)];
         p.start(k);
-        if (pass.lines(w, k, [&p](const char* l, const char* e, int64_t off) { return p.line(l, e, off); }) ==
+        auto line = [&p](const char* l, const char* e, int64_t off) { return p.line(l, e, off); };
+        if (pass.runs(w, k, [&line](const char* l, const char* e, int64_t off) { return eachline(l, e, off, line); }) ==
             blockFailed)
             return;
         p.finish();

@@ -11,13 +11,16 @@
 #include "head/faces.h"
 #include "head/head.h"
 #include "head/reference.h"
-#include "mesh/objblocks.h"
+#include "mesh/workers.h"
+#include "morphs/dlines.h"
 #include "mesh/objnumbers.h"
 #include "platform/files/files.h"
 
 bool headmorph(const Channel& c) { return c.head && c.numbdeltas == HEADSIZE; }
 
 namespace {
+
+using dline::decimalat;
 
 // The two readings differ only at the renumbered vertexes, so roughness is
 // summed where it can differ: at them and at their neighbours. Their values
@@ -143,41 +146,6 @@ Region region(const Reference& ref) {
         planeweights(ref, v, normal[size_t(v)], R);
     }
     return R;
-}
-
-// A decimal number at p as from_chars reads it into a double: one of at
-// most 15 digits and no exponent by one division of exact doubles, which
-// rounds as from_chars does; any other by from_chars. x is left as it was
-// where from_chars leaves it. padded: the eight bytes after e can be read,
-// and the digits are taken eight at a time.
-const char* decimalat(const char* p, const char* e, bool padded, double& x) {
-    static const double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const char* q = p;
-    bool neg = q < e && *q == '-';
-    q += neg;
-    uint64_t m = 0;
-    int count = 0, fraction = 0;
-    if (padded) {
-        // note: a number ends at e at the latest, before a blank or a line end
-        const char* r = digits(q, &m);
-        count = int(r - q), q = r;
-        if (q < e && *q == '.') {
-            r = digits(++q, &m);
-            fraction = int(r - q), count += fraction, q = r;
-        }
-    } else {
-        for (; q < e && unsigned(*q - '0') < 10 && count < 16; q++, count++) m = m * 10 + unsigned(*q - '0');
-        if (q < e && *q == '.') {
-            const char* f = ++q;
-            for (; q < e && unsigned(*q - '0') < 10 && count < 16; q++, count++) m = m * 10 + unsigned(*q - '0');
-            fraction = int(q - f);
-        }
-    }
-    if (count == 0 || count > 15 || (q < e && (unsigned(*q - '0') < 10 || *q == 'e' || *q == 'E')))
-        return std::from_chars(p, e, x).ptr;
-    // note: the sign set by its bit, for a branch on it mispredicts half the time
-    x = std::bit_cast<double>(std::bit_cast<uint64_t>(double(m) / pow10[fraction]) | uint64_t(neg) << 63);
-    return q;
 }
 
 // The three values of a d line, after its vertex number. parsemorphs has

@@ -12,61 +12,19 @@
 
 
 #include "mesh/failure.h"
-#include "mesh/objblocks.h"
+#include "mesh/mesh.h"
+#include "mesh/objlines.h"
 #include "mesh/objnumbers.h"
+#include "mesh/workers.h"
 #include "platform/files/files.h"
-#include "morphs/bytes.h"
+#include "morphs/dlines.h"
 #include "morphs/morphs.h"
 
 namespace {
 
 using sv = std::string_view;
 
-// note: Poser splits its files into words at any white space, and a brace is
-// a word of its own; braces inside longer words are not braces.
-inline bool blank(unsigned char c) { return c <= 32 && c != '\n' && c != '\r'; }
-
-// Far beyond any vertex count: longer numbers stop growing here.
-const long long huge = 1000000000000000LL;
-
-// An optional sign and digits.
-bool integer(sv t, long long& v) {
-    size_t i = 0;
-    bool neg = false;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) neg = t[i++] == '-';
-    if (i == t.size()) return false;
-    long long x = 0;
-    for (; i < t.size(); i++) {
-        if (t[i] < '0' || t[i] > '9') return false;
-        x = x < huge ? x * 10 + (t[i] - '0') : huge;
-    }
-    v = neg ? -x : x;
-    return true;
-}
-
-// A decimal number: sign, digits with an optional point (or a point and
-// digits), and an optional exponent. No "inf", "nan" or hex.
-bool decimal(sv t) {
-    size_t i = 0, n = t.size();
-    auto digits = [&] {
-        size_t s = i;
-        while (i < n && t[i] >= '0' && t[i] <= '9') i++;
-        return i - s;
-    };
-    if (i < n && (t[i] == '+' || t[i] == '-')) i++;
-    size_t whole = digits(), fraction = 0;
-    if (i < n && t[i] == '.') {
-        i++;
-        fraction = digits();
-    }
-    if (whole + fraction == 0) return false;
-    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
-        i++;
-        if (i < n && (t[i] == '+' || t[i] == '-')) i++;
-        if (digits() == 0) return false;
-    }
-    return i == n;
-}
+using namespace dline;
 
 // "head" or "head:N".
 bool headname(sv w) {
@@ -77,153 +35,6 @@ bool headname(sv w) {
     return true;
 }
 
-// Whether the line [p, e) of t is a d line and nothing else: "d", a whole
-// number and three decimals. Its words into num and last, its "d" at at.
-[[maybe_unused]] bool plainline(const char* t, size_t p, size_t e, size_t& at, sv& num, sv& last, long long& v) {
-    while (p < e && blank(static_cast<unsigned char>(t[p]))) p++;
-    if (p + 1 >= e || t[p] != 'd' || !blank(static_cast<unsigned char>(t[p + 1]))) return false;
-    at = p++;
-    sv w[4];
-    for (sv& x : w) {
-        while (p < e && blank(static_cast<unsigned char>(t[p]))) p++;
-        if (p == e) return false;
-        size_t s = p;
-        while (p < e && !blank(static_cast<unsigned char>(t[p]))) p++;
-        x = sv(t + s, p - s);
-    }
-    while (p < e && blank(static_cast<unsigned char>(t[p]))) p++;
-    num = w[0], last = w[3];
-    return p == e && integer(w[0], v) && decimal(w[1]) && decimal(w[2]) && decimal(w[3]);
-}
-
-// The digits at u[p], u being n bytes long: eight at a time where eight
-// bytes are left, for a branch per digit mispredicts at every number's end.
-inline size_t digitrun(const unsigned char* u, size_t p, size_t n) {
-    size_t s = p;
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; p + 8 <= n;) {
-            uint64_t x;
-            memcpy(&x, u + p, 8);
-            int k = leadingdigits(x);
-            p += size_t(k);
-            if (k < 8) return p - s;
-        }
-    }
-    while (p < n && unsigned(u[p] - '0') < 10) p++;
-    return p - s;
-}
-
-// The line at t[p] when it is a d line and nothing else, read in one pass:
-// its end into e, its words as plainline gives them. False for any other
-// line, whose end is then still to be found; plainline's answer either way.
-bool fastline(const char* t, size_t p, size_t n, size_t& e, size_t& at, sv& num, sv& last, long long& v) {
-    const unsigned char* u = reinterpret_cast<const unsigned char*>(t);
-    auto isblank = [&](size_t i) { return i < n && blank(u[i]); };
-    auto isend = [&](size_t i) { return i >= n || u[i] == '\n' || u[i] == '\r'; };
-    auto sign = [&](size_t i) { return i < n && (u[i] == '+' || u[i] == '-'); };
-    while (isblank(p)) p++;
-    if (p >= n || u[p] != 'd' || !isblank(p + 1)) return false;
-    at = p++;
-    while (isblank(p)) p++;
-    size_t s = p;
-    bool neg = p < n && u[p] == '-';
-    p += sign(p);
-    size_t k = digitrun(u, p, n);
-    if (!k) return false;
-    long long x = 0;
-    if (k < 8 && p + 8 <= n) {
-        uint64_t w;
-        memcpy(&w, u + p, 8);
-        x = (long long)digitsvalue(w, int(k));
-    } else {
-        for (size_t i = p; i < p + k; i++) x = x < huge ? x * 10 + (u[i] - '0') : huge;
-    }
-    p += k;
-    if (!isblank(p)) return false;
-    num = sv(t + s, p - s);
-    v = neg ? -x : x;
-    for (int j = 0; j < 3; j++) {
-        while (isblank(p)) p++;
-        s = p;
-        p += sign(p);
-        size_t whole = digitrun(u, p, n), fraction = 0;
-        p += whole;
-        if (p < n && u[p] == '.') {
-            p++;
-            fraction = digitrun(u, p, n);
-            p += fraction;
-        }
-        if (whole + fraction == 0) return false;
-        if (p < n && (u[p] == 'e' || u[p] == 'E')) {
-            p++;
-            p += sign(p);
-            size_t d = digitrun(u, p, n);
-            if (!d) return false;
-            p += d;
-        }
-        if (j < 2 ? !isblank(p) : !isblank(p) && !isend(p)) return false;
-    }
-    last = sv(t + s, p - s);
-    while (isblank(p)) p++;
-    if (!isend(p)) return false;
-    e = std::min(p, n);
-    return true;
-}
-
-#ifndef __SSE2__
-inline bool quick(const char*, size_t, size_t, size_t&, size_t&, sv&, sv&, long long&) { return false; }
-#else
-// fastline for a line of d, a whole number and three decimals without
-// exponents that ends within 64 bytes, the common d line, read from bit
-// masks of its bytes: no branch per byte, no chain of loads. False leaves
-// the line to fastline, which also takes the rarer forms.
-bool quickline(const char* t, size_t p, size_t n, size_t& e, size_t& at, sv& num, sv& last, long long& v) {
-    const unsigned char* u = reinterpret_cast<const unsigned char*>(t) + p;
-    if (n - p < 64) return false;
-    Classes c = classes(u);
-    if (!c.end) return false;
-    uint64_t line = (c.end & -c.end) - 1;
-    uint64_t word = ~c.blank & line;
-    uint64_t starts = word & ~(word << 1), ends = word & ~(word >> 1);
-    if (!starts) return false;
-    int d = std::countr_zero(starts);
-    // the d alone, then words of digits, points and signs, signs first
-    if (u[d] != 'd' || !(ends >> d & 1) || (word & ~(c.digit | c.point | c.sign)) != uint64_t(1) << d ||
-        (c.sign & line & ~starts))
-        return false;
-    int b[4], l[4];
-    for (int k = 0; k < 4; k++) {
-        starts &= starts - 1, ends &= ends - 1;
-        if (!starts) return false;
-        b[k] = std::countr_zero(starts);
-        l[k] = std::countr_zero(ends) - b[k] + 1;
-        // note: the word ends before the line end's bit, so never at bit 63
-        uint64_t in = span(b[k], l[k]);
-        uint64_t points = in & c.point;
-        if (!(in & c.digit) || (k == 0 ? points : points & (points - 1))) return false;
-    }
-    if (starts & (starts - 1)) return false;
-    at = p + size_t(d);
-    num = sv(t + p + b[0], size_t(l[0]));
-    last = sv(t + p + b[3], size_t(l[3]));
-    bool neg = u[b[0]] == '-';
-    int s = b[0] + (neg || u[b[0]] == '+'), k = b[0] + l[0] - s;
-    long long x = 0;
-    if (k < 8 && size_t(s) + 8 <= n - p) {
-        uint64_t w;
-        memcpy(&w, u + s, 8);
-        x = (long long)digitsvalue(w, k);
-    } else {
-        for (int i = s; i < s + k; i++) x = x < huge ? x * 10 + (u[i] - '0') : huge;
-    }
-    v = neg ? -x : x;
-    e = p + size_t(std::countr_zero(c.end));
-    return true;
-}
-inline bool quick(const char* t, size_t p, size_t n, size_t& e, size_t& at, sv& num, sv& last, long long& v) {
-    return quickline(t, p, n, e, at, num, last, v);
-}
-#endif
 
 // The words "d" in [p, e) of the text t of n bytes: each d statement's
 // first, so no more d lines than these can come of it. p is a line's start,
@@ -340,8 +151,8 @@ struct Parser {
         if (top && top->kind == kDeltas) {
             long long v;
             Delta d{};
-            if (nwords != 5 || word[0] != "d" || !integer(word[1], v) || !decimal(word[2]) ||
-                !decimal(word[3]) || !decimal(word[4]) || !makedelta(d, wordat[0], word[1], word[4], v))
+            if (nwords != 5 || !isdline(word[0], word[1], word[2], word[3], word[4], v) ||
+                !makedelta(d, wordat[0], word[1], word[4], v))
                 return fail(wordat[0], lineno, "not a d line of four numbers");
             d.channel = top->channel;
             if (sized) f.deltas[w] = d;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "mesh/mesh.h"
+#include "mesh/objread.h"
 #include "platform/recording/recording.h"
 
 namespace fs = std::filesystem;

@@ -330,6 +330,56 @@ TEST_F(ReaderTest, CornerCountsMatchPlainTokens) {
     }
 }
 
+// The counting pass knows the common lines by their first bytes and counts
+// corners from bit masks 64 bytes at a time; every other form of line, and
+// lines across those 64 bytes, must count as the reading pass reads them.
+TEST_F(ReaderTest, CountsOfEveryFormOfLine) {
+    fs::path dir = scratch();
+    struct Form {
+        const char* what;
+        std::string text;
+        int32_t nf, nq, np, nt, nd, ng, nmat;
+    } forms[] = {
+        {"no line end at the end", "v 1 2 3\nf 1 2 3", 1, 3, 1, 0, 0, 0, 0},
+        {"CR line ends", "v 1 2 3\rvt 0 0\rvn 0 0 1\rf 1 2 3 4\r", 1, 4, 1, 1, 1, 0, 0},
+        {"CRLF line ends", "v 1 2 3\r\nf 1 2 3\r\nf 1 2\r\n", 2, 5, 1, 0, 0, 0, 0},
+        {"indented, tabbed and upper case", "  v 1 2 3\n\tf 1 2 3\nF 1 2 3\nVT 0 0\nvN 0 0 1\nf\t1 2\n", 3, 8, 1, 1, 1, 0,
+         0},
+        {"two spaces after the keyword", "f  1 2 3\nv  1 2 3\nvt  0 0\n", 1, 3, 1, 1, 0, 0, 0},
+        {"keywords without arguments", "f\nf \nv\nvt \ng\nusemtl\n", 0, 0, 0, 0, 0, 0, 0},
+        {"keywords that only begin like one", "fo 1 2\nvp 1 2\nvtx 1\nvnn 1\ngg a\nusemtlx a\n", 0, 0, 0, 0, 0, 0, 0},
+        {"a control byte after the keyword", "f\x01" "1 2 3\nv\x1f" "1 2 3\n", 1, 3, 1, 0, 0, 0, 0},
+        {"trailing separators and comments", "f 1 2 3 \t \n# f 1 2\n\n   \nf 1/1/1 2//2 3/3 \n", 2, 6, 0, 0, 0, 0, 0},
+        {"groups and materials", "g a b\nusemtl m\ng\ng \nUSEMTL n\n", 0, 0, 0, 0, 0, 1, 2},
+        {"bytes above 127 are token bytes", "f \x80\xff \xc3\xa9\n", 1, 2, 0, 0, 0, 0, 0},
+        {"a face of 100 corners", "f" + [] {
+             std::string s;
+             for (int i = 0; i < 100; i++) s += " " + std::to_string(i + 1);
+             return s;
+         }() + "\n",
+         1, 100, 0, 0, 0, 0, 0},
+        {"a face at every offset of 64 bytes", [] {
+             std::string s;
+             for (int i = 0; i < 70; i++) s += std::string(size_t(i % 7), ' ') + "f 1 22 333\n" + std::string(size_t(i), '#') + "\n";
+             return s;
+         }(),
+         70, 210, 0, 0, 0, 0, 0},
+        {"one long comment, then a face", std::string(5000, '#') + "\nf 1 2\n", 1, 2, 0, 0, 0, 0, 0},
+    };
+    for (const Form& c : forms) {
+        putfile(dir / "c.obj", c.text);
+        for (Split s : splits) {
+            SCOPED_TRACE(std::string(c.what) + ", " + str(s));
+            SplitAs as(s);
+            int32_t nf = 0, nq = 0, np = 0, nt = 0, nd = 0, ng = 0, nmat = 0;
+            Failures said;
+            ASSERT_EQ(countOBJ((dir / "c.obj").string().c_str(), nf, nq, np, nt, nd, ng, nmat, said), 1);
+            EXPECT_EQ(std::vector<int32_t>({nf, nq, np, nt, nd, ng, nmat}),
+                      std::vector<int32_t>({c.nf, c.nq, c.np, c.nt, c.nd, c.ng, c.nmat}));
+        }
+    }
+}
+
 TEST_F(ReaderTest, LongLinesAreReadWhole) {
     fs::path dir = scratch();
     // A face of 400 corners on one line of about 1900 characters.
@@ -573,7 +623,10 @@ TEST_F(ReaderTest, NumbersAgreeWithStrtof) {
     std::vector<std::string> texts = {"0.1", "-0.000001", "123456789012345", "1234567890123456",
                                       "0.12345678901234567890", "9007199254740993", "1e22", "1e23",
                                       "4.9e-324", "2.2250738585072011e-308", "3.4028235e38", "3.4028236e38",
-                                      "-1.17549435e-38", "0.752517", "-0.03856", "100.", ".000000000000000000001"};
+                                      "-1.17549435e-38", "0.752517", "-0.03856", "100.", ".000000000000000000001",
+                                      // the edges of the digits and powers that one float division takes
+                                      "16777215", "16777217", "1677721.5", "1.6777217", "0.0000016777215",
+                                      "0.0000000001", "0.00000000001", "-0", "-0.0000000007"};
     unsigned seed = 7;
     for (int i = 0; i < 3000; i++) {
         seed = seed * 1103515245u + 12345u;

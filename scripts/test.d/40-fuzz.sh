@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fuzzes with libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer
+# Fuzzes with libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer,
+# the assertions on,
 # for a bounded time (ZEMBRAKO_FUZZ_SECONDS, 60 by default, split between the
 # two targets): the OBJ reader and writer, seeded with the real-world corpus
 # and the samples, then the morph files, seeded with the morph fixtures. What
@@ -11,7 +12,7 @@ seconds=${ZEMBRAKO_FUZZ_SECONDS:-60}
 half=$(( (seconds + 1) / 2 ))
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DZEMBRAKO_FUZZ=ON -DZEMBRAKO_GUI=OFF \
-    -DZEMBRAKO_TESTS=OFF -DZEMBRAKO_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    -DZEMBRAKO_TESTS=OFF -DZEMBRAKO_BENCH=OFF -DZEMBRAKO_ASSERT=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target obj_fuzz morph_fuzz >/dev/null
 
 mkdir -p build-fuzz/corpus build-fuzz/morph-corpus build-fuzz/crashes

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "mesh/mesh.h"
+#include "mesh/objread.h"
 
 static Failures said;  // what went wrong, not looked at
 #include "platform/recording/recording.h"

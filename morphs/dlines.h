@@ -1,0 +1,257 @@
+// The d line, "d INDEX X Y Z", the line a Poser morph's deltas are written
+// in: its grammar, stated once (plainline, on the words integer and decimal
+// check), the quicker readers of the same grammar that the parser tries
+// first (fastline and quickline, which its tests hold to plainline), and the
+// reader of its values.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "mesh/objnumbers.h"
+#include "morphs/bytes.h"
+
+namespace dline {
+
+using sv = std::string_view;
+
+// note: Poser splits its files into words at any white space, and a brace is
+// a word of its own; braces inside longer words are not braces.
+inline bool blank(unsigned char c) { return c <= 32 && c != '\n' && c != '\r'; }
+
+// Far beyond any vertex count: longer numbers stop growing here.
+inline constexpr long long huge = 1000000000000000LL;
+
+// An optional sign and digits.
+inline bool integer(sv t, long long& v) {
+    size_t i = 0;
+    bool neg = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) neg = t[i++] == '-';
+    if (i == t.size()) return false;
+    long long x = 0;
+    for (; i < t.size(); i++) {
+        if (t[i] < '0' || t[i] > '9') return false;
+        x = x < huge ? x * 10 + (t[i] - '0') : huge;
+    }
+    v = neg ? -x : x;
+    return true;
+}
+
+// A decimal number: sign, digits with an optional point (or a point and
+// digits), and an optional exponent. No "inf", "nan" or hex.
+inline bool decimal(sv t) {
+    size_t i = 0, n = t.size();
+    auto digits = [&] {
+        size_t s = i;
+        while (i < n && t[i] >= '0' && t[i] <= '9') i++;
+        return i - s;
+    };
+    if (i < n && (t[i] == '+' || t[i] == '-')) i++;
+    size_t whole = digits(), fraction = 0;
+    if (i < n && t[i] == '.') {
+        i++;
+        fraction = digits();
+    }
+    if (whole + fraction == 0) return false;
+    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+        i++;
+        if (i < n && (t[i] == '+' || t[i] == '-')) i++;
+        if (digits() == 0) return false;
+    }
+    return i == n;
+}
+
+// The grammar: whether five words are a d line's, "d", a whole number and
+// three decimals; the number's value into v.
+inline bool isdline(sv d, sv num, sv x, sv y, sv z, long long& v) {
+    return d == "d" && integer(num, v) && decimal(x) && decimal(y) && decimal(z);
+}
+
+// Whether the line [p, e) of t is a d line and nothing else: "d", a whole
+// number and three decimals. Its words into num and last, its "d" at at.
+inline bool plainline(const char* t, size_t p, size_t e, size_t& at, sv& num, sv& last, long long& v) {
+    while (p < e && blank(static_cast<unsigned char>(t[p]))) p++;
+    if (p + 1 >= e || t[p] != 'd' || !blank(static_cast<unsigned char>(t[p + 1]))) return false;
+    at = p++;
+    sv w[4];
+    for (sv& x : w) {
+        while (p < e && blank(static_cast<unsigned char>(t[p]))) p++;
+        if (p == e) return false;
+        size_t s = p;
+        while (p < e && !blank(static_cast<unsigned char>(t[p]))) p++;
+        x = sv(t + s, p - s);
+    }
+    while (p < e && blank(static_cast<unsigned char>(t[p]))) p++;
+    num = w[0], last = w[3];
+    return p == e && isdline(sv(t + at, 1), w[0], w[1], w[2], w[3], v);
+}
+
+// The digits at u[p], u being n bytes long: eight at a time where eight
+// bytes are left, for a branch per digit mispredicts at every number's end.
+inline size_t digitrun(const unsigned char* u, size_t p, size_t n) {
+    size_t s = p;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; p + 8 <= n;) {
+            uint64_t x;
+            memcpy(&x, u + p, 8);
+            int k = leadingdigits(x);
+            p += size_t(k);
+            if (k < 8) return p - s;
+        }
+    }
+    while (p < n && unsigned(u[p] - '0') < 10) p++;
+    return p - s;
+}
+
+// The line at t[p] when it is a d line and nothing else, read in one pass:
+// its end into e, its words as plainline gives them. False for any other
+// line, whose end is then still to be found; plainline's answer either way.
+inline bool fastline(const char* t, size_t p, size_t n, size_t& e, size_t& at, sv& num, sv& last, long long& v) {
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(t);
+    auto isblank = [&](size_t i) { return i < n && blank(u[i]); };
+    auto isend = [&](size_t i) { return i >= n || u[i] == '\n' || u[i] == '\r'; };
+    auto sign = [&](size_t i) { return i < n && (u[i] == '+' || u[i] == '-'); };
+    while (isblank(p)) p++;
+    if (p >= n || u[p] != 'd' || !isblank(p + 1)) return false;
+    at = p++;
+    while (isblank(p)) p++;
+    size_t s = p;
+    bool neg = p < n && u[p] == '-';
+    p += sign(p);
+    size_t k = digitrun(u, p, n);
+    if (!k) return false;
+    long long x = 0;
+    if (k < 8 && p + 8 <= n) {
+        uint64_t w;
+        memcpy(&w, u + p, 8);
+        x = (long long)digitsvalue(w, int(k));
+    } else {
+        for (size_t i = p; i < p + k; i++) x = x < huge ? x * 10 + (u[i] - '0') : huge;
+    }
+    p += k;
+    if (!isblank(p)) return false;
+    num = sv(t + s, p - s);
+    v = neg ? -x : x;
+    for (int j = 0; j < 3; j++) {
+        while (isblank(p)) p++;
+        s = p;
+        p += sign(p);
+        size_t whole = digitrun(u, p, n), fraction = 0;
+        p += whole;
+        if (p < n && u[p] == '.') {
+            p++;
+            fraction = digitrun(u, p, n);
+            p += fraction;
+        }
+        if (whole + fraction == 0) return false;
+        if (p < n && (u[p] == 'e' || u[p] == 'E')) {
+            p++;
+            p += sign(p);
+            size_t d = digitrun(u, p, n);
+            if (!d) return false;
+            p += d;
+        }
+        if (j < 2 ? !isblank(p) : !isblank(p) && !isend(p)) return false;
+    }
+    last = sv(t + s, p - s);
+    while (isblank(p)) p++;
+    if (!isend(p)) return false;
+    e = std::min(p, n);
+    return true;
+}
+
+#ifndef __SSE2__
+inline bool quick(const char*, size_t, size_t, size_t&, size_t&, sv&, sv&, long long&) { return false; }
+#else
+// fastline for a line of d, a whole number and three decimals without
+// exponents that ends within 64 bytes, the common d line, read from bit
+// masks of its bytes: no branch per byte, no chain of loads. False leaves
+// the line to fastline, which also takes the rarer forms.
+inline bool quickline(const char* t, size_t p, size_t n, size_t& e, size_t& at, sv& num, sv& last, long long& v) {
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(t) + p;
+    if (n - p < 64) return false;
+    Classes c = classes(u);
+    if (!c.end) return false;
+    uint64_t line = (c.end & -c.end) - 1;
+    uint64_t word = ~c.blank & line;
+    uint64_t starts = word & ~(word << 1), ends = word & ~(word >> 1);
+    if (!starts) return false;
+    int d = std::countr_zero(starts);
+    // the d alone, then words of digits, points and signs, signs first
+    if (u[d] != 'd' || !(ends >> d & 1) || (word & ~(c.digit | c.point | c.sign)) != uint64_t(1) << d ||
+        (c.sign & line & ~starts))
+        return false;
+    int b[4], l[4];
+    for (int k = 0; k < 4; k++) {
+        starts &= starts - 1, ends &= ends - 1;
+        if (!starts) return false;
+        b[k] = std::countr_zero(starts);
+        l[k] = std::countr_zero(ends) - b[k] + 1;
+        // note: the word ends before the line end's bit, so never at bit 63
+        uint64_t in = span(b[k], l[k]);
+        uint64_t points = in & c.point;
+        if (!(in & c.digit) || (k == 0 ? points : points & (points - 1))) return false;
+    }
+    if (starts & (starts - 1)) return false;
+    at = p + size_t(d);
+    num = sv(t + p + b[0], size_t(l[0]));
+    last = sv(t + p + b[3], size_t(l[3]));
+    bool neg = u[b[0]] == '-';
+    int s = b[0] + (neg || u[b[0]] == '+'), k = b[0] + l[0] - s;
+    long long x = 0;
+    if (k < 8 && size_t(s) + 8 <= n - p) {
+        uint64_t w;
+        memcpy(&w, u + s, 8);
+        x = (long long)digitsvalue(w, k);
+    } else {
+        for (int i = s; i < s + k; i++) x = x < huge ? x * 10 + (u[i] - '0') : huge;
+    }
+    v = neg ? -x : x;
+    e = p + size_t(std::countr_zero(c.end));
+    return true;
+}
+inline bool quick(const char* t, size_t p, size_t n, size_t& e, size_t& at, sv& num, sv& last, long long& v) {
+    return quickline(t, p, n, e, at, num, last, v);
+}
+#endif
+
+// A decimal number at p as from_chars reads it into a double: one of at
+// most 15 digits and no exponent by one division of exact doubles, which
+// rounds as from_chars does; any other by from_chars. x is left as it was
+// where from_chars leaves it. padded: the eight bytes after e can be read,
+// and the digits are taken eight at a time.
+inline const char* decimalat(const char* p, const char* e, bool padded, double& x) {
+    static const double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* q = p;
+    bool neg = q < e && *q == '-';
+    q += neg;
+    uint64_t m = 0;
+    int count = 0, fraction = 0;
+    if (padded) {
+        // note: a number ends at e at the latest, before a blank or a line end
+        const char* r = digits(q, &m);
+        count = int(r - q), q = r;
+        if (q < e && *q == '.') {
+            r = digits(++q, &m);
+            fraction = int(r - q), count += fraction, q = r;
+        }
+    } else {
+        for (; q < e && unsigned(*q - '0') < 10 && count < 16; q++, count++) m = m * 10 + unsigned(*q - '0');
+        if (q < e && *q == '.') {
+            const char* f = ++q;
+            for (; q < e && unsigned(*q - '0') < 10 && count < 16; q++, count++) m = m * 10 + unsigned(*q - '0');
+            fraction = int(q - f);
+        }
+    }
+    if (count == 0 || count > 15 || (q < e && (unsigned(*q - '0') < 10 || *q == 'e' || *q == 'E')))
+        return std::from_chars(p, e, x).ptr;
+    // note: the sign set by its bit, for a branch on it mispredicts half the time
+    x = std::bit_cast<double>(std::bit_cast<uint64_t>(double(m) / pow10[fraction]) | uint64_t(neg) << 63);
+    return q;
+}
+
+}  // namespace dline

@@ -1,0 +1,160 @@
+// The d line's grammar is stated once (plainline); the parser's quicker
+// readers, its statement reader and the reader of the values must agree
+// with it on every line, the tricky ones above all.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <string>
+
+#include "mesh/failure.h"
+#include "morphs/dlines.h"
+#include "morphs/morphs.h"
+
+namespace {
+
+using dline::sv;
+
+struct Line {
+    const char* text;  // the line, its line end included
+    bool d;            // a d line and nothing else
+    bool statement;    // a d statement (before a brace, say)
+};
+
+const Line lines[] = {
+    {"d 0 0 0 0\n", true, true},
+    {"d 12 0.5 -0.25 1.0\n", true, true},
+    {"\t d\t7\t.5\t-.5\t+.5 \t\n", true, true},  // tabs, leading points, signs
+    {"d +7 1. -2. 3.\n", true, true},              // a signed index, trailing points
+    {"d -3 0 0 0\n", true, true},                  // below 0 reads; the channel says it is out
+    {"d 1 1e5 -1E-5 2.5e+3\n", true, true},        // exponents
+    {"d 1 0.1234567890123456789 0 0\n", true, true},  // more digits than a double holds
+    {"d 1 0 0 0\r", true, true},                   // CR line ends
+    {"d 1 0 0 0\r\n", true, true},
+    {"d 99999999999999999999999 0 0 0\n", true, true},  // a huge index reads, saturated
+    {"d 1 0 0 0", true, true},                          // the text's last line, without a line end
+    {"d 1 0 0\n", false, false},                         // too few fields
+    {"d 1 0 0 0 0\n", false, false},                     // too many
+    {"d\n", false, false},
+    {"d 1.0 0 0 0\n", false, false},   // an index that is not whole
+    {"d 1 . 0 0\n", false, false},     // a point alone
+    {"d 1 1e 0 0\n", false, false},    // an exponent without digits
+    {"d 1 e5 0 0\n", false, false},    // an exponent without a mantissa
+    {"d 1 0x1 0 0\n", false, false},   // hex
+    {"d 1 nan 0 0\n", false, false},
+    {"d 1 inf 0 0\n", false, false},
+    {"d 1 --1 0 0\n", false, false},   // two signs
+    {"d 1 1-2 0 0\n", false, false},   // a sign inside
+    {"d 1 1.2.3 0 0\n", false, false}, // two points
+    {"d + 0 0 0\n", false, false},     // a sign alone
+    {"dd 1 0 0 0\n", false, false},
+    {"D 1 0 0 0\n", false, false},
+    {"d 1 0 0 0 }\n", false, true},  // a brace ends the statement: a d line before it
+    {"d 1,0 0 0\n", false, false},
+};
+
+// The line alone in a text, padded so that the quickest reader may take it.
+struct Padded {
+    std::string t;
+    size_t p, e;  // the line's start and its end (its line end, or the text's)
+    explicit Padded(const Line& l) {
+        std::string s = l.text;
+        bool ended = s.back() == '\n' || s.back() == '\r';
+        t = "\n" + s;
+        p = 1;
+        e = t.find_first_of("\r\n", p);
+        if (e == std::string::npos) e = t.size();
+        if (ended) t += std::string(80, 'x');  // room for 64 bytes at a time
+    }
+};
+
+TEST(DLines, QuickReadersAgreeWithTheGrammar) {
+    for (const Line& l : lines) {
+        SCOPED_TRACE(l.text);
+        Padded x(l);
+        size_t at = 0;
+        sv num, last;
+        long long v = 0;
+        ASSERT_EQ(dline::plainline(x.t.data(), x.p, x.e, at, num, last, v), l.d);
+
+        size_t e2 = 0, at2 = 0;
+        sv num2, last2;
+        long long v2 = 0;
+        ASSERT_EQ(dline::fastline(x.t.data(), x.p, x.t.size(), e2, at2, num2, last2, v2), l.d);
+        if (l.d) {
+            EXPECT_EQ(e2, x.e);
+            EXPECT_EQ(at2, at);
+            EXPECT_EQ(num2, num);
+            EXPECT_EQ(last2, last);
+            EXPECT_EQ(v2, v);
+        }
+        // the quickest may leave a line to fastline, but never read it otherwise
+        size_t e3 = 0, at3 = 0;
+        sv num3, last3;
+        long long v3 = 0;
+        if (dline::quick(x.t.data(), x.p, x.t.size(), e3, at3, num3, last3, v3)) {
+            EXPECT_TRUE(l.d);
+            EXPECT_EQ(e3, x.e);
+            EXPECT_EQ(at3, at);
+            EXPECT_EQ(num3, num);
+            EXPECT_EQ(last3, last);
+            EXPECT_EQ(v3, v);
+        }
+    }
+#ifdef __SSE2__
+    // the common form is the quickest reader's own
+    Padded common(lines[1]);
+    size_t e = 0, at = 0;
+    sv num, last;
+    long long v = 0;
+    EXPECT_TRUE(dline::quick(common.t.data(), common.p, common.t.size(), e, at, num, last, v));
+    EXPECT_EQ(v, 12);
+#endif
+}
+
+// The same lines as a whole file's only d line: the statement reader (one
+// block) and the block readers (small blocks) take it as the grammar does.
+TEST(DLines, TheParserTakesWhatTheGrammarTakes) {
+    for (const Line& l : lines) {
+        std::string s = l.text;
+        if (s.back() != '\n' && s.back() != '\r') s += "\n";
+        std::string text = "{\nactor head:1\n{\nchannels\n{\ntargetGeom Smile\n{\nindexes 1\nnumbDeltas 3502\ndeltas\n{\n" +
+                           s + "}\n}\n}\n}\n}\n";
+        for (size_t block : {size_t(0), size_t(7), size_t(64)}) {
+            SCOPED_TRACE(std::string(l.text) + " in blocks of " + std::to_string(block));
+            Morphs f;
+            f.text = text;
+            Failures said;
+            int r = parsemorphs(f, block, said);
+            bool notd = false;
+            for (const Failure& x : said) notd |= failurecaption(x).find("not a d line of four numbers") != std::string::npos;
+            EXPECT_EQ(notd, !l.statement);
+            if (l.d && r == 1) {
+                EXPECT_EQ(f.deltas.size(), 1u);
+            }
+        }
+    }
+}
+
+// The values of a d line are what from_chars reads, read the quick way or
+// not, padded or not.
+TEST(DLines, ValuesAreWhatFromCharsReads) {
+    const char* values[] = {"0",     "-0",     "1.",        ".5",     "-.5",        "0.1234567",
+                            "123456789012345", "1234567890123456", "0.30000000000000004", "1e5",
+                            "-1E-5", "2.5e+3", "1e400",     "1e-400", "00000000000000000001.5", "7.0000000"};
+    for (const char* w : values) {
+        SCOPED_TRACE(w);
+        std::string s = std::string(w) + " ";
+        double want = -1;
+        std::from_chars(s.data(), s.data() + s.size() - 1, want);
+        for (bool padded : {false, true}) {
+            std::string t = s + std::string(padded ? 8 : 0, ' ');
+            double got = -1;
+            const char* end = dline::decimalat(t.data(), t.data() + s.size() - 1, padded, got);
+            EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(want)) << got << " " << want;
+            EXPECT_EQ(end, t.data() + s.size() - 1);
+        }
+    }
+}
+
+}  // namespace
