@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "mesh/names.h"
 #include "cli/cli.h"
 #include "cli/png.h"
 #include "cli/svg.h"
@@ -22,18 +23,13 @@ static const size_t morphlinecap = 255;
 
 // Whether name ends in ".png", in any case.
 static bool pngname(const char* name) {
-    size_t n = strlen(name);
-    if (n < 4) return false;
-    const char* e = name + n - 4;
-    return e[0] == '.' && (e[1] | 0x20) == 'p' && (e[2] | 0x20) == 'n' && (e[3] | 0x20) == 'g';
+    return endsnocase(name, ".png");
 }
 
 // Draws V as the window shows it once the keys have chosen mode and view,
 // and writes it to out: PNG for a name ending in .png, else SVG.
 static int draw(const Options& o, PaintView& V, const char* in, const char* out) {
-    std::string shown(in, strnlen(in, shownnamecap));
-    for (char& c : shown)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    std::string shown = lowercase(std::string(in, strnlen(in, shownnamecap)));
     V.file = shown.c_str();
     plat::Rect r = {0, 0, o.width, o.height};
     char title[titlecap];

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string>
 
+#include "mesh/names.h"
+
 namespace {
 
 struct Words {
@@ -60,10 +62,7 @@ std::string orderedname(const std::string& s, Order order) {
         std::string tag = std::string("-") + orderword(o);
         size_t n = tag.size();
         if (stem.size() - base <= n) continue;
-        std::string end = stem.substr(stem.size() - n);
-        for (char& c : end)
-            if (c >= 'A' && c <= 'Z') c = char(c + 32);
-        if (end == tag) {
+        if (endsnocase(stem, tag)) {
             stem.resize(stem.size() - n);
             break;
         }

@@ -1,6 +1,5 @@
 // The OBJ writer: the whole mesh as OBJ text with CR LF line ends, numbers
 // as printf's "%6g" would print them.
-#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 
 #include "mesh/gzip.h"
 #include "mesh/mesh.h"
+#include "mesh/names.h"
 #include "mesh/wholefile.h"
 
 namespace {
@@ -182,9 +182,5 @@ int mesh::writeOBJ(const char* fn, int packing) {
 }
 
 int objpacking(const char* name) {
-    size_t n = strlen(name);
-    if (n < 4) return objText;
-    char e[5] = {};
-    for (int i = 0; i < 4; i++) e[i] = char(tolower(static_cast<unsigned char>(name[n - 4 + i])));
-    return strcmp(e, ".obz") == 0 ? objGzip : objText;
+    return endsnocase(name, ".obz") ? objGzip : objText;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "mesh/failure.h"
+#include "mesh/names.h"
 #include "morphs/gzip.h"
 #include "platform/files/files.h"
 
@@ -38,14 +39,10 @@ int putpacked(const Morphs& f, FILE* fp, Failures& said) {
 // scene .pzz, face .fcz), 0 in a plain one's (.cr2, .pz2, .pz3, .fc2), -1
 // otherwise.
 static int compressedname(const std::string& name) {
-    if (name.size() < 4) return -1;
-    std::string ext = name.substr(name.size() - 4);
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
     for (const char* z : {".crz", ".p2z", ".pzz", ".fcz"})
-        if (ext == z) return 1;
+        if (endsnocase(name, z)) return 1;
     for (const char* t : {".cr2", ".pz2", ".pz3", ".fc2"})
-        if (ext == t) return 0;
+        if (endsnocase(name, t)) return 0;
     return -1;
 }
 
@@ -56,12 +53,8 @@ static std::string storedname(const std::string& name) {
     std::string s = slash == std::string::npos ? name : name.substr(slash + 1);
     static const char* const endings[][2] = {
         {".crz", ".cr2"}, {".p2z", ".pz2"}, {".pzz", ".pz3"}, {".fcz", ".fc2"}, {".obz", ".obj"}};
-    if (s.size() < 4) return s;
-    std::string ext = s.substr(s.size() - 4);
-    for (char& k : ext)
-        if (k >= 'A' && k <= 'Z') k = char(k + 32);
     for (const auto& e : endings)
-        if (ext == e[0]) return s.substr(0, s.size() - 4) + e[1];
+        if (endsnocase(s, e[0])) return s.substr(0, s.size() - 4) + e[1];
     return s;
 }
 

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "head/head.h"
+#include "mesh/names.h"
 #include "mesh/wholefile.h"
 #include "morphs/gzip.h"
 #include "morphs/morphs.h"
@@ -41,11 +42,6 @@ static std::string bare(std::string a) {
     return a;
 }
 
-static std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    return s;
-}
 
 std::vector<std::string> findpmd(const std::string& written, const char* file) {
     std::string ref = written;
@@ -69,10 +65,10 @@ std::vector<std::string> findpmd(const std::string& written, const char* file) {
     // note: the part from a folder Runtime on, also in another machine's
     // full path ("C:\\Poser\\Runtime\\libraries\\...")
     size_t r = 0;
-    while (r < parts.size() && lower(parts[r]) != "runtime") r++;
+    while (r < parts.size() && lowercase(parts[r]) != "runtime") r++;
     if (r + 1 < parts.size())
         for (fs::path up = at; !up.empty(); up = up.parent_path()) {
-            if (lower(plat::NameOf(up.filename())) == "runtime") {
+            if (lowercase(plat::NameOf(up.filename())) == "runtime") {
                 for (size_t i = r + 1; i < parts.size(); i++) up /= plat::PathOf(parts[i].c_str());
                 places.push_back(plat::NameOf(up));
                 break;
@@ -101,9 +97,9 @@ std::string poserplace(const std::string& written, const char* file) {
         if (e > b) parts.push_back(ref.substr(b, e - b));
         b = e + 1;
     }
-    if (parts.size() < 2 || lower(parts[0]) != "runtime") return "";
+    if (parts.size() < 2 || lowercase(parts[0]) != "runtime") return "";
     for (fs::path up = at; !up.empty(); up = up.parent_path()) {
-        if (lower(plat::NameOf(up.filename())) == "runtime") {
+        if (lowercase(plat::NameOf(up.filename())) == "runtime") {
             for (size_t i = 1; i < parts.size(); i++) up /= plat::PathOf(parts[i].c_str());
             return plat::NameOf(up);
         }
@@ -118,7 +114,7 @@ std::string posername(const std::string& target, const char* from, bool quoted, 
     std::string ref;
     for (fs::path up = fs::absolute(plat::PathOf(from), ec).lexically_normal().parent_path(); !up.empty();
          up = up.parent_path()) {
-        if (lower(plat::NameOf(up.filename())) == "runtime") {
+        if (lowercase(plat::NameOf(up.filename())) == "runtime") {
             fs::path rel = t.lexically_relative(up);
             if (!rel.empty() && *rel.begin() != "..") {
                 ref = ":Runtime";
