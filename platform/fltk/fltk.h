@@ -2,6 +2,7 @@
 // widgets and the helpers more than one file calls. Private to platform/fltk/.
 #pragma once
 
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Image.H>
 #include <FL/Fl_Menu_Bar.H>
@@ -69,6 +70,8 @@ struct Win {
     Fl_Double_Window* window = nullptr;
     fltk::MenuBar* menubar = nullptr;
     fltk::Canvas* canvas = nullptr;
+    Fl_Box* status = nullptr;          // the status line under the canvas
+    std::string statustext;
     std::vector<Fl_Menu_Item> items;   // the menu, FLTK's way
     std::vector<std::string> texts;    // the menu texts the items point at
     std::string title;

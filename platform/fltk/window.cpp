@@ -179,10 +179,15 @@ void AskMaximized(Fl_Window* win) {
     XFlush(fl_display);
 }
 
+// The status line's height in pixels, and the least height of the window.
+const int statusHeight = 22, minHeight = 200;
+
 void Layout(Win* w) {
     int mh = w->menubar ? w->menubar->h() : 0;
+    int sh = w->status ? statusHeight : 0;
     if (w->menubar) w->menubar->resize(0, 0, w->window->w(), mh);
-    w->canvas->resize(0, mh, w->window->w(), w->window->h() - mh);
+    w->canvas->resize(0, mh, w->window->w(), w->window->h() - mh - sh);
+    if (w->status) w->status->resize(0, w->window->h() - sh, w->window->w(), sh);
     w->window->init_sizes();
 }
 
@@ -199,6 +204,24 @@ void SetWindowTitle(Window w, const char* text) {
     if (w->title == text) return;
     w->title = text;
     w->window->copy_label(text);
+}
+
+void SetStatus(Window w, const char* text) {
+    if (!w || w->destroyed || !text || w->statustext == text) return;
+    w->statustext = text;
+    if (!w->status) {
+        w->window->begin();
+        w->status = new Fl_Box(0, 0, w->window->w(), statusHeight);
+        w->window->end();
+        w->status->box(FL_THIN_DOWN_BOX);
+        w->status->color(FL_BACKGROUND_COLOR);
+        w->status->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+        Layout(w);
+    }
+    // note: '@' would start one of FLTK's symbols in a label
+    std::string label = " ";
+    for (char c : w->statustext) label += c == '@' ? std::string("@@") : std::string(1, c);
+    w->status->copy_label(label.c_str());
 }
 
 void GetWindowTitle(Window w, char* buf, int n) {
@@ -335,6 +358,11 @@ void AttachMenu(Window w, const char* name, const MenuEntry* entries, int n) {
     }
     w->menubar->menu(items.data());
     w->menubar->redraw();  // note: a menu attached again shows only once drawn again
+    // The window is never made narrower than its menu bar's entries, which
+    // FLTK would cut off at the right edge.
+    int need = 8, h = 0;
+    for (const Fl_Menu_Item* m = w->menubar->menu(); m && m->text; m = m->next()) need += m->measure(&h, w->menubar) + 16;
+    w->window->size_range(need, minHeight);
     Layout(w);
 }
 
