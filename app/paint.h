@@ -2,13 +2,21 @@
 // help screen.
 #pragma once
 
+#include <string>
+
 #include "picture/picture.h"
 #include "platform/platform.h"
 
 // The shell's state as a view: the mesh, or the Poser file's shown morph.
 PaintView ShellView();
 
-// The paint message: the client rectangle, the shell's picture, the title.
+// The status line for view V (the shell's): the file's bare name, the
+// verdict and the view, as the title words them; "reading FILE" while a read
+// is under way; and on the help screen how to scroll it.
+std::string StatusLine(const PaintView& V);
+
+// The paint message: the client rectangle, the shell's picture, the title,
+// the status line.
 void Paint(plat::Window wn);
 
 // Replaces the window's title; nothing for a null window.

@@ -28,8 +28,10 @@ using namespace plat;
 // background
 static void StartOver() {
     ReleaseMesh();
-    shell.headtype = Order::none;
+    shell.headtype = shell.verdict = Order::none;
+    shell.byfaces = false;
     shell.mode = ViewMode::own;
+    shell.reading = false;
 }
 
 // The title once a file is loaded: "zembrako: " and its name.
@@ -180,7 +182,7 @@ static bool notafile(const char* name) {
     return std::filesystem::exists(st) && !std::filesystem::is_regular_file(st);
 }
 
-// The read command once a name is in chosen (and, lower-cased, in file).
+// The read command once a name is in chosen (and, as shown, in file).
 static void ReadFile(Window wn) {
     if (notafile(shell.chosen)) {
         Warn(wn, shell.file, "this is not a file I can read");
@@ -228,6 +230,7 @@ static void ReadFile(Window wn) {
     // note: the faces tell the order wherever the positions can't: a morph
     // target, or a model's head that has been changed
     Order faces = L->byfaces, type = L->type;
+    bool facestold = false;
     bool matched = L->match.matched, disagree = L->disagree;
     Order facessay = L->facessay, positionssay = L->positionssay;
     int bypos = L->match.bypos, welded = L->welded;
@@ -261,6 +264,7 @@ static void ReadFile(Window wn) {
         if (shell.headtype == Order::none) shell.headtype = AdoptReference(wn);
         if (shell.headtype == Order::none && isorder(faces)) {
             shell.headtype = faces;
+            facestold = true;
             MsgBox(nullptr, byfaces[1][faces == Order::nude], shell.file, boxOK);
         } else {
             int v = shell.headtype == Order::business ? 0 : shell.headtype == Order::nude ? 1 : 2;
@@ -269,8 +273,12 @@ static void ReadFile(Window wn) {
         }
     } else if (isorder(faces)) {
         shell.headtype = faces;
+        facestold = true;
         MsgBox(nullptr, byfaces[0][faces == Order::nude], shell.file, boxOK);
     }
+    // note: the file's own verdict, which key C asks again before going against
+    shell.verdict = shell.headtype;
+    shell.byfaces = facestold;
     TellPlacement();
     RequestRepaint(wn);
 }
@@ -278,7 +286,9 @@ static void ReadFile(Window wn) {
 // note: the menu and the help speak of the kind of file loaded, or of OBJ
 // files when none is
 static void ReadChosen(Window wn) {
+    shell.reading = true;
     ReadFile(wn);
+    shell.reading = false;
     ShowFileKind(wn);
 }
 
@@ -305,7 +315,7 @@ void OpenCmd(Window wn, const char* name) {
     KeepBefore(wn);
     std::strcpy(shell.chosen, name);
     std::strcpy(shell.file, name);
-    LC(shell.file);
+    ShownName(shell.file);
     UseFolder(shell.chosen);
     ReadChosen(wn);
 }

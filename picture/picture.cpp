@@ -141,15 +141,15 @@ Order reading(ViewMode mode, Order order) {
     return mode == ViewMode::nude || (mode == ViewMode::own && order == Order::nude) ? Order::nude : Order::business;
 }
 
-int PaintPicture(const PaintView& P, const plat::Rect& R, int rectok, plat::Surface* s, char* title) {
-    if (!P.OB && P.mode != ViewMode::help) return 0;
+std::string picturetitle(const PaintView& P) {
     std::string t = "ZEMBRAKO";
     if (P.OB && P.morph.empty()) {
         std::string told = isorder(P.headtype) ? std::string(" is ") + ordername(P.headtype) + " type" : " type unknown";
+        if (isorder(P.headtype) && !P.told.empty()) told += " (" + P.told + ")";
         t = t + ": " + P.file + ": head " + told + ": shown with " + shownwith(P.mode) + " head vertexes";
     } else if (!P.morph.empty()) {
         t = t + ": " + P.file + ": head morph " + P.morphname + ": " + made(P.morphorder) +
-            (P.morphgiven ? " (as you told me)" : "");
+            (P.morphgiven ? " (as you told me)" : P.morphjust && isorder(P.morphorder) ? " (just clear)" : "");
         if (P.mode == ViewMode::help) {
             t += ": help";
         } else {
@@ -159,6 +159,12 @@ int PaintPicture(const PaintView& P, const plat::Rect& R, int rectok, plat::Surf
                 " times their size";
         }
     }
+    return t;
+}
+
+int PaintPicture(const PaintView& P, const plat::Rect& R, int rectok, plat::Surface* s, char* title) {
+    if (!P.OB && P.mode != ViewMode::help) return 0;
+    std::string t = picturetitle(P);
     settitle(title, t);
 
     if (P.mode == ViewMode::help) {

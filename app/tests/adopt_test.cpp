@@ -59,7 +59,7 @@ TEST_F(Adopt, OffersTheRealHeadAndKeepsItOnYes) {
         EXPECT_EQ(texts(), want);
         ASSERT_GE(rec::boxes.size(), 2u);
         EXPECT_EQ(rec::boxes[1].owner, w);
-        EXPECT_EQ(rec::boxes[1].caption, lower(f));
+        EXPECT_EQ(rec::boxes[1].caption, shownname(f));
         EXPECT_EQ(rec::boxes[1].style, unsigned(boxYesNo));
         ASSERT_NE(shell.OB, nullptr);
         EXPECT_EQ(shell.headtype, r.order);
@@ -67,9 +67,10 @@ TEST_F(Adopt, OffersTheRealHeadAndKeepsItOnYes) {
         EXPECT_EQ(reference.kind, r.answer == idYes ? refKept : refBuiltin);
         EXPECT_EQ(std::string(HelpScreen).find(keptheadfile()) != std::string::npos, r.answer == idYes);
         send(msgPaint);
+        // kept, its positions tell it; not kept, its faces, and the title says so
         EXPECT_EQ(rec::titles.back().text,
-                  "ZEMBRAKO: " + lower(f) + ": head " + (r.order == Order::business ? " is Business type" : " is Nude type") +
-                      ": shown with its own head vertexes");
+                  "ZEMBRAKO: " + shownname(f) + ": head " + (r.order == Order::business ? " is Business type" : " is Nude type") +
+                      (r.answer == idYes ? "" : " (by its faces)") + ": shown with its own head vertexes");
         ReleaseMesh();
         usebuiltin();
         ComposeHelp();

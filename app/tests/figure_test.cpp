@@ -100,7 +100,7 @@ TEST_F(Figure, OffersTheGeometrysHeadAndKeepsItOnYes) {
                                                      yes ? blamesdeltas : blamesstandin}));
         ASSERT_GE(rec::boxes.size(), 1u);
         EXPECT_EQ(rec::boxes[0].owner, w);
-        EXPECT_EQ(rec::boxes[0].caption, lower(f));
+        EXPECT_EQ(rec::boxes[0].caption, shownname(f));
         EXPECT_EQ(rec::boxes[0].style, unsigned(boxYesNo));
         EXPECT_EQ(exists(keptheadfile()), yes);
         EXPECT_EQ(reference.kind, yes ? refKept : refBuiltin);

@@ -94,7 +94,7 @@ TEST_F(App, CompressedGeometryIsItsOBJFile) {
     EXPECT_EQ(shell.headtype, Order::business);
     ASSERT_EQ(rec::boxes.size(), plain.size());
     for (size_t i = 0; i < plain.size(); i++) EXPECT_EQ(rec::boxes[i].text, plain[i].text);
-    EXPECT_EQ(rec::titles.back().text, "zembrako: " + lower(path("packed-b.obz")));
+    EXPECT_EQ(rec::titles.back().text, "zembrako: " + shownname(path("packed-b.obz")));
     forget();
     EXPECT_EQ(output(cmdOutputN, path("packed-n.obz")), 0);
     EXPECT_TRUE(rec::boxes.empty());
@@ -159,7 +159,7 @@ TEST_F(App, UntoldRefusesWithoutDialog) {
         ASSERT_EQ(rec::boxes.size(), 1u);
         EXPECT_EQ(rec::boxes[0].owner, nullptr);
         EXPECT_EQ(rec::boxes[0].text, "you haven't told me what sort of head it is: press C to tell me");
-        EXPECT_EQ(rec::boxes[0].caption, lower(path("out-head.obj")));
+        EXPECT_EQ(rec::boxes[0].caption, shownname(path("out-head.obj")));
         EXPECT_EQ(rec::boxes[0].style, warn);
         EXPECT_TRUE(rec::dialogs.empty());
         EXPECT_TRUE(rec::repaints.empty());
@@ -194,7 +194,7 @@ TEST_F(App, CancelledSaveWritesNothing) {
     EXPECT_EQ(rec::defaults[0].msg, msgCommand);
     EXPECT_EQ(shell.wanted, Order::nude);
     EXPECT_TRUE(image() == before);
-    EXPECT_EQ(std::string(shell.file), lower(path("out-b.obj")));
+    EXPECT_EQ(std::string(shell.file), shownname(path("out-b.obj")));
     EXPECT_TRUE(rec::repaints.empty());
     EXPECT_TRUE(rec::boxes.empty());
 }
@@ -212,7 +212,7 @@ TEST_F(App, FailedWriteWarnsAndRestores) {
     output(cmdOutputN, bad);
     ASSERT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(rec::boxes[0].owner, w);
-    EXPECT_EQ(rec::boxes[0].text, lower(bad) + "\nno such folder");  // and why, on a line of its own
+    EXPECT_EQ(rec::boxes[0].text, shownname(bad) + "\nno such folder");  // and why, on a line of its own
     EXPECT_EQ(rec::boxes[0].caption, "I can't write this file");
     EXPECT_EQ(rec::boxes[0].style, warn);
     EXPECT_TRUE(restored);
@@ -237,12 +237,13 @@ TEST_F(App, DialogsHoldOffCommands) {
         send(msgKeyUp, 'C', intptr_t(0xC0000001u));
     };
     output(cmdOutputN, path("held-off.obj"));
-    rec::answers = {idNo};
+    // Nude against the positions' Business: asked again, and Yes
+    rec::answers = {idNo, idYes};
     send(msgKeyDown, 'C');
     send(msgKeyUp, 'C', intptr_t(0xC0000001u));
-    EXPECT_EQ(open, 2);
+    EXPECT_EQ(open, 3);
     EXPECT_EQ(rec::dialogs.size(), 1u);
-    EXPECT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes.size(), 2u);
     EXPECT_EQ(rec::destroyed, 0);
     EXPECT_EQ(shell.wanted, Order::nude);
     EXPECT_EQ(shell.mode, ViewMode::own);
@@ -259,7 +260,7 @@ TEST_F(App, NotObjNameWarnsAndWrites) {
     output(cmdOutputB, name);
     ASSERT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(rec::boxes[0].owner, w);
-    EXPECT_EQ(rec::boxes[0].text, lower(name));
+    EXPECT_EQ(rec::boxes[0].text, shownname(name));
     EXPECT_EQ(rec::boxes[0].caption, "this is not an .OBJ file");
     EXPECT_TRUE(slurp(name) == slurp(path("out-b.obj")));  // written under the name as chosen
 }

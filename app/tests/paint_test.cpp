@@ -286,18 +286,29 @@ TEST_F(Paint, Titles) {
     }
     load();
     std::strcpy(shell.file, "c:\\meshes\\head.obj");
+    // how the order was told: by its positions (the verdict, said no more),
+    // by its faces, or by the user (key C, against the verdict or with none)
     struct {
-        Order headtype;
+        Order headtype, verdict;
+        bool byfaces;
         ViewMode mode;
         const char* title;
     } rows[] = {
-        {Order::business, ViewMode::nude, "ZEMBRAKO: c:\\meshes\\head.obj: head  is Business type: shown with Nude Man's head vertexes"},
-        {Order::nude, ViewMode::business, "ZEMBRAKO: c:\\meshes\\head.obj: head  is Nude type: shown with Business Man's head vertexes"},
-        {Order::none, ViewMode::own, "ZEMBRAKO: c:\\meshes\\head.obj: head  type unknown: shown with its own head vertexes"},
-        {Order::none, ViewMode::help, "ZEMBRAKO: c:\\meshes\\head.obj: head  type unknown: shown with its own head vertexes"},
+        {Order::business, Order::business, false, ViewMode::nude, "ZEMBRAKO: c:\\meshes\\head.obj: head  is Business type: shown with Nude Man's head vertexes"},
+        {Order::nude, Order::nude, false, ViewMode::business, "ZEMBRAKO: c:\\meshes\\head.obj: head  is Nude type: shown with Business Man's head vertexes"},
+        {Order::none, Order::none, false, ViewMode::own, "ZEMBRAKO: c:\\meshes\\head.obj: head  type unknown: shown with its own head vertexes"},
+        {Order::none, Order::none, false, ViewMode::help, "ZEMBRAKO: c:\\meshes\\head.obj: head  type unknown: shown with its own head vertexes"},
+        {Order::nude, Order::nude, true, ViewMode::own, "ZEMBRAKO: c:\\meshes\\head.obj: head  is Nude type (by its faces): shown with its own head vertexes"},
+        {Order::nude, Order::business, false, ViewMode::own, "ZEMBRAKO: c:\\meshes\\head.obj: head  is Nude type (as you told me): shown with its own head vertexes"},
+        {Order::business, Order::nude, true, ViewMode::own, "ZEMBRAKO: c:\\meshes\\head.obj: head  is Business type (as you told me): shown with its own head vertexes"},
+        {Order::business, Order::none, false, ViewMode::own, "ZEMBRAKO: c:\\meshes\\head.obj: head  is Business type (as you told me): shown with its own head vertexes"},
+        {Order::none, Order::business, false, ViewMode::own, "ZEMBRAKO: c:\\meshes\\head.obj: head  type unknown: shown with its own head vertexes"},
     };
     for (auto& r : rows) {
+        SCOPED_TRACE(r.title);
         shell.headtype = r.headtype;
+        shell.verdict = r.verdict;
+        shell.byfaces = r.byfaces;
         shell.mode = r.mode;
         rec::client = {0, 0, 300, 200};
         Calls c = paint();

@@ -48,7 +48,7 @@ protected:
 };
 
 TEST_F(Poser, ShowsEachHeadMorphByItsOrderAndStepsThroughThem) {
-    std::string f = samples + "/nude-morphs.cr2", shown = lower(f);
+    std::string f = samples + "/nude-morphs.cr2", shown = shownname(f);
     read(f);
     EXPECT_TRUE(rec::boxes.empty());
     ASSERT_NE(shell.OB, nullptr);
@@ -160,17 +160,17 @@ TEST_F(Poser, WritesTheFileInEitherOrderAsTheCompanionDoes) {
     // its morphs in their new order
     ASSERT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(rec::boxes[0].text, "2 head morphs renumbered to Nude order");
-    EXPECT_EQ(rec::boxes[0].caption, lower(path("to-nude.cr2")));
+    EXPECT_EQ(rec::boxes[0].caption, shownname(path("to-nude.cr2")));
     std::string title;
     paint(&title);
-    EXPECT_EQ(title, "ZEMBRAKO: " + lower(path("to-nude.cr2")) +
+    EXPECT_EQ(title, "ZEMBRAKO: " + shownname(path("to-nude.cr2")) +
                          ": head morph head:1 Cheek, 1 of 2: made in Nude order: deltas read as Nude numbers, drawn "
                          "10 times their size");
     forget();
     EXPECT_EQ(output(257, path("to-business.cr2")), slurp(samples + "/business-morphs.cr2"));
     ASSERT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(rec::boxes[0].text, "2 head morphs renumbered to Business order");
-    EXPECT_EQ(std::string(shell.file), lower(path("to-business.cr2")));
+    EXPECT_EQ(std::string(shell.file), shownname(path("to-business.cr2")));
     ASSERT_NE(shell.PZ, nullptr);  // still shown
     forget();
     EXPECT_EQ(output(257, path("same.cr2")), slurp(samples + "/business-morphs.cr2"));
@@ -278,14 +278,80 @@ TEST_F(Poser, ListsTheMorphsAndSaysWhyOneIsUnsure) {
               "I can't tell which order 2 of these head morphs were made in (head:1 Smile, head:1 Frown): their deltas "
               "are too rough, too small or too sparse to tell. Key L lists them; show each with key M and tell me its "
               "order with key C before you write the file.");
-    EXPECT_EQ(rec::boxes[0].caption, lower(f));
+    EXPECT_EQ(rec::boxes[0].caption, shownname(f));
+}
+
+// Key L: the head morphs in a list, the one shown chosen; the window shows
+// each line the choice moves to, Shift+M steps back, and the buttons tell
+// every unsure morph at once, leaving the told ones as they are.
+TEST_F(Poser, TheListShowsTheChoiceAndTellsTheUnsureAtOnce) {
+    std::string f = path("mixed.cr2");
+    spit(f, slurp(samples + "/business-morphs.cr2") + slurp(samples + "/../morphs/tests/data/business.cr2"));
+    read(f);
+    ASSERT_NE(shell.PZ, nullptr);
+    ASSERT_EQ(shell.PZ->morphs.size(), 4u);
     forget();
     key('M');
+    std::vector<int> shown;  // the morph shown at each paint the choice asks for
+    rec::whileOpen = [&] { shown.push_back(shell.PZ->shown); };
+    rec::listpicks = {{{2, 0, 3}, 2}, {{}, -1}};
     key('L');
+    rec::whileOpen = nullptr;
+    ASSERT_EQ(rec::lists.size(), 2u);
+    const rec::List& l = rec::lists[0];
+    EXPECT_EQ(l.owner, w);
+    EXPECT_EQ(l.caption, "the head morphs and their orders");
+    EXPECT_EQ(l.lines, (std::vector<std::string>{"head:1 Cheek: Business", "head:1 BrowUp: Business",
+                                                  "head:1 Smile: unsure", "head:1 Frown: unsure"}));
+    EXPECT_EQ(l.chosen, 1);
+    EXPECT_EQ(l.buttons, (std::vector<std::string>{"&Show it", "all unsure morphs were made in &Business order",
+                                                   "all unsure morphs were made in &Nude order"}));
+    // the second time none is unsure: only Show it, and the last line chosen
+    EXPECT_EQ(rec::lists[1].lines, (std::vector<std::string>{"head:1 Cheek: Business", "head:1 BrowUp: Business",
+                                                             "head:1 Smile: Nude (as you told me)",
+                                                             "head:1 Frown: Nude (as you told me)"}));
+    EXPECT_EQ(rec::lists[1].chosen, 3);
+    EXPECT_EQ(rec::lists[1].buttons, std::vector<std::string>{"&Show it"});
+    EXPECT_EQ(shell.PZ->shown, 3);
+    EXPECT_EQ(shell.headtype, Order::nude);
+    std::vector<Order> orders;
+    for (const MorphOrder& m : shell.PZ->morphs) orders.push_back(m.order);
+    EXPECT_EQ(orders, (std::vector<Order>{Order::business, Order::business, Order::nude, Order::nude}));
+    EXPECT_EQ(shell.PZ->given, (std::vector<char>{0, 0, 1, 1}));
+    // each move asked for a paint of the window, the list dialog still up
+    EXPECT_GE(rec::repaints.size(), 3u);
+    std::string title;
+    paint(&title);
+    EXPECT_NE(title.find("head:1 Frown, 4 of 4: made in Nude order (as you told me)"), std::string::npos) << title;
+    // Shift+M steps back, and from the first to the last
+    send(msgKeyDown, keyShift, 1);
+    for (int want : {2, 1, 0, 3}) {
+        key('M');
+        EXPECT_EQ(shell.PZ->shown, want);
+    }
+    send(msgKeyUp, keyShift, up);
+    key('M');
+    EXPECT_EQ(shell.PZ->shown, 0);
+    // and the file is written now, the told ones from Business, the others from Nude
+    forget();
+    EXPECT_FALSE(output(257, path("all-told.cr2")).empty());
     ASSERT_EQ(rec::boxes.size(), 1u);
-    EXPECT_EQ(rec::boxes[0].caption, "the head morphs and their orders");
-    EXPECT_EQ(rec::boxes[0].text,
-              "   head:1 Cheek: Business\n> head:1 BrowUp: Business\n   head:1 Smile: unsure\n   head:1 Frown: unsure");
+    EXPECT_EQ(rec::boxes[0].text, "2 head morphs renumbered to Business order, 2 left as they were");
+}
+
+// Closing the list at once changes nothing; a button of a list with no unsure
+// morph is not offered, and a move to no line leaves the choice.
+TEST_F(Poser, TheListClosedChangesNothing) {
+    read(samples + "/nude-morphs.cr2");
+    ASSERT_NE(shell.PZ, nullptr);
+    forget();
+    rec::listpicks = {{{7}, -1}};
+    key('L');
+    ASSERT_EQ(rec::lists.size(), 1u);
+    EXPECT_EQ(rec::lists[0].buttons.size(), 1u);
+    EXPECT_EQ(shell.PZ->shown, 0);
+    EXPECT_EQ(shell.PZ->given, (std::vector<char>{0, 0}));
+    EXPECT_TRUE(rec::boxes.empty());
 }
 
 // A morph made from a Business-made and a Nude-made one (the samples' Cheek
@@ -341,11 +407,11 @@ TEST_F(Poser, AFailedReadLeavesTheOpenFile) {
         read(broken);
         ASSERT_FALSE(rec::boxes.empty());
         EXPECT_EQ(rec::boxes[0].caption, "line 8 is bad: indexes 4, but 3 d lines follow");
-        EXPECT_EQ(rec::boxes[0].text, lower(broken) + " can't be read:\n   indexes 4");
+        EXPECT_EQ(rec::boxes[0].text, shownname(broken) + " can't be read:\n   indexes 4");
         EXPECT_EQ(shell.OB, ob);
         EXPECT_EQ(shell.PZ.get(), pz);
         EXPECT_EQ(shell.headtype, type);
-        EXPECT_EQ(std::string(shell.file), lower(f));
+        EXPECT_EQ(std::string(shell.file), shownname(f));
         EXPECT_EQ(rec::titles.back().text, title);
         std::string again;
         paint(&again);
@@ -363,7 +429,7 @@ TEST_F(Poser, AFileWithoutAHeadMorphLoadsNothing) {
     read(f);
     ASSERT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(rec::boxes[0].text, "this file has no head morph: its morphs are on neck:1, none on the head");
-    EXPECT_EQ(rec::boxes[0].caption, lower(f));
+    EXPECT_EQ(rec::boxes[0].caption, shownname(f));
     EXPECT_EQ(shell.OB, nullptr);
     EXPECT_EQ(shell.PZ, nullptr);
     EXPECT_EQ(shell.file[0], 0);
@@ -495,9 +561,11 @@ TEST_F(Poser, AMorphPackage) {
     EXPECT_NE(title.find("head morph head:1 Cheek Puff (in INJ Cheek.pz2), 1 of 2: made in Nude order"),
               std::string::npos) << title;
     forget();
+    rec::listpicks = {{{}, -1}};
     key('L');
-    ASSERT_EQ(rec::boxes.size(), 1u);
-    EXPECT_EQ(rec::boxes[0].text, "> head:1 Cheek Puff (in INJ Cheek.pz2): Nude\n   head:1 Brow Up (in INJ Brow.pz2): Business");
+    ASSERT_EQ(rec::lists.size(), 1u);
+    EXPECT_EQ(rec::lists[0].lines, (std::vector<std::string>{"head:1 Cheek Puff (in INJ Cheek.pz2): Nude",
+                                                             "head:1 Brow Up (in INJ Brow.pz2): Business"}));
     // Not written while a file it reads is missing.
     forget();
     rec::picks.push_back(rec::choose(path("never.pz2")));
