@@ -26,5 +26,5 @@ void SetTitle(plat::Window wn, const char* title);
 // the menu shows them (a Poser file's when one is loaded), the keys, a
 // block on Poser files and one on the reference head in use; composed again
 // whenever the file's kind or the reference changes.
-extern char HelpScreen[4096];
+extern char HelpScreen[8192];
 void ComposeHelp();

@@ -100,8 +100,8 @@ static void UnsureNotice(const PoserFile& P) {
         if (unsure.size() > 5) names += ", ...";
         t = "I can't tell which order " + std::to_string(unsure.size()) + " of these head morphs were made in (" +
             names +
-            "): their deltas are too rough, too small or too sparse to tell. Key L lists them; show each with key M "
-            "and tell me its order with key C before you write the file.";
+            "): their deltas are too rough, too small or too sparse to tell. Key L lists them, to show each and tell "
+            "me its order with key C, or to tell me the order of all of them at once, before you write the file.";
     }
     MsgBox(nullptr, t.c_str(), shell.file, boxOK);
 }

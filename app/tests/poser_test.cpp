@@ -276,8 +276,8 @@ TEST_F(Poser, ListsTheMorphsAndSaysWhyOneIsUnsure) {
     ASSERT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(rec::boxes[0].text,
               "I can't tell which order 2 of these head morphs were made in (head:1 Smile, head:1 Frown): their deltas "
-              "are too rough, too small or too sparse to tell. Key L lists them; show each with key M and tell me its "
-              "order with key C before you write the file.");
+              "are too rough, too small or too sparse to tell. Key L lists them, to show each and tell me its order "
+              "with key C, or to tell me the order of all of them at once, before you write the file.");
     EXPECT_EQ(rec::boxes[0].caption, shownname(f));
 }
 
@@ -649,4 +649,65 @@ TEST_F(Poser, AnOutputThatIsAFileReadIsRefused) {
         fs::remove(r.out);
     }
     usebuiltin();
+}
+
+// A morph whose deltas named its order with little to spare says so in the
+// title and in the list; a clear one, or one not told, does not.
+TEST_F(Poser, AMorphToldNearTheThresholdIsJustClear) {
+    read(samples + "/nude-morphs.cr2");
+    ASSERT_NE(shell.PZ, nullptr);
+    struct {
+        Order order;
+        double clarity;
+        bool just;
+    } rows[] = {{Order::nude, nameclarity + 0.5, true}, {Order::nude, justclarity, false},
+                {Order::business, 7.73, false}, {Order::unsure, nameclarity - 1, false}};
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.clarity);
+        shell.PZ->morphs[0].order = r.order;
+        shell.PZ->morphs[0].clarity = r.clarity;
+        std::string title;
+        paint(&title);
+        EXPECT_EQ(title.find("(just clear)") != std::string::npos, r.just) << title;
+        rec::listpicks = {{{}, -1}};
+        forget();
+        key('L');
+        ASSERT_EQ(rec::lists.size(), 1u);
+        EXPECT_EQ(rec::lists[0].lines[0] == std::string("head:1 Cheek: ") + ordername(r.order) + " (just clear)",
+                  r.just)
+            << rec::lists[0].lines[0];
+    }
+}
+
+// While a read that fails has its boxes up, the window still shows the file
+// that was open, but the title is the read's own and the status line names
+// the file being read, never the failed file with the old file's verdict.
+TEST_F(Poser, AFailedReadIsNotTitledWithTheOldVerdict) {
+    std::string bad = path("bad-lines.obj"), model = samples + "/business-model.obj";
+    spit(bad, "v 1 2\nf 1 1 1\n");
+    read(model, {});
+    ASSERT_EQ(shell.headtype, Order::business);
+    forget();
+    std::vector<std::string> during, statuses;
+    rec::whileOpen = [&] {
+        if (rec::boxes.empty()) return;  // the file dialog: nothing is read yet
+        rec::titles.clear();
+        send(msgPaint);
+        during.push_back(rec::titles.empty() ? "(kept)" : rec::titles.back().text);
+        statuses.push_back(rec::statuses.empty() ? "" : rec::statuses.back());
+    };
+    read(bad);
+    rec::whileOpen = nullptr;
+    ASSERT_EQ(rec::boxes.size(), 2u);  // the bad line, then the bad mesh
+    ASSERT_EQ(during.size(), 2u);
+    for (size_t i = 0; i < during.size(); i++) {
+        EXPECT_EQ(during[i], "(kept)") << i;
+        EXPECT_EQ(statuses[i], "reading bad-lines.obj") << i;
+    }
+    // the read over, the file that was open is titled as before
+    std::string title;
+    paint(&title);
+    EXPECT_EQ(title, "ZEMBRAKO: " + shownname(model) + ": head  is Business type: shown with its own head vertexes");
+    EXPECT_EQ(rec::statuses.back(),
+              "business-model.obj: head  is Business type: shown with its own head vertexes; seen from the side (x)");
 }
