@@ -23,9 +23,8 @@
 
 using namespace plat;
 
-// Drops the current mesh before a read. note: the new mesh becomes current
-// only once its maps are built, so a paint while a box is up shows the
-// background
+// Drops the current mesh once the new one is read whole, just before it
+// becomes current.
 static void StartOver() {
     ReleaseMesh();
     shell.headtype = shell.verdict = Order::none;
@@ -218,15 +217,6 @@ static void ReadFile(Window wn) {
         return KeepOpen(wn);
     }
     StartOver();
-
-    if (L->m.np > HEADSIZE) {
-        shell.model = 1;
-        MsgBox(wn, "This object has other parts as well as a head :: I assume that it is a model", shell.file, boxOK);
-    } else {
-        shell.model = MsgBox(wn, "This object is only a head :: is it a model (Y) or a head morph target (N)?",
-                             shell.file, boxYesNo) == idYes;
-    }
-
     // note: the faces tell the order wherever the positions can't: a morph
     // target, or a model's head that has been changed
     Order faces = L->byfaces, type = L->type;
@@ -234,9 +224,18 @@ static void ReadFile(Window wn) {
     bool matched = L->match.matched, disagree = L->disagree;
     Order facessay = L->facessay, positionssay = L->positionssay;
     int bypos = L->match.bypos, welded = L->welded;
+    bool whole = L->m.np > HEADSIZE;
+    // note: the new head is drawn, untold, while its questions are up
     HoldLoaded(std::move(L));
-
     FileTitle(wn);
+
+    if (whole) {
+        shell.model = 1;
+        MsgBox(wn, "This object has other parts as well as a head :: I assume that it is a model", shell.file, boxOK);
+    } else {
+        shell.model = MsgBox(wn, "This object is only a head :: is it a model (Y) or a head morph target (N)?",
+                             shell.file, boxYesNo) == idYes;
+    }
 
     std::string seams = welded ? " " + std::to_string(welded) +
                                      " of its vertexes were split at seams, and I have welded them." : "";

@@ -316,11 +316,15 @@ TEST_F(App, QuestionsHoldOffCommandsAndKeys) {
     EXPECT_EQ(shell.KEYS['H'], 0);
     EXPECT_EQ(shell.mode, ViewMode::own);
     ASSERT_NE(shell.OB, nullptr);
-    // the read dialog, two questions, the verdict: nothing is drawn and the
-    // title stays "reading .OBJ file" until the maps exist
-    EXPECT_EQ(draws, (std::vector<size_t>{0, 0, 0, draws[3]}));
-    EXPECT_GT(draws[3], 0u);
-    EXPECT_EQ(titles, (std::vector<size_t>{0, 1, 1, 3}));
+    // the read dialog and the whole-object question: nothing is drawn and the
+    // title stays "reading .OBJ file" until the maps exist; from the model
+    // question on, the new head is drawn and titled
+    ASSERT_EQ(draws.size(), 4u);
+    EXPECT_EQ(draws[0], 0u);
+    EXPECT_EQ(draws[1], 0u);
+    EXPECT_GT(draws[2], 0u);
+    EXPECT_GT(draws[3], draws[2]);
+    EXPECT_EQ(titles, (std::vector<size_t>{0, 1, 3, 4}));
 }
 
 // A failing MemRealloc for blocks of one size.

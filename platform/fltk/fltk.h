@@ -47,6 +47,8 @@ struct Pen {
 
 // Set by PostQuit: the loops of the boxes end too.
 extern bool quitPosted;
+// Set when a box or dialog has gone: what it covered waits to be drawn again.
+extern bool uncovered;
 
 // Hands a message to the window's procedure; 0 for a destroyed window.
 intptr_t Send(Win* w, unsigned msg, uintptr_t S, intptr_t L);

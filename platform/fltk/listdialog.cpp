@@ -126,6 +126,7 @@ int ListDialog(Window owner, const char* caption, const char* const* lines, int 
         if (!win.shown()) break;
     }
     win.hide();
+    uncovered = true;
     return st.result >= 0 ? st.result : -1;
 }
 
