@@ -46,21 +46,14 @@ static const char* seenfrom(ViewAxis a) {
 }
 
 std::string StatusLine(const PaintView& V) {
-    if (shell.reading) return std::string("reading ") + plat::NameOf(plat::PathOf(shell.file).filename());
-    std::string t;
-    if (!V.OB) {
-        t = "no file open: read one with the menu's first entry (Alt+R)";
-    } else {
-        // note: the title's words, with the file's bare name, so that a small
-        // window still shows the verdict
-        PaintView S = V;
-        std::string bare = plat::NameOf(plat::PathOf(shell.file).filename());
-        if (bare.empty()) bare = V.file;
-        S.file = bare.c_str();
-        t = picturetitle(S).substr(std::strlen("ZEMBRAKO: "));
-        if (V.mode != ViewMode::help) t = t + "; " + seenfrom(V.axis);
-    }
+    std::string bare = plat::NameOf(plat::PathOf(shell.file).filename());
+    if (bare.empty()) bare = shell.file;
+    if (shell.reading) return "reading " + bare;
+    // note: the verdict first, so that a narrow window still shows it
+    std::string t = V.OB ? verdictwords(V) : "no file open: read one with the menu's first entry (Alt+R)";
     if (V.mode == ViewMode::help) t += "; help: Page Down and Page Up scroll it";
+    else if (V.OB) t = t + "; " + viewwords(V) + ", " + seenfrom(V.axis);
+    if (V.OB) t += "; " + bare;
     return t;
 }
 

@@ -10,9 +10,9 @@
 // The shell's state as a view: the mesh, or the Poser file's shown morph.
 PaintView ShellView();
 
-// The status line for view V (the shell's): the file's bare name, the
-// verdict and the view, as the title words them; "reading FILE" while a read
-// is under way; and on the help screen how to scroll it.
+// The status line for view V (the shell's): the verdict, the view and the
+// file's bare name, in the title's words, verdict first; "reading FILE"
+// while a read is under way; and on the help screen how to scroll it.
 std::string StatusLine(const PaintView& V);
 
 // The paint message: the client rectangle, the shell's picture, the title,

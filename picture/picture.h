@@ -49,9 +49,15 @@ const int titlecap = 512;
 // changes nothing or the order is not known.
 Order reading(ViewMode mode, Order order);
 
-// The window title for view V: "ZEMBRAKO" with nothing loaded, else the
-// file, the verdict and the positions shown. Not cut to titlecap.
+// The window title for view V: "ZEMBRAKO" with nothing loaded, else
+// "ZEMBRAKO: FILE: " and the two parts below, ": " between them. Not cut to
+// titlecap.
 std::string picturetitle(const PaintView& V);
+// The title's verdict ("head  is Business type", "head morph head:1 Smile,
+// 1 of 3: made in Nude order") and what is shown ("shown with its own head
+// vertexes", "deltas read as ..."); empty with nothing loaded.
+std::string verdictwords(const PaintView& V);
+std::string viewwords(const PaintView& V);
 
 // Draws the help screen or the head's wireframe for view V into the client
 // rectangle r (rectok: nonzero when getting r succeeded) on s (null: nothing

@@ -316,10 +316,11 @@ TEST_F(App, KeyCAgainstTheFilesVerdictAsksAgain) {
         send(msgPaint);
         EXPECT_EQ(rec::titles.back().text,
                   "ZEMBRAKO: " + shownname(r.file) + ": head " + r.told + ": shown with its own head vertexes");
-        // the status line says the same of the file by its bare name, and how it is seen
+        // the status line says the same, verdict first, with how it is seen
+        // and the file's bare name
         ASSERT_FALSE(rec::statuses.empty());
         std::string bare = r.file.substr(r.file.rfind('/') + 1);
-        EXPECT_EQ(rec::statuses.back(), bare + ": head " + r.told +
-                                            ": shown with its own head vertexes; seen from the side (x)");
+        EXPECT_EQ(rec::statuses.back(), std::string("head ") + r.told +
+                                            "; shown with its own head vertexes, seen from the side (x); " + bare);
     }
 }

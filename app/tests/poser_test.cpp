@@ -323,6 +323,8 @@ TEST_F(Poser, TheListShowsTheChoiceAndTellsTheUnsureAtOnce) {
     std::string title;
     paint(&title);
     EXPECT_NE(title.find("head:1 Frown, 4 of 4: made in Nude order (as you told me)"), std::string::npos) << title;
+    EXPECT_EQ(rec::statuses.back(), "head morph head:1 Frown, 4 of 4: made in Nude order (as you told me); deltas read as "
+                                    "Nude numbers, drawn 10 times their size, seen from the side (x); mixed.cr2");
     // Shift+M steps back, and from the first to the last
     send(msgKeyDown, keyShift, 1);
     for (int want : {2, 1, 0, 3}) {
@@ -709,5 +711,5 @@ TEST_F(Poser, AFailedReadIsNotTitledWithTheOldVerdict) {
     paint(&title);
     EXPECT_EQ(title, "ZEMBRAKO: " + shownname(model) + ": head  is Business type: shown with its own head vertexes");
     EXPECT_EQ(rec::statuses.back(),
-              "business-model.obj: head  is Business type: shown with its own head vertexes; seen from the side (x)");
+              "head  is Business type; shown with its own head vertexes, seen from the side (x); business-model.obj");
 }

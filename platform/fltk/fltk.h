@@ -80,6 +80,7 @@ struct Win {
     bool destroyed = false;
     bool passOn = false;       // the default handling let FLTK have this key
     bool painting = false;     // inside the canvas's draw()
+    bool titleHeld = false;    // the title of a piece of work stays: others are ignored
     fltk::Pen pen;
     Surface surface{};
     unsigned char down[256] = {};  // keys seen pressed, to mark repeats

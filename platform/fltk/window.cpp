@@ -231,7 +231,7 @@ using namespace fltk;
 // ---- Titles and repaints ----------------------------------------------------
 
 void SetWindowTitle(Window w, const char* text) {
-    if (!w || w->destroyed || !text) return;
+    if (!w || w->destroyed || !text || w->titleHeld) return;
     if (w->title == text) return;
     w->title = text;
     w->window->copy_label(text);
@@ -278,15 +278,15 @@ void WaitCursor(Window w, int on) {
     // moment after the box, so the exposures are waited for, a little
     if (on && uncovered) {
         uncovered = false;
-        // note: a paint meanwhile titles the window by the state, but the
+        // note: a paint meanwhile would title the window by the state, but the
         // title set before is the one to show while the work runs
-        std::string title = w->title;
+        w->titleHeld = true;
         const double step = 0.01;
         for (int i = 0; i < 10 && !w->destroyed; i++) {
             XSync(fl_display, False);
             Fl::wait(step);
         }
-        SetWindowTitle(w, title.c_str());
+        w->titleHeld = false;
     }
     Fl::flush();
 }

@@ -15,7 +15,6 @@ mkdir -p "$work/files"
 work=$(realpath "$work")
 . "$(dirname "$0")/xsession.sh"
 start_x
-use_fltk_chooser
 # The kept reference head goes here, never into the user's own settings.
 export XDG_CONFIG_HOME=$work/config
 kept=$XDG_CONFIG_HOME/zembrako/reference-head.obj
@@ -24,8 +23,8 @@ files=$work/files
 cp "$samples/business-model.obj" "$samples/nude-model.obj" "$samples/model.mtl" "$files/"
 cp "$(dirname "$0")/../otherhead/other-nude-model.obj" "$files/"
 printf 'v 1 2\nf 1 1 1\n' >"$files/bad.obj"
-# File names as the program shows them: lower-cased.
-shown() { printf '%s' "$files/$1" | tr 'A-Z' 'a-z'; }
+# File names as the program shows them on Linux: as they are.
+shown() { printf '%s' "$files/$1"; }
 
 (cd "$files" && exec "$prog") >"$work/zembrako.log" 2>&1 &
 app=$!
@@ -45,8 +44,8 @@ wx=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geo")
 wy=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geo")
 ww=$(sed -n 's/.*Width: *//p' <<<"$geo")
 wh=$(sed -n 's/.*Height: *//p' <<<"$geo")
-menu=25
-cx=$wx cy=$((wy + menu)) cw=$ww ch=$((wh - menu))
+menu=25 status=22
+cx=$wx cy=$((wy + menu)) cw=$ww ch=$((wh - menu - status))
 
 # crop SHOT NAME: the client area of a screenshot as NAME.png.
 crop() { convert "$work/$1.png" -crop "${cw}x${ch}+${cx}+${cy}" +repage "$work/$2.png"; }
