@@ -713,3 +713,43 @@ TEST_F(Poser, AFailedReadIsNotTitledWithTheOldVerdict) {
     EXPECT_EQ(rec::statuses.back(),
               "head  is Business type; shown with its own head vertexes, seen from the side (x); business-model.obj");
 }
+
+// A file of 600 head morphs, 362 of them unsure, spread among clear ones:
+// one list holds them all, one button tells the 362, and the file is written
+// with each clear morph from its own order.
+TEST_F(Poser, SixHundredMorphsAreToldFromOneList) {
+    const auto clear = posergen::recs(slurp(samples + "/business-morphs.cr2"), "Cheek");
+    const auto rough = posergen::recs(slurp(samples + "/../morphs/tests/data/business.cr2"), "Smile");
+    const int n = 600, unsure = 362;
+    std::vector<posergen::Chan> chans;
+    std::vector<bool> isunsure;
+    for (int i = 0; i < n; i++) {
+        bool u = (i + 1) * unsure / n != i * unsure / n;  // 362 of 600, spread evenly
+        isunsure.push_back(u);
+        chans.push_back({"head:1", "M" + std::to_string(i), "", "", 3502, false, u ? rough : clear});
+    }
+    std::string f = path("six-hundred.cr2");
+    spit(f, posergen::file(chans));
+    read(f);
+    ASSERT_NE(shell.PZ, nullptr);
+    ASSERT_EQ(shell.PZ->morphs.size(), size_t(n));
+    int told = 0;
+    for (int i = 0; i < n; i++) told += shell.PZ->morphs[size_t(i)].order == Order::unsure;
+    ASSERT_EQ(told, unsure);
+    forget();
+    rec::listpicks = {{{599}, 2}, {{}, -1}};
+    key('L');
+    ASSERT_EQ(rec::lists.size(), 2u);
+    EXPECT_EQ(rec::lists[0].lines.size(), size_t(n));
+    EXPECT_EQ(rec::lists[0].lines[599], "head:1 M599: unsure");
+    for (int i = 0; i < n; i++) {
+        const std::string& line = rec::lists[1].lines[size_t(i)];
+        EXPECT_EQ(line, "head:1 M" + std::to_string(i) + (isunsure[size_t(i)] ? ": Nude (as you told me)" : ": Business"))
+            << i;
+    }
+    EXPECT_EQ(shell.PZ->shown, 599);
+    forget();
+    EXPECT_FALSE(output(257, path("six-hundred-business.cr2")).empty());
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].text, "362 head morphs renumbered to Business order, 238 left as they were");
+}
