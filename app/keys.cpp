@@ -59,18 +59,14 @@ static void FollowMorph(void* wn, int k) {
 }
 
 // Tells every unsure morph made in order t, as zembrako-cli's --from does:
-// the morphs told by their deltas or by the user keep their orders. Returns
-// how many were told.
-static int TellUnsure(PoserFile& P, Order t) {
-    int n = 0;
+// the morphs told by their deltas or by the user keep their orders.
+static void TellUnsure(PoserFile& P, Order t) {
     for (size_t k = 0; k < P.morphs.size(); k++)
         if (P.morphs[k].order == Order::unsure) {
             P.morphs[k].order = t;
             P.given[k] = 1;
-            n++;
         }
     shell.headtype = P.shownorder();
-    return n;
 }
 
 // Key L: the Poser file's head morphs with their orders, in a list to scroll
