@@ -366,10 +366,16 @@ void RequestRepaint(Window w) {
 }
 
 // note: no message is handled while the work runs, so nothing puts the
-// class's arrow back until it is done
+// class's arrow back until it is done, and what a dialog or box just closed
+// uncovered is painted first, under the title of the work
 void WaitCursor(Window w, int on) {
     if (!w) return;
     SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(on ? 32514 : 32512)));  // IDC_WAIT, IDC_ARROW
+    if (!on) return;
+    wchar_t title[1024] = L"";
+    GetWindowTextW(hwnd(w), title, 1024);
+    UpdateWindow(hwnd(w));
+    SetWindowTextW(hwnd(w), title);
 }
 
 // ---- Painting ------------------------------------------------------------
