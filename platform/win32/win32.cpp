@@ -180,6 +180,7 @@ int ListDialog(Window owner, const char* caption, const char* const* lines, int 
         if (!registered) return -1;
     }
     HWND o = hwnd(owner) ? hwnd(owner) : mainwin;
+    if (o && !IsWindow(o)) o = nullptr;
     Listing g;
     g.nb = nb;
     g.chosen = chosen;
@@ -339,7 +340,8 @@ static void PlaceStatus(HWND w) {
 void SetStatus(Window w, const char* text) {
     if (!w) return;
     std::wstring t = L" " + Wide(text);
-    if (!statusline) {
+    // note: a window made after another was destroyed gets a line of its own
+    if (!statusline || !IsWindow(statusline) || GetParent(statusline) != hwnd(w)) {
         statusline = CreateWindowExW(0, L"STATIC", t.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_SUNKEN |
                                      SS_NOPREFIX | SS_CENTERIMAGE, 0, 0, 0, 0, hwnd(w), nullptr, instance(), nullptr);
         if (!statusline) return;
