@@ -42,7 +42,9 @@ PaintView ShellView() {
 
 // The words for the axis the head is seen along, in the status line.
 static const char* seenfrom(ViewAxis a) {
-    return a == ViewAxis::x ? "seen from the side (x)" : a == ViewAxis::y ? "seen from the top (y)" : "seen from the front (z)";
+    return a == ViewAxis::x   ? "seen from the side (x)"
+           : a == ViewAxis::y ? "seen from the top (y)"
+                              : "seen from the front (z)";
 }
 
 std::string StatusLine(const PaintView& V) {
