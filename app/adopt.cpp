@@ -19,6 +19,12 @@
 
 using namespace plat;
 
+// The offer's last words: where the head would be kept, and how to go back.
+static std::string keptwhere() {
+    return " I would keep it in " + keptheadfile() +
+           "; to go back to the built-in head, delete that file (or say zembrako-cli reference forget).";
+}
+
 // Why the head read from file can't be kept: the kept file is that file (a
 // link to it, say), which keeping would write over; "" when it can.
 static std::string overread(const std::string& file) {
@@ -37,8 +43,9 @@ Order AdoptReference(Window wn) {
     std::string ask = std::string("This head is not like my reference head, but it has every published feature of "
                                   "the Poser 4 male head, in ") +
                       ordername(order) + " order: it seems to be the Poser " + manname(order) +
-                      "'s own head. Shall I use it as my reference head from now on?";
-    if (MsgBox(wn, ask.c_str(), shell.file, boxYesNo) != idYes) return Order::none;
+                      "'s own head. Shall I use it as my reference head from now on?" + keptwhere();
+    // note: Enter keeps nothing: a head kept by a slip would tell every later file
+    if (MsgBox(wn, ask.c_str(), shell.file, boxYesNo | boxSecondDefault) != idYes) return Order::none;
     std::string err = overread(shell.chosen);
     if (err.empty()) err = keephead(L, order, pos);
     if (!err.empty()) {
@@ -69,8 +76,8 @@ void AdoptFigureHead(Window wn) {
                       ", has a head that is not like my reference head, but it has every published feature of the "
                       "Poser 4 male head, in " +
                       ordername(order) + " order: it seems to be the Poser " + manname(order) +
-                      "'s own head. Shall I use it as my reference head from now on?";
-    if (MsgBox(wn, ask.c_str(), shell.file, boxYesNo) != idYes) return;
+                      "'s own head. Shall I use it as my reference head from now on?" + keptwhere();
+    if (MsgBox(wn, ask.c_str(), shell.file, boxYesNo | boxSecondDefault) != idYes) return;
     std::string err = overread(g.file);
     if (err.empty()) err = keephead(*G, order, pos);
     if (!err.empty()) {

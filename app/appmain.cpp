@@ -18,7 +18,7 @@ int AppMain(int nfiles, char* const* files, const char* const* icon) {
     if (!Main) return 0;
     if (!trouble.empty()) plat::Warn(Main, trouble.c_str(), "my reference head");
     if (nfiles > 0 && files) {
-        shell.busy++;
+        Busy held;
         if (nfiles > 1) {
             std::string t = "I open one file at a time, so I open " + std::string(files[0]) + " and leave out " +
                             std::to_string(nfiles - 1) + (nfiles == 2 ? " other: " : " others: ");
@@ -29,7 +29,6 @@ int AppMain(int nfiles, char* const* files, const char* const* icon) {
             plat::MsgBox(Main, t.c_str(), "one file at a time", plat::boxOK);
         }
         OpenCmd(Main, files[0]);
-        shell.busy--;
     }
     return plat::RunLoop();
 }

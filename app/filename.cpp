@@ -46,8 +46,8 @@ int GetFileName(plat::Window wn, char* name, char* shown, const char* t, const c
     name[PATHCAP - 1] = 0;
     if (ok > 0) UseFolder(name);
     std::strcpy(shown, name);
-    LC(shown);
-    LC(tit);
+    ShownName(shown);
+    ShownName(tit);
     if (ok < 0) {
         // note: the name is not kept, and the command goes no further, but
         // the user must not take this for a cancel (or a save)
@@ -86,4 +86,12 @@ void CheckOBJName(plat::Window wn, const char* name) {
 void LC(char* s) {
     for (; *s; s++)
         if (*s >= 'A' && *s <= 'Z') *s += 32;
+}
+
+void ShownName(char* s) {
+#ifdef _WIN32
+    LC(s);
+#else
+    (void)s;
+#endif
 }

@@ -22,7 +22,7 @@ const int PATHCAP = 4096;
 // Runs the open (write == 0) or save dialog owned by wn, titled t, with
 // filter list f. name (PATHCAP chars) offers its contents first and, when the
 // user confirms, receives the path exactly as chosen. Either way shown
-// (PATHCAP chars) then holds name lower-cased, for titles and boxes. The dialog starts
+// (PATHCAP chars) then holds name as ShownName shows it, for titles and boxes. The dialog starts
 // in the folder of name when name is set, else in the folder last used (see
 // UseFolder), else in the working folder. Returns 1 when a name was
 // confirmed, 0 when the dialog was cancelled, and -1, after the box "this
@@ -51,3 +51,7 @@ void CheckOBJName(plat::Window wn, const char* file);
 
 // Lower-cases the ASCII capitals of s in place; other bytes stay.
 void LC(char* s);
+// A chosen name as titles and boxes show it, in place: lower-cased on
+// Windows, whose names are the same in any case; as it is elsewhere, where
+// the lower-cased name would be another file.
+void ShownName(char* s);

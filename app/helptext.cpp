@@ -32,18 +32,22 @@ static const char HelpKeys[] =
     " n  display the head with the Poser 4 Nude Man's head's vertexes\n"
     ;
 
-char HelpScreen[4096];
+char HelpScreen[8192];
 
-// What the help screen adds about Poser files.
+// What the help screen adds: every kind of file read, and the keys for
+// Poser files and for this screen.
 static const char PoserHelp[] =
-    " Poser files (characters .cr2 .crz, poses .pz2 .p2z, scenes .pz3 .pzz, faces .fc2 .fcz) are read too: the "
-    "reference head is drawn with a head morph's deltas ten times their size. b and n read the deltas as Business or "
+    " Files read: OBJ meshes (.obj, and .obz packed with gzip), and Poser files: characters .cr2 .crz, poses .pz2 "
+    ".p2z, scenes .pz3 .pzz, faces .fc2 .fcz, with the binary morph files .pmd they name, and morph packages (files "
+    "whose readScript lines read others). A Poser file is drawn as the reference head with a head morph's deltas ten "
+    "times their size. b and n read the deltas as Business or "
     "Nude vertex numbers, v in the order the morph seems to have been made in; read in the wrong order, the morph "
     "shows spikes at the renumbered vertexes. Red squares mark the vertexes that the two orders number differently "
     "and that the morph moves: flick b and n and look there.\n"
     " f  fit the view to what the head morph moves, or to the whole head again\n"
-    " m  show the next head morph of a Poser file;  l  list its head morphs with their orders;  c  tell the order of "
-    "the morph shown\n";
+    " m  show the next head morph of a Poser file, Shift+m the one before;  l  list its head morphs with their "
+    "orders, to choose one or to tell the order of all unsure ones at once;  c  tell the order of the morph shown\n"
+    " Page Down, Page Up, the arrows and Home scroll this help\n";
 
 // The block about the reference head in use.
 static std::string referencehelp() {

@@ -1,8 +1,10 @@
 // The key rule: a key acts only when it was already recorded as down, so a
 // short press acts at its release and a held key at every repeat.
 #include <string>
+#include <vector>
 
 #include "app/commands.h"
+#include "app/paint.h"
 #include "app/state.h"
 #include "head/workflow.h"
 
@@ -32,28 +34,76 @@ static void AskMorphOrder(Window wn) {
     RequestRepaint(wn);
 }
 
-// Key L: the Poser file's head morphs, a line each with its order, the one
-// shown marked; the box stays within a screen's height.
-static void ListMorphs() {
+// A head morph's line in the list of key L: its name and order, and how the
+// order was told where its deltas did not tell it plainly.
+static std::string MorphLine(const PoserFile& P, size_t k) {
+    const MorphOrder& m = P.morphs[k];
+    std::string t = P.name(k) + ": " + ordername(m.order);
+    if (k < P.given.size() && P.given[k]) t += " (as you told me)";
+    else if (justclear(m)) t += " (just clear)";
+    return t;
+}
+
+// Shows morph k of the Poser file.
+static void ShowMorph(Window wn, int k) {
+    PoserFile& P = *shell.PZ;
+    int n = int(P.morphs.size());
+    P.shown = ((k % n) + n) % n;
+    shell.headtype = P.shownorder();
+    RequestRepaint(wn);
+}
+
+// The list's choice, followed as it moves.
+static void FollowMorph(void* wn, int k) {
+    if (shell.PZ && k >= 0 && k < int(shell.PZ->morphs.size())) ShowMorph(static_cast<Window>(wn), k);
+}
+
+// Tells every unsure morph made in order t, as zembrako-cli's --from does:
+// the morphs told by their deltas or by the user keep their orders.
+static void TellUnsure(PoserFile& P, Order t) {
+    for (size_t k = 0; k < P.morphs.size(); k++)
+        if (P.morphs[k].order == Order::unsure) {
+            P.morphs[k].order = t;
+            P.given[k] = 1;
+        }
+    shell.headtype = P.shownorder();
+}
+
+// Key L: the Poser file's head morphs with their orders, in a list to scroll
+// and choose from: the window shows the morph chosen. While some are unsure,
+// two buttons tell them all at once.
+static void ListMorphs(Window wn) {
     if (!shell.PZ) return;
-    const PoserFile& P = *shell.PZ;
-    const size_t most = 40;
-    std::string t;
-    for (size_t k = 0; k < P.morphs.size() && k < most; k++) {
-        const MorphOrder& m = P.morphs[k];
-        t += (int(k) == P.shown ? "> " : "   ") + P.name(k) + ": ";
-        t += ordername(m.order);
-        if (k < P.given.size() && P.given[k]) t += " (as you told me)";
-        t += "\n";
+    PoserFile& P = *shell.PZ;
+    static const char* const buttons[] = {"&Show it", "all unsure morphs were made in &Business order",
+                                          "all unsure morphs were made in &Nude order"};
+    for (;;) {
+        std::vector<std::string> lines;
+        std::vector<const char*> texts;
+        int unsure = 0;
+        for (size_t k = 0; k < P.morphs.size(); k++) {
+            lines.push_back(MorphLine(P, k));
+            unsure += P.morphs[k].order == Order::unsure;
+        }
+        for (const std::string& l : lines) texts.push_back(l.c_str());
+        int chosen = P.shown;
+        int b = ListDialog(wn, "the head morphs and their orders", texts.data(), int(texts.size()), &chosen, buttons,
+                           unsure ? 3 : 1, FollowMorph, wn);
+        if (chosen >= 0 && chosen < int(P.morphs.size()) && chosen != P.shown) ShowMorph(wn, chosen);
+        if (b == 1 || b == 2) {
+            TellUnsure(P, b == 1 ? Order::business : Order::nude);
+            RequestRepaint(wn);
+            continue;
+        }
+        return;
     }
-    if (P.morphs.size() > most) t += "... and " + std::to_string(P.morphs.size() - most) + " more\n";
-    t.pop_back();
-    MsgBox(nullptr, t.c_str(), "the head morphs and their orders", boxOK);
 }
 
 // Key C: the user tells the head's order; no repaint, the next title shows it.
 // A head whose numbering is neither order's gets none from the user: matched
-// by its faces it is known, and unmatched a table would scramble it.
+// by its faces it is known, and unmatched a table would scramble it. Going
+// against the order the file's positions or faces told is asked again, with
+// No as the answer Enter gives, so that no slip mislabels the head.
 static void AskHeadType() {
     if (shell.loaded && shell.loaded->match.matched) {
         MsgBox(nullptr,
@@ -69,12 +119,48 @@ static void AskHeadType() {
         Warn(nullptr, t.c_str(), shell.file);
         return;
     }
+    Order t;
     switch (MsgBox(nullptr, "(yes = business, no = nude, cancel = neither or I don't know yet)",
                    "what sort of head is it?", boxYesNoCancel)) {
-    case idYes: shell.headtype = Order::business; break;
-    case idNo: shell.headtype = Order::nude; break;
-    case idCancel: shell.headtype = Order::none; break;
+    case idYes: t = Order::business; break;
+    case idNo: t = Order::nude; break;
+    case idCancel: t = Order::none; break;
+    default: return;
     }
+    if (shell.loaded && isorder(shell.verdict) && isorder(t) && t != shell.verdict && t != shell.headtype) {
+        std::string q = std::string(shell.byfaces ? "Its faces say" : "Its positions say") +
+                        " clearly that this head is in " + ordername(shell.verdict) +
+                        " order. Shall I take it as in " + ordername(t) + " order all the same?";
+        if (MsgBox(nullptr, q.c_str(), shell.file, boxYesNo | boxSecondDefault) != idYes) return;
+    }
+    shell.headtype = t;
+}
+
+// The help screen's lines, to scroll it by.
+static int HelpLines() {
+    int n = 0;
+    for (const char* c = HelpScreen; *c; c++) n += *c == '\n';
+    return n;
+}
+
+// Page Down, Page Up, the arrows and Home on the help screen: scrolls it a
+// line or a few at a time, so that a small window shows all of it.
+static bool ScrollHelp(Window wn, int k) {
+    if (shell.mode != ViewMode::help) return false;
+    const int page = 5;
+    int top = shell.helptop;
+    switch (k) {
+    case keyDown: top++; break;
+    case keyUp: top--; break;
+    case keyNext: top += page; break;
+    case keyPrior: top -= page; break;
+    case keyHome: top = 0; break;
+    default: return false;
+    }
+    int most = HelpLines() - 1;
+    shell.helptop = top < 0 ? 0 : top > most ? (most < 0 ? 0 : most) : top;
+    RequestRepaint(wn);
+    return true;
 }
 
 intptr_t KeyRule(Window wn, unsigned msg, uintptr_t S, intptr_t L) {
@@ -97,27 +183,32 @@ intptr_t KeyRule(Window wn, unsigned msg, uintptr_t S, intptr_t L) {
         RequestRepaint(wn);
         return 0;
     }
+    if (ScrollHelp(wn, k)) return 0;
     switch (k) {
     case 'F':
         if (!shell.PZ) return 0;
         shell.frame = !shell.frame;
         break;
-    case 'M': NextMorph(wn); return 0;
-    case 'L':
-        shell.busy++;
-        ListMorphs();
-        shell.busy--;
+    case 'M':
+        // note: Shift+M steps back; Shift is recorded down while it is held
+        if (shell.KEYS[keyShift] && shell.PZ) ShowMorph(wn, shell.PZ->shown - 1);
+        else NextMorph(wn);
         return 0;
-    case 'C':
-        shell.busy++;
+    case 'L': {
+        Busy held;
+        ListMorphs(wn);
+        return 0;
+    }
+    case 'C': {
+        Busy held;
         if (shell.PZ) {
             AskMorphOrder(wn);
         } else {
             AskHeadType();
             TellPlacement();
         }
-        shell.busy--;
         return 0;
+    }
     default: return 0;
     }
     RequestRepaint(wn);

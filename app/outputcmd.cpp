@@ -273,8 +273,12 @@ static int OutputOBJ(Window wn) {
         NotWritten(wn, to);
         return 1;
     }
+    // note: an order the user gave stays theirs in the file written, unless
+    // the read back tells it as well
+    bool given = shell.verdict != shell.headtype;
     HoldLoaded(std::move(R));
     shell.headtype = shell.wanted;
+    shell.verdict = given ? r.told : shell.wanted;
     if (back) shell.placed = Placement(), shell.putback = 0;
     NowCurrent(to);
     if (r.materialcopied) {

@@ -23,13 +23,14 @@
 
 using namespace plat;
 
-// Drops the current mesh before a read. note: the new mesh becomes current
-// only once its maps are built, so a paint while a box is up shows the
-// background
+// Drops the current mesh once the new one is read whole, just before it
+// becomes current.
 static void StartOver() {
     ReleaseMesh();
-    shell.headtype = Order::none;
+    shell.headtype = shell.verdict = Order::none;
+    shell.byfaces = false;
     shell.mode = ViewMode::own;
+    shell.reading = false;
 }
 
 // The title once a file is loaded: "zembrako: " and its name.
@@ -98,8 +99,8 @@ static void UnsureNotice(const PoserFile& P) {
         if (unsure.size() > 5) names += ", ...";
         t = "I can't tell which order " + std::to_string(unsure.size()) + " of these head morphs were made in (" +
             names +
-            "): their deltas are too rough, too small or too sparse to tell. Key L lists them; show each with key M "
-            "and tell me its order with key C before you write the file.";
+            "): their deltas are too rough, too small or too sparse to tell. Key L lists them, to show each and tell "
+            "me its order with key C, or to tell me the order of all of them at once, before you write the file.";
     }
     MsgBox(nullptr, t.c_str(), shell.file, boxOK);
 }
@@ -237,6 +238,7 @@ static void Classify(Window wn, const LoadedHead& L) {
     // note: the faces tell the order wherever the positions can't: a morph
     // target, or a model's head that has been changed
     Order faces = L.byfaces, type = L.type;
+    bool facestold = false;
     std::string seams = L.welded ? " " + std::to_string(L.welded) +
                                        " of its vertexes were split at seams, and I have welded them." : "";
     if (L.match.matched) {
@@ -263,6 +265,7 @@ static void Classify(Window wn, const LoadedHead& L) {
         if (shell.headtype == Order::none) shell.headtype = AdoptReference(wn);
         if (shell.headtype == Order::none && isorder(faces)) {
             shell.headtype = faces;
+            facestold = true;
             MsgBox(nullptr, byfaces[1][faces == Order::nude], shell.file, boxOK);
         } else {
             int v = shell.headtype == Order::business ? 0 : shell.headtype == Order::nude ? 1 : 2;
@@ -271,11 +274,15 @@ static void Classify(Window wn, const LoadedHead& L) {
         }
     } else if (isorder(faces)) {
         shell.headtype = faces;
+        facestold = true;
         MsgBox(nullptr, byfaces[0][faces == Order::nude], shell.file, boxOK);
     }
+    // note: the file's own verdict, which key C asks again before going against
+    shell.verdict = shell.headtype;
+    shell.byfaces = facestold;
 }
 
-// The read command once a name is in chosen (and, lower-cased, in file):
+// The read command once a name is in chosen (and, as shown, in file):
 // open and read it, ask what it is, adopt it and classify its head. A
 // read that fails or is cancelled leaves what was open (before).
 static void ReadFile(Window wn, const Before& before) {
@@ -303,7 +310,9 @@ static void ReadFile(Window wn, const Before& before) {
 // note: the menu and the help speak of the kind of file loaded, or of OBJ
 // files when none is
 static void ReadChosen(Window wn, const Before& before) {
+    shell.reading = true;
     ReadFile(wn, before);
+    shell.reading = false;
     ShowFileKind(wn);
 }
 
@@ -332,7 +341,7 @@ void OpenCmd(Window wn, const char* name) {
     KeepBefore(wn, before);
     std::strcpy(shell.chosen, name);
     std::strcpy(shell.file, name);
-    LC(shell.file);
+    ShownName(shell.file);
     UseFolder(shell.chosen);
     ReadChosen(wn, before);
 }

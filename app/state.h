@@ -67,9 +67,14 @@ struct ShellState {
     bool frame = false;
     // The head's order: Business, Nude, or none while untold.
     Order headtype = Order::none;
+    // The order the file itself told, by its positions or (byfaces) by its
+    // faces: key C asks again before going against it, and the title says
+    // how headtype was told when it was not by positions.
+    Order verdict = Order::none;
+    bool byfaces = false;
     // Order asked for by the last output command: Business or Nude (none before one).
     Order wanted = Order::none;
-    // The current file name as shown (titles, boxes): lower-cased; empty when
+    // The current file name as shown (titles, boxes; see ShownName); empty when
     // no mesh is loaded.
     char file[PATHCAP] = {};
     // The same name exactly as the user chose it: files are opened and written
@@ -99,11 +104,25 @@ struct ShellState {
     std::unique_ptr<PoserFile> PZ;
 
     // Nonzero while a command waits on a box or dialog: menu commands, keys and
-    // closing are then ignored.
+    // closing are then ignored. Held by Busy.
     int busy = 0;
+    // A read is under way: file names the file being read, while OB is still
+    // the one open before (or none), so the paint leaves the title as the read
+    // set it and the status line says what is read.
+    bool reading = false;
+    // The help screen's first line shown (keys Page Down, Page Up, Home).
+    int helptop = 0;
 };
 
 extern ShellState shell;
+
+// Holds shell.busy up for its lifetime: a command's boxes and dialogs are up.
+struct Busy {
+    Busy() { shell.busy++; }
+    ~Busy() { shell.busy--; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+};
 
 // Makes L the loaded file.
 void HoldLoaded(LoadedPtr L);

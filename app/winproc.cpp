@@ -40,16 +40,18 @@ void ShowFileKind(Window wn) {
 
 static intptr_t Command(Window wn, unsigned msg, uintptr_t S, intptr_t L) {
     switch (S & 0xFFFF) {
-    case cmdRead:
-        shell.busy++;
+    case cmdRead: {
+        Busy held;
         ReadCmd(wn);
-        shell.busy--;
         return 0;
+    }
     case cmdOutputB:
     case cmdOutputN: {
-        shell.busy++;
-        int done = OutputCmd(wn, int(S & 0xFFFF));
-        shell.busy--;
+        int done;
+        {
+            Busy held;
+            done = OutputCmd(wn, int(S & 0xFFFF));
+        }
         return done ? 0 : DefaultProc(wn, msg, S, L);
     }
     case cmdExit: SendClose(wn); return 0;
@@ -96,9 +98,10 @@ intptr_t MainWinProc(Window wn, unsigned msg, uintptr_t S, intptr_t L) {
     case msgDropFiles:
         if (shell.busy || !S) return 0;
         if (L > 1) std::fprintf(stderr, "zembrako: %ld files dropped; opening only the first\n", long(L));
-        shell.busy++;
-        OpenCmd(wn, reinterpret_cast<const char*>(S));
-        shell.busy--;
+        {
+            Busy held;
+            OpenCmd(wn, reinterpret_cast<const char*>(S));
+        }
         return 0;
     case msgEnterIdle: return 0;
     }

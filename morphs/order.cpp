@@ -284,7 +284,7 @@ void decide(std::vector<Place>& P, MorphOrder& m) {
         return;
     }
     m.clarity = clarity;
-    if (m.clarity < 4) return;
+    if (m.clarity < nameclarity) return;
     // A few rough places must not outweigh many smooth ones: the places
     // against the leading reading, each by its capped log ratio, weigh at
     // most half as much as those for it, and at most one of them is clear;

@@ -28,6 +28,12 @@ struct MorphOrder {
     double weight[2]; // the places' log ratios of roughness, capped, summed for Business and for Nude
 };
 
+// The clarity at which an order is named, and below which a named one
+// stands out with little to spare.
+const double nameclarity = 4, justclarity = 6;
+// Whether m's order was named with little to spare: "just clear".
+inline bool justclear(const MorphOrder& m) { return isorder(m.order) && m.clarity < justclarity; }
+
 // f's deltas grouped by channel in file order: channel c's are
 // f.deltas[order[i]] for i in [first[c], first[c + 1]); order is left empty
 // where they already are (every channel's d lines in one run, as they are

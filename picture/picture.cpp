@@ -146,24 +146,35 @@ Order reading(ViewMode mode, Order order) {
     return mode == ViewMode::nude || (mode == ViewMode::own && order == Order::nude) ? Order::nude : Order::business;
 }
 
+std::string verdictwords(const PaintView& P) {
+    if (!P.loaded) return "";
+    if (P.morph.empty()) {
+        std::string told = isorder(P.headtype) ? std::string(" is ") + ordername(P.headtype) + " type" : " type unknown";
+        if (isorder(P.headtype) && !P.told.empty()) told += " (" + P.told + ")";
+        return "head " + told;
+    }
+    return "head morph " + P.morphname + ": " + made(P.morphorder) +
+           (P.morphgiven ? " (as you told me)" : P.morphjust && isorder(P.morphorder) ? " (just clear)" : "");
+}
+
+std::string viewwords(const PaintView& P) {
+    if (!P.loaded) return "";
+    if (P.morph.empty()) return "shown with " + shownwith(P.mode) + " head vertexes";
+    if (P.mode == ViewMode::help) return "help";
+    char scale[32];
+    std::snprintf(scale, sizeof scale, "%g", morphscale);
+    return std::string("deltas read as ") + ordername(reading(P.mode, P.morphorder)) + " numbers, drawn " + scale +
+           " times their size";
+}
+
+std::string picturetitle(const PaintView& P) {
+    if (!P.loaded) return "ZEMBRAKO";
+    return std::string("ZEMBRAKO: ") + P.file + ": " + verdictwords(P) + ": " + viewwords(P);
+}
+
 int PaintPicture(const PaintView& P, const plat::Rect& R, int rectok, plat::Surface* s, char* title) {
     if (!P.loaded && P.mode != ViewMode::help) return 0;
-    std::string t = "ZEMBRAKO";
-    if (P.loaded && P.morph.empty()) {
-        std::string told = isorder(P.headtype) ? std::string(" is ") + ordername(P.headtype) + " type" : " type unknown";
-        t = t + ": " + P.file + ": head " + told + ": shown with " + shownwith(P.mode) + " head vertexes";
-    } else if (!P.morph.empty()) {
-        t = t + ": " + P.file + ": head morph " + P.morphname + ": " + made(P.morphorder) +
-            (P.morphgiven ? " (as you told me)" : "");
-        if (P.mode == ViewMode::help) {
-            t += ": help";
-        } else {
-            char scale[32];
-            std::snprintf(scale, sizeof scale, "%g", morphscale);
-            t = t + ": deltas read as " + ordername(reading(P.mode, P.morphorder)) + " numbers, drawn " + scale +
-                " times their size";
-        }
-    }
+    std::string t = picturetitle(P);
     settitle(title, t);
 
     if (P.mode == ViewMode::help) {

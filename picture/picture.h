@@ -32,6 +32,10 @@ struct PaintView {
     std::string morphname = {};          // "head:1 Smile, 1 of 3"
     Order morphorder = Order::none;      // its order: Business, Nude, either, mixed or unsure
     bool morphgiven = false;             // the order is the user's (key C), not what the deltas told
+    bool morphjust = false;              // the deltas told it with little to spare
+    // How a mesh head's order was told, where not by its positions, said
+    // after it in the title: "by its faces", "as you told me"; empty otherwise.
+    std::string told = {};
     bool frame = false;                  // fit the view to what the morph moves, not the whole head
 };
 
@@ -46,6 +50,16 @@ const int titlecap = 512;
 // Nude. Own positions read it in its own order, Business when renumbering
 // changes nothing or the order is not known.
 Order reading(ViewMode mode, Order order);
+
+// The window title for view V: "ZEMBRAKO" with nothing loaded, else
+// "ZEMBRAKO: FILE: " and the two parts below, ": " between them. Not cut to
+// titlecap.
+std::string picturetitle(const PaintView& V);
+// The title's verdict ("head  is Business type", "head morph head:1 Smile,
+// 1 of 3: made in Nude order") and what is shown ("shown with its own head
+// vertexes", "deltas read as ..."); empty with nothing loaded.
+std::string verdictwords(const PaintView& V);
+std::string viewwords(const PaintView& V);
 
 // Draws the help screen or the head's wireframe for view V into the client
 // rectangle r (rectok: nonzero when getting r succeeded) on s (null: nothing

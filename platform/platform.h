@@ -57,12 +57,31 @@ inline void Warn(Window owner, const char* text, const char* caption) {
 int FileDialog(Window owner, const char* caption, const char* filter, const char* folder, char* name,
                int cap, char* title, int titlecap, int save);
 
+// ---- The list dialog -----------------------------------------------------
+
+// Called with the line the user moved the choice to, and the ctx given.
+typedef void (*ListFollow)(void* ctx, int line);
+
+// Shows a modal dialog titled caption: the n lines in a list that scrolls,
+// *chosen (if it is one of them) the line chosen at first, and under it the nb
+// buttons (nb at least 1; an ampersand marks a mnemonic) and Close. The
+// first button answers Enter and a double click on a line; Escape and
+// closing the dialog answer Close. Each time the choice moves to another
+// line, follow (when not null) gets it, while the dialog is up, and the
+// owner's paints go on meanwhile. Returns the button's index, or -1 for
+// Close; *chosen then holds the line chosen last (-1 for none).
+int ListDialog(Window owner, const char* caption, const char* const* lines, int n, int* chosen,
+               const char* const* buttons, int nb, ListFollow follow, void* ctx);
+
 // ---- Titles and repaints -------------------------------------------------
 
 // Replaces the window's title.
 void SetWindowTitle(Window w, const char* text);
 // Copies the window's title into buf: at most n bytes including the NUL.
 void GetWindowTitle(Window w, char* buf, int n);
+// Shows text in the window's status line, a row along its bottom edge under
+// the client area (which ClientRect then leaves out).
+void SetStatus(Window w, const char* text);
 // Asks for a paint of the whole client area, background erased first.
 void RequestRepaint(Window w);
 // Shows the busy cursor over the window (on nonzero), or the arrow again.
@@ -123,7 +142,8 @@ enum : unsigned {
 
 // Key codes outside the letters and digits that the back ends deliver.
 enum : int { keyBack = 0x08, keyTab = 0x09, keyReturn = 0x0D, keyShift = 0x10, keyControl = 0x11,
-             keyAlt = 0x12, keyEscape = 0x1B, keySpace = 0x20, keyF10 = 0x79 };
+             keyAlt = 0x12, keyEscape = 0x1B, keySpace = 0x20, keyPrior = 0x21, keyNext = 0x22, keyEnd = 0x23,
+             keyHome = 0x24, keyLeft = 0x25, keyUp = 0x26, keyRight = 0x27, keyDown = 0x28, keyF10 = 0x79 };
 
 // For msgGetMinMaxInfo, L points at this record; coordinates in pixels.
 struct PointL {

@@ -16,7 +16,8 @@ std::string offer(const char* order, const char* man) {
     return std::string("This head is not like my reference head, but it has every published feature of the Poser 4 "
                        "male head, in ") +
            order + " order: it seems to be the Poser " + man +
-           " Man's own head. Shall I use it as my reference head from now on?";
+           " Man's own head. Shall I use it as my reference head from now on? I would keep it in " + keptheadfile() +
+           "; to go back to the built-in head, delete that file (or say zembrako-cli reference forget).";
 }
 std::string other(const char* name) { return std::string(OTHERHEAD_DIR) + "/" + name; }
 std::string sample(const char* name) { return std::string(SAMPLES_DIR) + "/" + name; }
@@ -59,17 +60,18 @@ TEST_F(Adopt, OffersTheRealHeadAndKeepsItOnYes) {
         EXPECT_EQ(texts(), want);
         ASSERT_GE(rec::boxes.size(), 2u);
         EXPECT_EQ(rec::boxes[1].owner, w);
-        EXPECT_EQ(rec::boxes[1].caption, lower(f));
-        EXPECT_EQ(rec::boxes[1].style, unsigned(boxYesNo));
+        EXPECT_EQ(rec::boxes[1].caption, shownname(f));
+        EXPECT_EQ(rec::boxes[1].style, unsigned(boxYesNo | boxSecondDefault));  // Enter keeps nothing
         ASSERT_NE(loadedmesh(), nullptr);
         EXPECT_EQ(shell.headtype, r.order);
         EXPECT_EQ(exists(keptheadfile()), r.answer == idYes);
         EXPECT_EQ(shell.ref.kind, r.answer == idYes ? refKept : refBuiltin);
         EXPECT_EQ(std::string(HelpScreen).find(keptheadfile()) != std::string::npos, r.answer == idYes);
         send(msgPaint);
+        // kept, its positions tell it; not kept, its faces, and the title says so
         EXPECT_EQ(rec::titles.back().text,
-                  "ZEMBRAKO: " + lower(f) + ": head " + (r.order == Order::business ? " is Business type" : " is Nude type") +
-                      ": shown with its own head vertexes");
+                  "ZEMBRAKO: " + shownname(f) + ": head " + (r.order == Order::business ? " is Business type" : " is Nude type") +
+                      (r.answer == idYes ? "" : " (by its faces)") + ": shown with its own head vertexes");
         ReleaseMesh();
         shell.ref = builtinreference();
         ComposeHelp();

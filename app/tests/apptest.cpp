@@ -49,6 +49,7 @@ void App::TearDown() {
     EXPECT_TRUE(rec::unscripted.empty()) << rec::unscripted.front();
     EXPECT_TRUE(rec::answers.empty()) << "answers left over";
     EXPECT_TRUE(rec::picks.empty()) << "dialog answers left over";
+    EXPECT_TRUE(rec::listpicks.empty()) << "list answers left over";
     EXPECT_EQ(shell.busy, 0);
     ReleaseMesh();
 }
@@ -57,6 +58,8 @@ void App::forget() {
     rec::boxes.clear();
     rec::dialogs.clear();
     rec::titles.clear();
+    rec::statuses.clear();
+    rec::lists.clear();
     rec::repaints.clear();
     rec::cursors.clear();
     rec::draws.clear();

@@ -78,6 +78,16 @@ inline std::vector<std::string> filterlist(const char* f) {
     return v;
 }
 
+// A file's name as the window shows it: lower-cased on Windows, as it is
+// elsewhere.
+inline std::string shownname(std::string s) {
+#ifdef _WIN32
+    return lower(s);
+#else
+    return s;
+#endif
+}
+
 // Windows-style message helpers.
 inline intptr_t send(unsigned msg, uintptr_t S = 0, intptr_t L = 0) {
     return MainWinProc(rec::window(), msg, S, L);

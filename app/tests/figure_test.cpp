@@ -27,7 +27,8 @@ std::string offer(const std::string& geometry, const char* order) {
     return "This file's geometry, " + geometry +
            ", has a head that is not like my reference head, but it has every published feature of the Poser 4 male "
            "head, in " + order + " order: it seems to be the Poser " + order +
-           " Man's own head. Shall I use it as my reference head from now on?";
+           " Man's own head. Shall I use it as my reference head from now on? I would keep it in " + keptheadfile() +
+           "; to go back to the built-in head, delete that file (or say zembrako-cli reference forget).";
 }
 const std::string blamesstandin =
     "My reference head is a stand-in, not the Poser head, so I can't tell the order of a real Poser morph. Read your "
@@ -35,8 +36,8 @@ const std::string blamesstandin =
     "know the real morphs from then on.";
 const std::string blamesdeltas =
     "I can't tell which order 2 of these head morphs were made in (head:1 Smile, head:1 Frown): their deltas are too "
-    "rough, too small or too sparse to tell. Key L lists them; show each with key M and tell me its order with key C "
-    "before you write the file.";
+    "rough, too small or too sparse to tell. Key L lists them, to show each and tell me its order with key C, or to "
+    "tell me the order of all of them at once, before you write the file.";
 
 // A place as the program looks at it: a full path in this system's own form.
 std::string native(const std::string& p) { return fs::absolute(p).make_preferred().string(); }
@@ -100,8 +101,8 @@ TEST_F(Figure, OffersTheGeometrysHeadAndKeepsItOnYes) {
                                                      yes ? blamesdeltas : blamesstandin}));
         ASSERT_GE(rec::boxes.size(), 1u);
         EXPECT_EQ(rec::boxes[0].owner, w);
-        EXPECT_EQ(rec::boxes[0].caption, lower(f));
-        EXPECT_EQ(rec::boxes[0].style, unsigned(boxYesNo));
+        EXPECT_EQ(rec::boxes[0].caption, shownname(f));
+        EXPECT_EQ(rec::boxes[0].style, unsigned(boxYesNo | boxSecondDefault));
         EXPECT_EQ(exists(keptheadfile()), yes);
         EXPECT_EQ(shell.ref.kind, yes ? refKept : refBuiltin);
         EXPECT_EQ(std::string(HelpScreen).find(keptheadfile()) != std::string::npos, yes);

@@ -268,3 +268,58 @@ TEST_F(App, ExitReleasesTheMesh) {
     EXPECT_EQ(rec::quits, 1);
     EXPECT_EQ(rec::quitCode, 0);
 }
+
+// Key C on an OBJ head whose order its file told: going against it is asked
+// again, Enter (No) keeping the file's verdict; the title then says how the
+// order was told. Agreeing, or a head the file told nothing of, asks once.
+TEST_F(App, KeyCAgainstTheFilesVerdictAsksAgain) {
+    const std::string model = path("c-model.obj"), morph = SAMPLES_DIR "/business-morph.obj";
+    spit(model, modelObj(Order::business, 50, 48).text());
+    const std::string byPositions = "Its positions say clearly that this head is in Business order. Shall I take it "
+                                    "as in Nude order all the same?";
+    const std::string byFaces = "Its faces say clearly that this head is in Business order. Shall I take it as in "
+                                "Nude order all the same?";
+    struct {
+        const char* name;
+        const std::string& file;
+        std::vector<int> reading;  // the read's questions
+        std::vector<int> answers;  // key C's
+        const std::string* again;  // the question asked again, if any
+        Order result;
+        const char* told;  // the title's words after the order
+    } rows[] = {
+        {"positions, Nude, then No", model, {}, {idNo, idNo}, &byPositions, B, " is Business type"},
+        {"positions, Nude, then Yes", model, {}, {idNo, idYes}, &byPositions, N, " is Nude type (as you told me)"},
+        {"positions, Business", model, {}, {idYes}, nullptr, B, " is Business type"},
+        {"positions, cancel", model, {}, {idCancel}, nullptr, none, " type unknown"},
+        {"faces, Nude, then No", morph, {idYes, idNo}, {idNo, idNo}, &byFaces, B, " is Business type (by its faces)"},
+        {"faces, Nude, then Yes", morph, {idYes, idNo}, {idNo, idYes}, &byFaces, N, " is Nude type (as you told me)"},
+    };
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        read(r.file, r.reading);
+        ASSERT_NE(loadedmesh(), nullptr);
+        ASSERT_EQ(shell.headtype, B);
+        forget();
+        rec::answers = r.answers;
+        send(msgKeyDown, 'C', 1);
+        send(msgKeyUp, 'C', up);
+        ASSERT_EQ(rec::boxes.size(), r.again ? 2u : 1u);
+        if (r.again) {
+            EXPECT_EQ(rec::boxes[1].text, *r.again);
+            EXPECT_EQ(rec::boxes[1].caption, shownname(r.file));
+            EXPECT_EQ(rec::boxes[1].style, unsigned(boxYesNo | boxSecondDefault));
+        }
+        EXPECT_EQ(shell.headtype, r.result);
+        rec::client = {0, 0, 300, 200};
+        send(msgPaint);
+        EXPECT_EQ(rec::titles.back().text,
+                  "ZEMBRAKO: " + shownname(r.file) + ": head " + r.told + ": shown with its own head vertexes");
+        // the status line says the same, verdict first, with how it is seen
+        // and the file's bare name
+        ASSERT_FALSE(rec::statuses.empty());
+        std::string bare = r.file.substr(r.file.rfind('/') + 1);
+        EXPECT_EQ(rec::statuses.back(), std::string("head ") + r.told +
+                                            "; shown with its own head vertexes, seen from the side (x); " + bare);
+    }
+}

@@ -30,7 +30,7 @@ intptr_t drop(const char* name, intptr_t count = 1) {
 // boxes and titles, the mesh loaded (unless the program has ended since),
 // no dialog.
 void expectBusinessOpened(Window w, bool ended = false) {
-    std::string shown = lower(path("Open-B.obj"));
+    std::string shown = shownname(path("Open-B.obj"));
     EXPECT_TRUE(rec::dialogs.empty());
     ASSERT_EQ(rec::boxes.size(), 2u);
     EXPECT_EQ(rec::boxes[0].owner, w);
@@ -113,7 +113,7 @@ TEST(StartUp, WithAnUnreadableNameStaysOpen) {
     EXPECT_EQ(rec::boxes[0].caption, "I can't open this file");
     EXPECT_EQ(rec::boxes[0].text, name);
     EXPECT_EQ(rec::boxes[1].caption, "bad mesh, or this file ain't a mesh file");
-    EXPECT_EQ(rec::boxes[1].text, lower(name));
+    EXPECT_EQ(rec::boxes[1].text, shownname(name));
     EXPECT_EQ(rec::boxes[1].style, warn);
     EXPECT_EQ(loadedmesh(), nullptr);
     EXPECT_EQ(shell.KEYS['H'], 255);
@@ -260,13 +260,13 @@ TEST_F(App, LongNamesInDialogs) {
         command(cmd);
         ASSERT_EQ(rec::boxes.size(), 1u);
         EXPECT_EQ(rec::boxes[0].owner, w);
-        EXPECT_EQ(rec::boxes[0].text, lower(bare));
+        EXPECT_EQ(rec::boxes[0].text, shownname(bare));
         EXPECT_EQ(rec::boxes[0].caption, "this file name is too long for me");
         EXPECT_EQ(rec::boxes[0].style, warn);
         EXPECT_TRUE(rec::defaults.empty());  // not the cancel's result
         EXPECT_NE(loadedmesh(), nullptr);
         EXPECT_EQ(std::string(shell.chosen), written);
-        EXPECT_EQ(std::string(shell.file), lower(written));
+        EXPECT_EQ(std::string(shell.file), shownname(written));
     }
 }
 
@@ -287,12 +287,12 @@ TEST_F(App, OpensRegularFilesOnly) {
         drop(name.c_str());
         ASSERT_GE(rec::boxes.size(), 1u);
         EXPECT_EQ(rec::boxes.back().owner, w);
-        EXPECT_EQ(rec::boxes.back().text, lower(name));
+        EXPECT_EQ(rec::boxes.back().text, shownname(name));
         EXPECT_EQ(rec::boxes.back().caption, "this is not a file I can read");
         EXPECT_EQ(rec::boxes.back().style, warn);
         // the file that was open stays open
         EXPECT_NE(loadedmesh(), nullptr);
-        EXPECT_EQ(std::string(shell.file), lower(path("Open-B.obj")));
+        EXPECT_EQ(std::string(shell.file), shownname(path("Open-B.obj")));
     }
 #ifndef _WIN32
     std::remove(fifo.c_str());

@@ -99,7 +99,7 @@ TEST_F(App, CompressedGeometryIsItsOBJFile) {
     EXPECT_EQ(shell.headtype, Order::business);
     ASSERT_EQ(rec::boxes.size(), plain.size());
     for (size_t i = 0; i < plain.size(); i++) EXPECT_EQ(rec::boxes[i].text, plain[i].text);
-    EXPECT_EQ(rec::titles.back().text, "zembrako: " + lower(path("packed-b.obz")));
+    EXPECT_EQ(rec::titles.back().text, "zembrako: " + shownname(path("packed-b.obz")));
     forget();
     EXPECT_EQ(output(cmdOutputN, path("packed-n.obz")), 0);
     EXPECT_TRUE(rec::boxes.empty());
@@ -162,7 +162,7 @@ TEST_F(App, UntoldRefusesWithoutDialog) {
         ASSERT_EQ(rec::boxes.size(), 1u);
         EXPECT_EQ(rec::boxes[0].owner, nullptr);
         EXPECT_EQ(rec::boxes[0].text, "you haven't told me what sort of head it is: press C to tell me");
-        EXPECT_EQ(rec::boxes[0].caption, lower(path("out-head.obj")));
+        EXPECT_EQ(rec::boxes[0].caption, shownname(path("out-head.obj")));
         EXPECT_EQ(rec::boxes[0].style, warn);
         EXPECT_TRUE(rec::dialogs.empty());
         EXPECT_TRUE(rec::repaints.empty());
@@ -201,7 +201,7 @@ TEST_F(App, CancelledSaveWritesNothing) {
     EXPECT_EQ(rec::defaults[0].msg, msgCommand);
     EXPECT_EQ(shell.wanted, Order::nude);
     EXPECT_TRUE(image() == before);
-    EXPECT_EQ(std::string(shell.file), lower(path("out-b.obj")));
+    EXPECT_EQ(std::string(shell.file), shownname(path("out-b.obj")));
     EXPECT_TRUE(rec::repaints.empty());
     EXPECT_TRUE(rec::boxes.empty());
 }
@@ -222,14 +222,14 @@ TEST_F(App, FailedWriteWarnsAndRestores) {
     output(cmdOutputN, bad);
     ASSERT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(rec::boxes[0].owner, w);
-    EXPECT_EQ(rec::boxes[0].text, lower(bad) + "\nno such folder");  // and why, on a line of its own
+    EXPECT_EQ(rec::boxes[0].text, shownname(bad) + "\nno such folder");  // and why, on a line of its own
     EXPECT_EQ(rec::boxes[0].caption, "I can't write this file");
     EXPECT_EQ(rec::boxes[0].style, warn);
     EXPECT_TRUE(restored);
     EXPECT_TRUE(image() == before);
     EXPECT_EQ(rec::repaints, std::vector<Window>{w});
     // the file shown, its title and the dialogs' folder are as they were
-    EXPECT_EQ(std::string(shell.file), lower(path("out-b.obj")));
+    EXPECT_EQ(std::string(shell.file), shownname(path("out-b.obj")));
     EXPECT_EQ(std::string(shell.lastfolder), folder);
     send(msgPaint);
     EXPECT_EQ(rec::titles.back().text, title);
@@ -252,16 +252,18 @@ TEST_F(App, DialogsHoldOffCommands) {
         send(msgKeyUp, 'C', intptr_t(0xC0000001u));
     };
     output(cmdOutputN, path("held-off.obj"));
-    rec::answers = {idNo};
+    // the file shown is now the one written, in Nude order: Business
+    // against its positions is asked again, and Yes
+    rec::answers = {idYes, idYes};
     send(msgKeyDown, 'C');
     send(msgKeyUp, 'C', intptr_t(0xC0000001u));
-    EXPECT_EQ(open, 2);
+    EXPECT_EQ(open, 3);
     EXPECT_EQ(rec::dialogs.size(), 1u);
-    EXPECT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes.size(), 2u);
     EXPECT_EQ(rec::destroyed, 0);
     EXPECT_EQ(shell.wanted, Order::nude);
     EXPECT_EQ(shell.mode, ViewMode::own);
-    EXPECT_EQ(shell.headtype, Order::nude);
+    EXPECT_EQ(shell.headtype, Order::business);
     ASSERT_NE(loadedmesh(), nullptr);
     EXPECT_TRUE(slurp(path("held-off.obj")) == slurp(path("out-n.obj")));
 }
@@ -280,13 +282,13 @@ TEST_F(App, NotObjNameAskedBeforeWriting) {
         ASSERT_EQ(rec::boxes.size(), 1u);
         EXPECT_EQ(rec::boxes[0].owner, w);
         EXPECT_EQ(rec::boxes[0].text, "this name doesn't end in .obj or .obz: write an OBJ file under it all the same?");
-        EXPECT_EQ(rec::boxes[0].caption, lower(name));
+        EXPECT_EQ(rec::boxes[0].caption, shownname(name));
         EXPECT_EQ(rec::boxes[0].style, boxYesNo);
         EXPECT_EQ(exists(name), answer == idYes);
         if (answer == idYes) {
-            EXPECT_TRUE(slurp(name) == slurp(path("out-b.obj")));
+            EXPECT_TRUE(slurp(name) == slurp(path("out-b.obj")));  // written under the name as chosen
         }
-        EXPECT_EQ(std::string(shell.file), answer == idYes ? lower(name) : lower(path("out-b.obj")));
+        EXPECT_EQ(std::string(shell.file), answer == idYes ? shownname(name) : shownname(path("out-b.obj")));
     }
 }
 
@@ -423,5 +425,5 @@ TEST_F(App, WhatDoesNotReadBackIsNotKept) {
     EXPECT_FALSE(exists(out));
     EXPECT_TRUE(image() == before);
     EXPECT_EQ(shell.headtype, Order::business);
-    EXPECT_EQ(std::string(shell.file), lower(path("out-b.obj")));
+    EXPECT_EQ(std::string(shell.file), shownname(path("out-b.obj")));
 }

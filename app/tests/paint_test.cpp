@@ -1,4 +1,5 @@
 // The paint: titles, the help screen, and the wireframe's lines.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -208,7 +209,7 @@ TEST_F(Paint, HelpScreen) {
     // the help's 23 lines (the menu's entries as the menu has them), a blank
     // one, the block on Poser files, a blank one, the block on the reference
     // head
-    ASSERT_EQ(lines.size(), 30u);
+    ASSERT_EQ(lines.size(), 31u);
     EXPECT_EQ(d.s.back(), '\n');
     const char* const want[23] = {
         " CONVERTING POSER MAN'S HEADS BETWEEN BUSINESS AND NUDE VERTEX-ORDER",
@@ -240,15 +241,57 @@ TEST_F(Paint, HelpScreen) {
     };
     for (int i = 0; i < 23; i++) EXPECT_EQ(lines[i], want[i]) << "line " << i + 1;
     EXPECT_EQ(lines[23], "");
-    EXPECT_EQ(lines[24].rfind(" Poser files (characters .cr2 .crz, poses .pz2 .p2z, scenes .pz3 .pzz, faces .fc2 "
-                              ".fcz) are read too: the reference head is drawn with a head morph's deltas ten "
-                              "times their size.", 0), 0u);
+    // every kind of file read is named
+    for (const char* kind : {".obj", ".obz", ".cr2", ".crz", ".pz2", ".p2z", ".pz3", ".pzz", ".fc2", ".fcz", ".pmd",
+                             "morph packages"})
+        EXPECT_NE(lines[24].find(kind), std::string::npos) << kind;
     EXPECT_EQ(lines[25], " f  fit the view to what the head morph moves, or to the whole head again");
-    EXPECT_EQ(lines[26], " m  show the next head morph of a Poser file;  l  list its head morphs with their orders;  c  "
+    EXPECT_EQ(lines[26], " m  show the next head morph of a Poser file, Shift+m the one before;  l  list its head "
+                         "morphs with their orders, to choose one or to tell the order of all unsure ones at once;  c  "
                          "tell the order of the morph shown");
-    EXPECT_EQ(lines[27], "");
-    EXPECT_EQ(lines[28].rfind(" Reference head: a stand-in built into this program, not the Poser head", 0), 0u);
-    EXPECT_EQ(lines[29].rfind(" To use your own, read your Poser 4 Business Man's or Nude Man's head", 0), 0u);
+    EXPECT_EQ(lines[27], " Page Down, Page Up, the arrows and Home scroll this help");
+    EXPECT_EQ(lines[28], "");
+    EXPECT_EQ(lines[29].rfind(" Reference head: a stand-in built into this program, not the Poser head", 0), 0u);
+    EXPECT_EQ(lines[30].rfind(" To use your own, read your Poser 4 Business Man's or Nude Man's head", 0), 0u);
+    // the status line says how to scroll it
+    EXPECT_EQ(rec::statuses.back(), "no file open: read one with the menu's first entry (Alt+R); help: Page Down and "
+                                    "Page Up scroll it");
+}
+
+// The help scrolls by its lines: Down and Up by one, Page Down and Page Up by
+// five, Home to the top, never past its last line or before its first; only
+// on the help screen.
+TEST_F(Paint, HelpScrolls) {
+    rec::client = {0, 0, 640, 480};
+    shell.mode = ViewMode::help;
+    auto press = [&](int k) {
+        send(msgKeyDown, uintptr_t(k), 1);
+        send(msgKeyUp, uintptr_t(k), intptr_t(0xC0000001u));
+    };
+    std::string all = HelpScreen;
+    int lines = int(std::count(all.begin(), all.end(), '\n'));
+    struct {
+        int key, top;
+    } steps[] = {{keyUp, 0}, {keyDown, 1}, {keyNext, 6}, {keyPrior, 1}, {keyPrior, 0}, {keyHome, 0}};
+    for (auto& st : steps) {
+        press(st.key);
+        EXPECT_EQ(shell.helptop, st.top);
+        paint();
+        ASSERT_EQ(rec::draws.size(), 1u);
+        // the text drawn starts at that line of the help
+        size_t at = 0;
+        for (int i = 0; i < st.top; i++) at = all.find('\n', at) + 1;
+        EXPECT_EQ(rec::draws[0].s, all.substr(at));
+    }
+    for (int i = 0; i < lines + 3; i++) press(keyNext);
+    EXPECT_EQ(shell.helptop, lines - 1);
+    paint();
+    ASSERT_EQ(rec::draws.size(), 1u);
+    EXPECT_FALSE(rec::draws[0].s.empty());
+    // off the help screen the keys do nothing
+    shell.mode = ViewMode::own;
+    press(keyHome);
+    EXPECT_EQ(shell.helptop, lines - 1);
 }
 
 // No rectangle, an empty one, or no surface: the help is left out, the
@@ -287,18 +330,29 @@ TEST_F(Paint, Titles) {
     }
     load();
     std::strcpy(shell.file, "c:\\meshes\\head.obj");
+    // how the order was told: by its positions (the verdict, said no more),
+    // by its faces, or by the user (key C, against the verdict or with none)
     struct {
-        Order headtype;
+        Order headtype, verdict;
+        bool byfaces;
         ViewMode mode;
         const char* title;
     } rows[] = {
-        {Order::business, ViewMode::nude, "ZEMBRAKO: c:\\meshes\\head.obj: head  is Business type: shown with Nude Man's head vertexes"},
-        {Order::nude, ViewMode::business, "ZEMBRAKO: c:\\meshes\\head.obj: head  is Nude type: shown with Business Man's head vertexes"},
-        {Order::none, ViewMode::own, "ZEMBRAKO: c:\\meshes\\head.obj: head  type unknown: shown with its own head vertexes"},
-        {Order::none, ViewMode::help, "ZEMBRAKO: c:\\meshes\\head.obj: head  type unknown: shown with its own head vertexes"},
+        {Order::business, Order::business, false, ViewMode::nude, "ZEMBRAKO: c:\\meshes\\head.obj: head  is Business type: shown with Nude Man's head vertexes"},
+        {Order::nude, Order::nude, false, ViewMode::business, "ZEMBRAKO: c:\\meshes\\head.obj: head  is Nude type: shown with Business Man's head vertexes"},
+        {Order::none, Order::none, false, ViewMode::own, "ZEMBRAKO: c:\\meshes\\head.obj: head  type unknown: shown with its own head vertexes"},
+        {Order::none, Order::none, false, ViewMode::help, "ZEMBRAKO: c:\\meshes\\head.obj: head  type unknown: shown with its own head vertexes"},
+        {Order::nude, Order::nude, true, ViewMode::own, "ZEMBRAKO: c:\\meshes\\head.obj: head  is Nude type (by its faces): shown with its own head vertexes"},
+        {Order::nude, Order::business, false, ViewMode::own, "ZEMBRAKO: c:\\meshes\\head.obj: head  is Nude type (as you told me): shown with its own head vertexes"},
+        {Order::business, Order::nude, true, ViewMode::own, "ZEMBRAKO: c:\\meshes\\head.obj: head  is Business type (as you told me): shown with its own head vertexes"},
+        {Order::business, Order::none, false, ViewMode::own, "ZEMBRAKO: c:\\meshes\\head.obj: head  is Business type (as you told me): shown with its own head vertexes"},
+        {Order::none, Order::business, false, ViewMode::own, "ZEMBRAKO: c:\\meshes\\head.obj: head  type unknown: shown with its own head vertexes"},
     };
     for (auto& r : rows) {
+        SCOPED_TRACE(r.title);
         shell.headtype = r.headtype;
+        shell.verdict = r.verdict;
+        shell.byfaces = r.byfaces;
         shell.mode = r.mode;
         rec::client = {0, 0, 300, 200};
         Calls c = paint();

@@ -76,7 +76,7 @@ TEST_F(App, ReadTellsWhereTheHeadLiesAndAsks) {
     fixtures();
     std::string morph = path("placed-morph.obj"), model = path("placed-model.obj");
     read(morph, {idYes, idYes});
-    std::string m = lower(morph);
+    std::string m = shownname(morph);
     EXPECT_EQ(shown(), (std::vector<std::string>{
                            box(morphQ, m, boxYesNoCancel), box(morphB, m, boxOK),
                            box("This head is 100 times the Poser head's size and turned: Y and Z swapped", m, boxOK),
@@ -92,7 +92,7 @@ TEST_F(App, ReadTellsWhereTheHeadLiesAndAsks) {
 
     forget();
     read(model, {idNo});
-    std::string n = lower(model);
+    std::string n = shownname(model);
     EXPECT_EQ(shown(), (std::vector<std::string>{
                            box(otherParts, n, boxOK), box(changedN, n, boxOK),
                            box("This head is 2.54 times the Poser head's size, moved by (1, 0, 0) and mirrored in x", n,

@@ -48,7 +48,7 @@ protected:
 };
 
 TEST_F(Poser, ShowsEachHeadMorphByItsOrderAndStepsThroughThem) {
-    std::string f = samples + "/nude-morphs.cr2", shown = lower(f);
+    std::string f = samples + "/nude-morphs.cr2", shown = shownname(f);
     read(f);
     EXPECT_TRUE(rec::boxes.empty());
     ASSERT_NE(loadedmesh(), nullptr);
@@ -160,17 +160,17 @@ TEST_F(Poser, WritesTheFileInEitherOrderAsTheCompanionDoes) {
     // its morphs in their new order
     ASSERT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(rec::boxes[0].text, "2 head morphs renumbered to Nude order");
-    EXPECT_EQ(rec::boxes[0].caption, lower(path("to-nude.cr2")));
+    EXPECT_EQ(rec::boxes[0].caption, shownname(path("to-nude.cr2")));
     std::string title;
     paint(&title);
-    EXPECT_EQ(title, "ZEMBRAKO: " + lower(path("to-nude.cr2")) +
+    EXPECT_EQ(title, "ZEMBRAKO: " + shownname(path("to-nude.cr2")) +
                          ": head morph head:1 Cheek, 1 of 2: made in Nude order: deltas read as Nude numbers, drawn "
                          "10 times their size");
     forget();
     EXPECT_EQ(output(257, path("to-business.cr2")), slurp(samples + "/business-morphs.cr2"));
     ASSERT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(rec::boxes[0].text, "2 head morphs renumbered to Business order");
-    EXPECT_EQ(std::string(shell.file), lower(path("to-business.cr2")));
+    EXPECT_EQ(std::string(shell.file), shownname(path("to-business.cr2")));
     ASSERT_NE(shell.PZ, nullptr);  // still shown
     forget();
     EXPECT_EQ(output(257, path("same.cr2")), slurp(samples + "/business-morphs.cr2"));
@@ -276,16 +276,84 @@ TEST_F(Poser, ListsTheMorphsAndSaysWhyOneIsUnsure) {
     ASSERT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(rec::boxes[0].text,
               "I can't tell which order 2 of these head morphs were made in (head:1 Smile, head:1 Frown): their deltas "
-              "are too rough, too small or too sparse to tell. Key L lists them; show each with key M and tell me its "
-              "order with key C before you write the file.");
-    EXPECT_EQ(rec::boxes[0].caption, lower(f));
+              "are too rough, too small or too sparse to tell. Key L lists them, to show each and tell me its order "
+              "with key C, or to tell me the order of all of them at once, before you write the file.");
+    EXPECT_EQ(rec::boxes[0].caption, shownname(f));
+}
+
+// Key L: the head morphs in a list, the one shown chosen; the window shows
+// each line the choice moves to, Shift+M steps back, and the buttons tell
+// every unsure morph at once, leaving the told ones as they are.
+TEST_F(Poser, TheListShowsTheChoiceAndTellsTheUnsureAtOnce) {
+    std::string f = path("mixed.cr2");
+    spit(f, slurp(samples + "/business-morphs.cr2") + slurp(samples + "/../morphs/tests/data/business.cr2"));
+    read(f);
+    ASSERT_NE(shell.PZ, nullptr);
+    ASSERT_EQ(shell.PZ->morphs.size(), 4u);
     forget();
     key('M');
+    std::vector<int> shown;  // the morph shown at each paint the choice asks for
+    rec::whileOpen = [&] { shown.push_back(shell.PZ->shown); };
+    rec::listpicks = {{{2, 0, 3}, 2}, {{}, -1}};
     key('L');
+    rec::whileOpen = nullptr;
+    ASSERT_EQ(rec::lists.size(), 2u);
+    const rec::List& l = rec::lists[0];
+    EXPECT_EQ(l.owner, w);
+    EXPECT_EQ(l.caption, "the head morphs and their orders");
+    EXPECT_EQ(l.lines, (std::vector<std::string>{"head:1 Cheek: Business", "head:1 BrowUp: Business",
+                                                  "head:1 Smile: unsure", "head:1 Frown: unsure"}));
+    EXPECT_EQ(l.chosen, 1);
+    EXPECT_EQ(l.buttons, (std::vector<std::string>{"&Show it", "all unsure morphs were made in &Business order",
+                                                   "all unsure morphs were made in &Nude order"}));
+    // the second time none is unsure: only Show it, and the last line chosen
+    EXPECT_EQ(rec::lists[1].lines, (std::vector<std::string>{"head:1 Cheek: Business", "head:1 BrowUp: Business",
+                                                             "head:1 Smile: Nude (as you told me)",
+                                                             "head:1 Frown: Nude (as you told me)"}));
+    EXPECT_EQ(rec::lists[1].chosen, 3);
+    EXPECT_EQ(rec::lists[1].buttons, std::vector<std::string>{"&Show it"});
+    EXPECT_EQ(shell.PZ->shown, 3);
+    EXPECT_EQ(shell.headtype, Order::nude);
+    std::vector<Order> orders;
+    for (const MorphOrder& m : shell.PZ->morphs) orders.push_back(m.order);
+    EXPECT_EQ(orders, (std::vector<Order>{Order::business, Order::business, Order::nude, Order::nude}));
+    EXPECT_EQ(shell.PZ->given, (std::vector<char>{0, 0, 1, 1}));
+    // each move asked for a paint of the window, the list dialog still up
+    EXPECT_GE(rec::repaints.size(), 3u);
+    std::string title;
+    paint(&title);
+    EXPECT_NE(title.find("head:1 Frown, 4 of 4: made in Nude order (as you told me)"), std::string::npos) << title;
+    EXPECT_EQ(rec::statuses.back(), "head morph head:1 Frown, 4 of 4: made in Nude order (as you told me); deltas read as "
+                                    "Nude numbers, drawn 10 times their size, seen from the side (x); mixed.cr2");
+    // Shift+M steps back, and from the first to the last
+    send(msgKeyDown, keyShift, 1);
+    for (int want : {2, 1, 0, 3}) {
+        key('M');
+        EXPECT_EQ(shell.PZ->shown, want);
+    }
+    send(msgKeyUp, keyShift, up);
+    key('M');
+    EXPECT_EQ(shell.PZ->shown, 0);
+    // and the file is written now, the told ones from Business, the others from Nude
+    forget();
+    EXPECT_FALSE(output(257, path("all-told.cr2")).empty());
     ASSERT_EQ(rec::boxes.size(), 1u);
-    EXPECT_EQ(rec::boxes[0].caption, "the head morphs and their orders");
-    EXPECT_EQ(rec::boxes[0].text,
-              "   head:1 Cheek: Business\n> head:1 BrowUp: Business\n   head:1 Smile: unsure\n   head:1 Frown: unsure");
+    EXPECT_EQ(rec::boxes[0].text, "2 head morphs renumbered to Business order, 2 left as they were");
+}
+
+// Closing the list at once changes nothing; a button of a list with no unsure
+// morph is not offered, and a move to no line leaves the choice.
+TEST_F(Poser, TheListClosedChangesNothing) {
+    read(samples + "/nude-morphs.cr2");
+    ASSERT_NE(shell.PZ, nullptr);
+    forget();
+    rec::listpicks = {{{7}, -1}};
+    key('L');
+    ASSERT_EQ(rec::lists.size(), 1u);
+    EXPECT_EQ(rec::lists[0].buttons.size(), 1u);
+    EXPECT_EQ(shell.PZ->shown, 0);
+    EXPECT_EQ(shell.PZ->given, (std::vector<char>{0, 0}));
+    EXPECT_TRUE(rec::boxes.empty());
 }
 
 // A morph made from a Business-made and a Nude-made one (the samples' Cheek
@@ -341,11 +409,11 @@ TEST_F(Poser, AFailedReadLeavesTheOpenFile) {
         read(broken);
         ASSERT_FALSE(rec::boxes.empty());
         EXPECT_EQ(rec::boxes[0].caption, "line 8 is bad: indexes 4, but 3 d lines follow");
-        EXPECT_EQ(rec::boxes[0].text, lower(broken) + " can't be read:\n   indexes 4");
+        EXPECT_EQ(rec::boxes[0].text, shownname(broken) + " can't be read:\n   indexes 4");
         EXPECT_EQ(loadedmesh(), ob);
         EXPECT_EQ(shell.PZ.get(), pz);
         EXPECT_EQ(shell.headtype, type);
-        EXPECT_EQ(std::string(shell.file), lower(f));
+        EXPECT_EQ(std::string(shell.file), shownname(f));
         EXPECT_EQ(rec::titles.back().text, title);
         std::string again;
         paint(&again);
@@ -363,7 +431,7 @@ TEST_F(Poser, AFileWithoutAHeadMorphLoadsNothing) {
     read(f);
     ASSERT_EQ(rec::boxes.size(), 1u);
     EXPECT_EQ(rec::boxes[0].text, "this file has no head morph: its morphs are on neck:1, none on the head");
-    EXPECT_EQ(rec::boxes[0].caption, lower(f));
+    EXPECT_EQ(rec::boxes[0].caption, shownname(f));
     EXPECT_EQ(loadedmesh(), nullptr);
     EXPECT_EQ(shell.PZ, nullptr);
     EXPECT_EQ(shell.file[0], 0);
@@ -495,9 +563,11 @@ TEST_F(Poser, AMorphPackage) {
     EXPECT_NE(title.find("head morph head:1 Cheek Puff (in INJ Cheek.pz2), 1 of 2: made in Nude order"),
               std::string::npos) << title;
     forget();
+    rec::listpicks = {{{}, -1}};
     key('L');
-    ASSERT_EQ(rec::boxes.size(), 1u);
-    EXPECT_EQ(rec::boxes[0].text, "> head:1 Cheek Puff (in INJ Cheek.pz2): Nude\n   head:1 Brow Up (in INJ Brow.pz2): Business");
+    ASSERT_EQ(rec::lists.size(), 1u);
+    EXPECT_EQ(rec::lists[0].lines, (std::vector<std::string>{"head:1 Cheek Puff (in INJ Cheek.pz2): Nude",
+                                                             "head:1 Brow Up (in INJ Brow.pz2): Business"}));
     // Not written while a file it reads is missing.
     forget();
     rec::picks.push_back(rec::choose(path("never.pz2")));
@@ -581,4 +651,105 @@ TEST_F(Poser, AnOutputThatIsAFileReadIsRefused) {
         fs::remove(r.out);
     }
     shell.ref = builtinreference();
+}
+
+// A morph whose deltas named its order with little to spare says so in the
+// title and in the list; a clear one, or one not told, does not.
+TEST_F(Poser, AMorphToldNearTheThresholdIsJustClear) {
+    read(samples + "/nude-morphs.cr2");
+    ASSERT_NE(shell.PZ, nullptr);
+    struct {
+        Order order;
+        double clarity;
+        bool just;
+    } rows[] = {{Order::nude, nameclarity + 0.5, true}, {Order::nude, justclarity, false},
+                {Order::business, 7.73, false}, {Order::unsure, nameclarity - 1, false}};
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.clarity);
+        shell.PZ->morphs[0].order = r.order;
+        shell.PZ->morphs[0].clarity = r.clarity;
+        std::string title;
+        paint(&title);
+        EXPECT_EQ(title.find("(just clear)") != std::string::npos, r.just) << title;
+        rec::listpicks = {{{}, -1}};
+        forget();
+        key('L');
+        ASSERT_EQ(rec::lists.size(), 1u);
+        EXPECT_EQ(rec::lists[0].lines[0] == std::string("head:1 Cheek: ") + ordername(r.order) + " (just clear)",
+                  r.just)
+            << rec::lists[0].lines[0];
+    }
+}
+
+// While a read that fails has its boxes up, the window still shows the file
+// that was open, but the title is the read's own and the status line names
+// the file being read, never the failed file with the old file's verdict.
+TEST_F(Poser, AFailedReadIsNotTitledWithTheOldVerdict) {
+    std::string bad = path("bad-lines.obj"), model = samples + "/business-model.obj";
+    spit(bad, "v 1 2\nf 1 1 1\n");
+    read(model, {});
+    ASSERT_EQ(shell.headtype, Order::business);
+    forget();
+    std::vector<std::string> during, statuses;
+    rec::whileOpen = [&] {
+        if (rec::boxes.empty()) return;  // the file dialog: nothing is read yet
+        rec::titles.clear();
+        send(msgPaint);
+        during.push_back(rec::titles.empty() ? "(kept)" : rec::titles.back().text);
+        statuses.push_back(rec::statuses.empty() ? "" : rec::statuses.back());
+    };
+    read(bad);
+    rec::whileOpen = nullptr;
+    ASSERT_EQ(rec::boxes.size(), 2u);  // the bad line, then the bad mesh
+    ASSERT_EQ(during.size(), 2u);
+    for (size_t i = 0; i < during.size(); i++) {
+        EXPECT_EQ(during[i], "(kept)") << i;
+        EXPECT_EQ(statuses[i], "reading bad-lines.obj") << i;
+    }
+    // the read over, the file that was open is titled as before
+    std::string title;
+    paint(&title);
+    EXPECT_EQ(title, "ZEMBRAKO: " + shownname(model) + ": head  is Business type: shown with its own head vertexes");
+    EXPECT_EQ(rec::statuses.back(),
+              "head  is Business type; shown with its own head vertexes, seen from the side (x); business-model.obj");
+}
+
+// A file of 600 head morphs, 362 of them unsure, spread among clear ones:
+// one list holds them all, one button tells the 362, and the file is written
+// with each clear morph from its own order.
+TEST_F(Poser, SixHundredMorphsAreToldFromOneList) {
+    const auto clear = posergen::recs(slurp(samples + "/business-morphs.cr2"), "Cheek");
+    const auto rough = posergen::recs(slurp(samples + "/../morphs/tests/data/business.cr2"), "Smile");
+    const int n = 600, unsure = 362;
+    std::vector<posergen::Chan> chans;
+    std::vector<bool> isunsure;
+    for (int i = 0; i < n; i++) {
+        bool u = (i + 1) * unsure / n != i * unsure / n;  // 362 of 600, spread evenly
+        isunsure.push_back(u);
+        chans.push_back({"head:1", "M" + std::to_string(i), "", "", 3502, false, u ? rough : clear});
+    }
+    std::string f = path("six-hundred.cr2");
+    spit(f, posergen::file(chans));
+    read(f);
+    ASSERT_NE(shell.PZ, nullptr);
+    ASSERT_EQ(shell.PZ->morphs.size(), size_t(n));
+    int told = 0;
+    for (int i = 0; i < n; i++) told += shell.PZ->morphs[size_t(i)].order == Order::unsure;
+    ASSERT_EQ(told, unsure);
+    forget();
+    rec::listpicks = {{{599}, 2}, {{}, -1}};
+    key('L');
+    ASSERT_EQ(rec::lists.size(), 2u);
+    EXPECT_EQ(rec::lists[0].lines.size(), size_t(n));
+    EXPECT_EQ(rec::lists[0].lines[599], "head:1 M599: unsure");
+    for (int i = 0; i < n; i++) {
+        const std::string& line = rec::lists[1].lines[size_t(i)];
+        EXPECT_EQ(line, "head:1 M" + std::to_string(i) + (isunsure[size_t(i)] ? ": Nude (as you told me)" : ": Business"))
+            << i;
+    }
+    EXPECT_EQ(shell.PZ->shown, 599);
+    forget();
+    EXPECT_FALSE(output(257, path("six-hundred-business.cr2")).empty());
+    ASSERT_EQ(rec::boxes.size(), 1u);
+    EXPECT_EQ(rec::boxes[0].text, "362 head morphs renumbered to Business order, 238 left as they were");
 }

@@ -131,7 +131,7 @@ TEST_P(Read, BoxesTitlesAndState) {
     const ReadCase& c = GetParam();
     fixtures();
     std::string name = c.sample ? std::string(SAMPLES_DIR) + "/" + c.file : path(c.file);
-    std::string shown = lower(name);
+    std::string shown = shownname(name);
     shell.mode = ViewMode::business;
     shell.headtype = Order::nude;
     read(name, c.answers);
@@ -222,7 +222,7 @@ TEST_F(App, FailedReadThenReadWorks) {
     // the file that was open stays open
     ASSERT_NE(loadedmesh(), nullptr);
     EXPECT_EQ(shell.headtype, Order::business);
-    EXPECT_EQ(std::string(shell.file), lower(path("business-model.obj")));
+    EXPECT_EQ(std::string(shell.file), shownname(path("business-model.obj")));
     forget();
     read(path("nude-model.obj"));
     ASSERT_NE(loadedmesh(), nullptr);
@@ -243,7 +243,7 @@ TEST_F(App, CancelledReadKeepsEverything) {
     EXPECT_TRUE(image() == before);
     EXPECT_EQ(shell.headtype, Order::business);
     EXPECT_EQ(shell.mode, ViewMode::nude);
-    EXPECT_EQ(std::string(shell.file), lower(path("business-model.obj")));
+    EXPECT_EQ(std::string(shell.file), shownname(path("business-model.obj")));
     EXPECT_TRUE(rec::boxes.empty());
     EXPECT_TRUE(rec::titles.empty());
     EXPECT_TRUE(rec::repaints.empty());
@@ -256,7 +256,7 @@ TEST_F(App, NotObjNameWarnsAndReads) {
     read(bak);
     ASSERT_EQ(rec::boxes.size(), 3u);
     EXPECT_EQ(rec::boxes[0].owner, w);
-    EXPECT_EQ(rec::boxes[0].text, lower(bak));
+    EXPECT_EQ(rec::boxes[0].text, shownname(bak));
     EXPECT_EQ(rec::boxes[0].caption, "this is not an .OBJ file");
     EXPECT_EQ(rec::boxes[0].style, warn);
     EXPECT_EQ(shell.headtype, Order::business);
@@ -267,10 +267,10 @@ TEST_F(App, MixedCaseNameOpensAsChosenShowsLowered) {
     std::string name = path("Mixed.OBJ");
     read(name, {idYes});
     ASSERT_NE(loadedmesh(), nullptr);
-    EXPECT_EQ(std::string(shell.file), lower(name));
+    EXPECT_EQ(std::string(shell.file), shownname(name));
     EXPECT_EQ(std::string(shell.chosen), name);
-    EXPECT_EQ(rec::titles.back().text, "zembrako: " + lower(name));
-    EXPECT_EQ(rec::boxes[0].caption, lower(name));
+    EXPECT_EQ(rec::titles.back().text, "zembrako: " + shownname(name));
+    EXPECT_EQ(rec::boxes[0].caption, shownname(name));
 }
 
 // The reader's own box names the file as it was opened, the read command's
@@ -286,7 +286,7 @@ TEST_F(App, UnreadableFileEndsInBadMesh) {
     EXPECT_EQ(rec::boxes[0].style, warn);
     EXPECT_EQ(rec::boxes[1].owner, w);
     EXPECT_EQ(rec::boxes[1].caption, badMesh);
-    EXPECT_EQ(rec::boxes[1].text, lower(name));
+    EXPECT_EQ(rec::boxes[1].text, shownname(name));
     EXPECT_EQ(loadedmesh(), nullptr);
     EXPECT_EQ(shell.file[0], 0);
     EXPECT_EQ(shell.chosen[0], 0);
@@ -351,7 +351,7 @@ TEST_F(App, NoMemoryForMeshOrMapStopsCleanly) {
         EXPECT_EQ(rec::boxes.back().style, warn);
         // the file that was open stays open
         ASSERT_NE(loadedmesh(), nullptr);
-        EXPECT_EQ(std::string(shell.file), lower(path("business-model.obj")));
+        EXPECT_EQ(std::string(shell.file), shownname(path("business-model.obj")));
         EXPECT_EQ(shell.headtype, Order::business);
     }
 }
@@ -464,7 +464,7 @@ TEST_F(App, CancelledQuestionKeepsTheFileOpen) {
         EXPECT_EQ(rec::boxes.size(), 1u);
         EXPECT_EQ(loadedmesh(), was);
         EXPECT_EQ(shell.headtype, Order::nude);
-        EXPECT_EQ(std::string(shell.file), lower(path("nude-model.obj")));
+        EXPECT_EQ(std::string(shell.file), shownname(path("nude-model.obj")));
         EXPECT_EQ(rec::titles.back().text, title);
     }
 }

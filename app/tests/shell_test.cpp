@@ -6,19 +6,27 @@
 using namespace apptest;
 using namespace plat;
 
+// Windows shows a name lower-cased, as its names are the same in any case;
+// elsewhere the lower-cased name would be another file, and it is shown as
+// chosen.
 TEST_F(App, GetFileNameKeepsChoiceShowsLowered) {
     char name[PATHCAP] = "Old.obj", shown[PATHCAP] = "";
+#ifdef _WIN32
+    const char* const want = "c:\\meshes\\head.obj";
+#else
+    const char* const want = "C:\\MESHES\\HEAD.OBJ";
+#endif
     rec::picks = {rec::choose("C:\\MESHES\\HEAD.OBJ"), rec::cancel()};
     EXPECT_EQ(GetFileName(w, name, shown, "file to write mesh to?", filterOBJ, 1), 1);
     EXPECT_STREQ(name, "C:\\MESHES\\HEAD.OBJ");
-    EXPECT_STREQ(shown, "c:\\meshes\\head.obj");
+    EXPECT_STREQ(shown, want);
     ASSERT_EQ(rec::dialogs.size(), 1u);
     EXPECT_EQ(rec::dialogs[0].offered, "Old.obj");
     EXPECT_EQ(rec::dialogs[0].titlecap, PATHCAP);
     // a cancel leaves the chosen name and returns 0
     EXPECT_EQ(GetFileName(w, name, shown, "t", filterOBJ, 0), 0);
     EXPECT_STREQ(name, "C:\\MESHES\\HEAD.OBJ");
-    EXPECT_STREQ(shown, "c:\\meshes\\head.obj");
+    EXPECT_STREQ(shown, want);
 }
 
 TEST(Shell, OrderedName) {

@@ -26,8 +26,13 @@ int MsgBox(Window, const char* text, const char* caption, unsigned style) {
 }
 
 int FileDialog(Window, const char*, const char*, const char*, char*, int, char*, int, int) { return 0; }
+// note: answered as Close, the choice left where it was
+int ListDialog(Window, const char*, const char* const*, int, int*, const char* const*, int, ListFollow, void*) {
+    return -1;
+}
 
 void SetWindowTitle(Window, const char*) {}
+void SetStatus(Window, const char*) {}
 
 void GetWindowTitle(Window, char* buf, int n) {
     if (buf && n > 0) buf[0] = 0;

@@ -1,6 +1,7 @@
 // The FLTK back end's open and save dialogs: FLTK's native chooser (the
 // GTK one where the desktop has it, else FLTK's own).
 #include <FL/Fl.H>
+#include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_File_Input.H>
 #include <FL/Fl_Native_File_Chooser.H>
 #include <FL/Fl_Window.H>
@@ -96,6 +97,24 @@ void SelectBareName(void* data) {
     if (++tries < 250) Fl::repeat_timeout(0.02, SelectBareName, data);
 }
 
+// FLTK's own chooser keeps its settings (whether it shows a preview, the
+// favourites) in ~/.fltk/fltk.org/filechooser.prefs, and writes them there
+// whenever it is shown. The program keeps nothing: the chooser is given
+// settings of its own under a folder that can never be made, so that they
+// are read as none and written nowhere. FLTK keeps them private; an explicit
+// instantiation may name them.
+template <Fl_Preferences** P>
+struct ChooserSettings {
+    friend Fl_Preferences*& ChooserPreferences() { return *P; }
+};
+template struct ChooserSettings<&Fl_File_Chooser::prefs_>;
+Fl_Preferences*& ChooserPreferences();
+
+void KeepNoChooserSettings() {
+    Fl_Preferences*& p = ChooserPreferences();
+    if (!p) p = new Fl_Preferences("/dev/null", "fltk.org", "filechooser");
+}
+
 }  // namespace
 
 int FileDialog(Window owner, const char* caption, const char* filter, const char* folder, char* name,
@@ -113,6 +132,7 @@ int FileDialog(Window owner, const char* caption, const char* filter, const char
     std::string offered = name && cap > 0 ? std::string(name, strnlen(name, size_t(cap))) : "";
     offered = fl_filename_name(offered.c_str());
     std::string start = StartFolder(folder);
+    KeepNoChooserSettings();
 
     for (;;) {
         Fl_Native_File_Chooser chooser(save ? Fl_Native_File_Chooser::BROWSE_SAVE_FILE
@@ -129,6 +149,7 @@ int FileDialog(Window owner, const char* caption, const char* filter, const char
         int tries = 0;
         if (!offered.empty()) Fl::add_timeout(0.0, SelectBareName, &tries);
         int shown = chooser.show();
+        uncovered = true;
         Fl::remove_timeout(SelectBareName, &tries);
         if (shown != 0) return 0;  // cancelled or failed
         const char* path = chooser.filename();

@@ -2,6 +2,7 @@
 // widgets and the helpers more than one file calls. Private to platform/fltk/.
 #pragma once
 
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Image.H>
 #include <FL/Fl_Menu_Bar.H>
@@ -46,6 +47,8 @@ struct Pen {
 
 // Set by PostQuit: the loops of the boxes end too.
 extern bool quitPosted;
+// Set when a box or dialog has gone: what it covered waits to be drawn again.
+extern bool uncovered;
 
 // Hands a message to the window's procedure; 0 for a destroyed window.
 intptr_t Send(Win* w, unsigned msg, uintptr_t S, intptr_t L);
@@ -69,12 +72,15 @@ struct Win {
     Fl_Double_Window* window = nullptr;
     fltk::MenuBar* menubar = nullptr;
     fltk::Canvas* canvas = nullptr;
+    Fl_Box* status = nullptr;          // the status line under the canvas
+    std::string statustext;
     std::vector<Fl_Menu_Item> items;   // the menu, FLTK's way
     std::vector<std::string> texts;    // the menu texts the items point at
     std::string title;
     bool destroyed = false;
     bool passOn = false;       // the default handling let FLTK have this key
     bool painting = false;     // inside the canvas's draw()
+    bool titleHeld = false;    // the title of a piece of work stays: others are ignored
     fltk::Pen pen;
     Surface surface{};
     unsigned char down[256] = {};  // keys seen pressed, to mark repeats

@@ -165,6 +165,7 @@ int MsgBox(Window owner, const char* text, const char* caption, unsigned style) 
         if (!win.shown()) break;
     }
     win.hide();
+    uncovered = true;
     return st.result ? st.result : st.escape;
 }
 

@@ -18,6 +18,7 @@ namespace plat {
 namespace fltk {
 
 bool quitPosted = false;
+bool uncovered = false;
 
 namespace {
 
@@ -36,12 +37,42 @@ intptr_t Send(Win* w, unsigned msg, uintptr_t S, intptr_t L) {
     return w->proc(w, msg, S, L);
 }
 
+namespace {
+
+// FLTK reads its options from its preference files on first use, and writes
+// them back as it goes (run as root, /etc/fltk's own): the program sets them
+// itself and marks them read, so that FLTK opens no preference file. FLTK
+// keeps them private; an explicit instantiation may name them.
+template <unsigned char* R, unsigned char (*O)[Fl::OPTION_LAST]>
+struct FltkOptions {
+    friend unsigned char* OptionsRead() { return R; }
+    friend unsigned char* OptionValues() { return *O; }
+};
+template struct FltkOptions<&Fl::options_read_, &Fl::options_>;
+unsigned char* OptionsRead();
+unsigned char* OptionValues();
+
+void SetOptions() {
+    unsigned char* o = OptionValues();
+    o[Fl::OPTION_ARROW_FOCUS] = 0;
+    o[Fl::OPTION_VISIBLE_FOCUS] = 1;
+    o[Fl::OPTION_DND_TEXT] = 1;
+    o[Fl::OPTION_SHOW_TOOLTIPS] = 1;
+    // note: FLTK's own chooser: GTK's keeps every file chosen in its list of
+    // recently used files
+    o[Fl::OPTION_FNFC_USES_GTK] = 0;
+    *OptionsRead() = 1;
+}
+
+}  // namespace
+
 // The X display, opened once, with key repeats reported as presses only:
 // without it every automatic repeat would arrive as a release and a press.
 void OpenDisplay() {
     static bool done = false;
     if (done) return;
     done = true;
+    SetOptions();
     fl_open_display();
     Bool supported = False;
     XkbSetDetectableAutoRepeat(fl_display, True, &supported);
@@ -179,10 +210,15 @@ void AskMaximized(Fl_Window* win) {
     XFlush(fl_display);
 }
 
+// The status line's height in pixels, and the least height of the window.
+const int statusHeight = 22, minHeight = 200;
+
 void Layout(Win* w) {
     int mh = w->menubar ? w->menubar->h() : 0;
+    int sh = w->status ? statusHeight : 0;
     if (w->menubar) w->menubar->resize(0, 0, w->window->w(), mh);
-    w->canvas->resize(0, mh, w->window->w(), w->window->h() - mh);
+    w->canvas->resize(0, mh, w->window->w(), w->window->h() - mh - sh);
+    if (w->status) w->status->resize(0, w->window->h() - sh, w->window->w(), sh);
     w->window->init_sizes();
 }
 
@@ -195,10 +231,29 @@ using namespace fltk;
 // ---- Titles and repaints ----------------------------------------------------
 
 void SetWindowTitle(Window w, const char* text) {
-    if (!w || w->destroyed || !text) return;
+    if (!w || w->destroyed || !text || w->titleHeld) return;
     if (w->title == text) return;
     w->title = text;
     w->window->copy_label(text);
+}
+
+static void RedrawStatus(void* data) {
+    Win* w = static_cast<Win*>(data);
+    if (!w->destroyed && w->status) w->status->redraw();
+}
+
+void SetStatus(Window w, const char* text) {
+    if (!w || w->destroyed || !text || w->statustext == text) return;
+    w->statustext = text;
+    // note: '@' would start one of FLTK's symbols in a label
+    std::string label = " ";
+    for (char c : w->statustext) label += c == '@' ? std::string("@@") : std::string(1, c);
+    w->status->copy_label(label.c_str());
+    // note: a new label alone is not drawn, and a redraw asked for while the
+    // window draws (the paint sets the status) is forgotten when it is done:
+    // asked for once it is
+    Fl::remove_timeout(RedrawStatus, w);
+    Fl::add_timeout(0.0, RedrawStatus, w);
 }
 
 void GetWindowTitle(Window w, char* buf, int n) {
@@ -218,7 +273,21 @@ void WaitCursor(Window w, int on) {
     if (!w || w->destroyed) return;
     w->window->cursor(on ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT);
     // note: the work that follows runs no event loop, so the title and the
-    // cursor go to the display now
+    // cursor go to the display now, and what a box or dialog just closed
+    // uncovered is drawn first: the window manager takes its frame away a
+    // moment after the box, so the exposures are waited for, a little
+    if (on && uncovered) {
+        uncovered = false;
+        // note: a paint meanwhile would title the window by the state, but the
+        // title set before is the one to show while the work runs
+        w->titleHeld = true;
+        const double step = 0.01;
+        for (int i = 0; i < 10 && !w->destroyed; i++) {
+            XSync(fl_display, False);
+            Fl::wait(step);
+        }
+        w->titleHeld = false;
+    }
     Fl::flush();
 }
 
@@ -267,7 +336,13 @@ Window NewWindow(const char* clas, const char* title, int maximize) {
     w->window->color(FL_WHITE);
     w->window->callback(WindowCallback, w);
     if (Icon()) w->window->icon(Icon());
-    w->canvas = new Canvas(0, 0, 800, 600, w);
+    w->canvas = new Canvas(0, 0, 800, 600 - statusHeight, w);
+    // note: made with the window, as a widget added while the window draws
+    // would be drawn from a moved list of children
+    w->status = new Fl_Box(0, 600 - statusHeight, 800, statusHeight);
+    w->status->box(FL_THIN_DOWN_BOX);
+    w->status->color(FL_BACKGROUND_COLOR);
+    w->status->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
     w->window->end();
     w->window->resizable(w->canvas);
     windows.push_back(w);
@@ -335,6 +410,11 @@ void AttachMenu(Window w, const char* name, const MenuEntry* entries, int n) {
     }
     w->menubar->menu(items.data());
     w->menubar->redraw();  // note: a menu attached again shows only once drawn again
+    // The window is never made narrower than its menu bar's entries, which
+    // FLTK would cut off at the right edge.
+    int need = 8, h = 0;
+    for (const Fl_Menu_Item* m = w->menubar->menu(); m && m->text; m = m->next()) need += m->measure(&h, w->menubar) + 16;
+    w->window->size_range(need, minHeight);
     Layout(w);
 }
 
@@ -355,6 +435,7 @@ int RunLoop() {
     }
     for (Win* w : windows) {
         ForgetDrop(w);
+        Fl::remove_timeout(RedrawStatus, w);
         if (w->window) {
             w->window->hide();
             delete w->window;

@@ -76,10 +76,35 @@ int FileDialog(Window owner, const char* caption, const char* filter, const char
     return 1;
 }
 
+int ListDialog(Window owner, const char* caption, const char* const* lines, int n, int* chosen,
+               const char* const* buttons, int nb, ListFollow follow, void* ctx) {
+    rec::List l = {owner, caption ? caption : "", {}, chosen ? *chosen : -1, {}};
+    for (int i = 0; i < n; i++) l.lines.push_back(lines[i]);
+    for (int i = 0; i < nb; i++) l.buttons.push_back(buttons[i]);
+    rec::lists.push_back(l);
+    rec::open();
+    if (rec::listpicks.empty()) {
+        rec::unscripted.push_back("list: " + l.caption);
+        return -1;
+    }
+    rec::ListPick p = rec::listpicks.front();
+    rec::listpicks.erase(rec::listpicks.begin());
+    for (int m : p.moves) {
+        if (m < 0 || m >= n) continue;  // no such line: the choice stays
+        if (chosen) *chosen = m;
+        if (follow) follow(ctx, m);
+    }
+    return p.button < nb ? p.button : -1;
+}
+
 void SetWindowTitle(Window w, const char* text) {
     if (!w) return;
     rec::titles.push_back({w, text});
     rec::state.current[w] = text;
+}
+
+void SetStatus(Window w, const char* text) {
+    if (w) rec::statuses.push_back(text ? text : "");
 }
 
 void GetWindowTitle(Window w, char* buf, int n) {

@@ -36,6 +36,23 @@ struct Pick {
 inline Pick choose(const std::string& name) { return {1, name}; }
 inline Pick cancel() { return {0, ""}; }
 
+// A list dialog shown: its owner, caption, lines, the line chosen at first
+// and its buttons (Close not among them).
+struct List {
+    plat::Window owner;
+    std::string caption;
+    std::vector<std::string> lines;
+    int chosen;
+    std::vector<std::string> buttons;
+};
+// An answer for a list dialog: the lines the choice moves to, one after
+// another (each handed to the dialog's follow), then the button pressed
+// (-1: Close).
+struct ListPick {
+    std::vector<int> moves;
+    int button;
+};
+
 // A title set on a window.
 struct Title {
     plat::Window w;
@@ -72,6 +89,8 @@ struct Recording {
     std::vector<int> answers;
     std::vector<Dialog> dialogs;  // every file dialog run, in order
     std::vector<Pick> picks;      // answers for the dialogs to come
+    std::vector<List> lists;          // every list dialog shown, in order
+    std::vector<ListPick> listpicks;  // answers for the list dialogs to come
     // Called while each box or dialog is open, after it has been recorded and
     // before it is answered: what the window gets meanwhile (paints, keys,
     // ...). Boxes opened from within it do not call it again.
@@ -82,6 +101,7 @@ struct Recording {
 
     // ---- Titles, repaints, drawing
     std::vector<Title> titles;           // every title set, in order (null windows are not recorded)
+    std::vector<std::string> statuses;   // every status line set, in order
     std::vector<plat::Window> repaints;  // repaint requests, in order
     std::vector<Cursor> cursors;         // WaitCursor calls, in order
     plat::Rect client = {0, 0, 0, 0};    // the client area ClientRect reports,
@@ -120,9 +140,12 @@ inline std::vector<Box>& boxes = state.boxes;
 inline std::vector<int>& answers = state.answers;
 inline std::vector<Dialog>& dialogs = state.dialogs;
 inline std::vector<Pick>& picks = state.picks;
+inline std::vector<List>& lists = state.lists;
+inline std::vector<ListPick>& listpicks = state.listpicks;
 inline std::function<void()>& whileOpen = state.whileOpen;
 inline std::vector<std::string>& unscripted = state.unscripted;
 inline std::vector<Title>& titles = state.titles;
+inline std::vector<std::string>& statuses = state.statuses;
 inline std::vector<plat::Window>& repaints = state.repaints;
 inline std::vector<Cursor>& cursors = state.cursors;
 inline plat::Rect& client = state.client;

@@ -29,7 +29,8 @@ static_assert(boxOK == MB_OK && boxYesNoCancel == MB_YESNOCANCEL && boxYesNo == 
 static_assert(idOK == IDOK && idCancel == IDCANCEL && idYes == IDYES && idNo == IDNO);
 static_assert(keyBack == VK_BACK && keyTab == VK_TAB && keyReturn == VK_RETURN &&
               keyShift == VK_SHIFT && keyControl == VK_CONTROL && keyAlt == VK_MENU &&
-              keyEscape == VK_ESCAPE && keySpace == VK_SPACE && keyF10 == VK_F10);
+              keyEscape == VK_ESCAPE && keySpace == VK_SPACE && keyF10 == VK_F10 && keyPrior == VK_PRIOR &&
+              keyNext == VK_NEXT && keyHome == VK_HOME && keyUp == VK_UP && keyDown == VK_DOWN);
 static_assert(sizeof(MinMaxInfo) == sizeof(MINMAXINFO) &&
               offsetof(MinMaxInfo, maxPosition) == offsetof(MINMAXINFO, ptMaxPosition) &&
               offsetof(MinMaxInfo, maxTrackSize) == offsetof(MINMAXINFO, ptMaxTrackSize));
@@ -121,6 +122,135 @@ int MsgBox(Window owner, const char* text, const char* caption, unsigned style) 
     return r;
 }
 
+// ---- The list dialog -----------------------------------------------------
+
+namespace {
+
+// One list dialog being shown: what its window procedure answers into.
+struct Listing {
+    HWND list = nullptr;
+    int result = -2;  // -2 while it is up
+    int nb = 0;
+    int* chosen = nullptr;
+    ListFollow follow = nullptr;
+    void* ctx = nullptr;
+};
+
+const int listId = 100, closeId = IDCANCEL, buttonId = 200;
+
+LRESULT CALLBACK ListProc(HWND w, UINT msg, WPARAM S, LPARAM L) {
+    if (msg == WM_NCCREATE)
+        SetWindowLongPtrW(w, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(L)->lpCreateParams));
+    Listing* g = reinterpret_cast<Listing*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+    if (g && msg == WM_COMMAND) {
+        int id = LOWORD(S), code = HIWORD(S);
+        if (id == listId && code == LBN_SELCHANGE) {
+            int k = int(SendMessageW(g->list, LB_GETCURSEL, 0, 0));
+            if (g->chosen) *g->chosen = k;
+            if (g->follow && k >= 0) g->follow(g->ctx, k);
+            return 0;
+        }
+        if ((id == listId && code == LBN_DBLCLK) || id == IDOK) g->result = 0;
+        else if (id == closeId) g->result = -1;
+        else if (id >= buttonId && id < buttonId + g->nb) g->result = id - buttonId;
+        return 0;
+    }
+    if (g && msg == WM_CLOSE) {
+        g->result = -1;
+        return 0;
+    }
+    return DefWindowProcW(w, msg, S, L);
+}
+
+}  // namespace
+
+int ListDialog(Window owner, const char* caption, const char* const* lines, int n, int* chosen,
+               const char* const* buttons, int nb, ListFollow follow, void* ctx) {
+    static const wchar_t cls[] = L"ZEMBRAKO list";
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = ListProc;
+        wc.hInstance = instance();
+        wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        wc.lpszClassName = cls;
+        registered = RegisterClassW(&wc) != 0;
+        if (!registered) return -1;
+    }
+    HWND o = hwnd(owner) ? hwnd(owner) : mainwin;
+    if (o && !IsWindow(o)) o = nullptr;
+    Listing g;
+    g.nb = nb;
+    g.chosen = chosen;
+    g.follow = follow;
+    g.ctx = ctx;
+    HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+
+    // The buttons, each as wide as its text, in a row under the list.
+    std::vector<std::wstring> labels;
+    for (int i = 0; i < nb; i++) labels.push_back(Wide(buttons[i]));
+    labels.push_back(L"Close");
+    std::vector<int> widths;
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = dc ? SelectObject(dc, font) : nullptr;
+    int row = 0;
+    const int pad = 10, bh = 26;
+    for (const std::wstring& l : labels) {
+        SIZE sz = {80, 0};
+        if (dc) GetTextExtentPoint32W(dc, l.c_str(), int(l.size()), &sz);
+        widths.push_back(int(sz.cx) + 24 < 80 ? 80 : int(sz.cx) + 24);
+        row += widths.back() + pad;
+    }
+    if (dc) {
+        SelectObject(dc, old);
+        ReleaseDC(nullptr, dc);
+    }
+    int cw = row + pad < 560 ? 560 : row + pad, ch = 420;
+    RECT r = {0, 0, cw, ch};
+    DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    AdjustWindowRectEx(&r, style, FALSE, WS_EX_DLGMODALFRAME);
+    HWND d = CreateWindowExW(WS_EX_DLGMODALFRAME, cls, Wide(caption).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                             r.right - r.left, r.bottom - r.top, o, nullptr, instance(), &g);
+    if (!d) return -1;
+    g.list = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
+                             WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, pad,
+                             pad, cw - 2 * pad, ch - 3 * pad - bh, d, reinterpret_cast<HMENU>(intptr_t(listId)),
+                             instance(), nullptr);
+    SendMessageW(g.list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    for (int i = 0; i < n; i++) SendMessageW(g.list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(lines[i]).c_str()));
+    if (chosen && *chosen >= 0 && *chosen < n) SendMessageW(g.list, LB_SETCURSEL, WPARAM(*chosen), 0);
+    int x = pad;
+    for (size_t i = 0; i < labels.size(); i++) {
+        int id = i + 1 == labels.size() ? closeId : buttonId + int(i);
+        HWND b = CreateWindowExW(0, L"BUTTON", labels[i].c_str(),
+                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), x,
+                                 ch - pad - bh, widths[i], bh, d, reinterpret_cast<HMENU>(intptr_t(id)), instance(),
+                                 nullptr);
+        SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        x += widths[i] + pad;
+    }
+    // note: modal as the system's dialogs are: the owner is disabled, and
+    // its paints are dispatched by the loop below
+    bool enabled = o && IsWindowEnabled(o);
+    if (enabled) EnableWindow(o, FALSE);
+    ShowWindow(d, SW_SHOW);
+    SetFocus(g.list);
+    MSG m;
+    int got = 1;
+    while (g.result == -2 && (got = GetMessageW(&m, nullptr, 0, 0)) > 0) {
+        if (IsDialogMessageW(d, &m)) continue;
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+    if (got == 0) PostQuitMessage(int(m.wParam));  // the loop's own quit, passed on
+    if (enabled) EnableWindow(o, TRUE);
+    DestroyWindow(d);
+    if (o) SetActiveWindow(o);
+    return g.result >= 0 ? g.result : -1;
+}
+
 // Copies the UTF-8 text s into buf of n bytes, cut before a character that
 // does not fit whole.
 static void copyout(const std::string& s, char* buf, int n) {
@@ -196,6 +326,34 @@ void SetWindowTitle(Window w, const char* text) {
     SendMessageW(hwnd(w), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.c_str()));
 }
 
+// The status line: a child along the main window's bottom edge, made at its
+// first text.
+static HWND statusline;
+static const int statusHeight = 22;
+
+static void PlaceStatus(HWND w) {
+    RECT c;
+    if (!statusline || !GetClientRect(w, &c)) return;
+    MoveWindow(statusline, 0, c.bottom - statusHeight, c.right, statusHeight, TRUE);
+}
+
+void SetStatus(Window w, const char* text) {
+    if (!w) return;
+    std::wstring t = L" " + Wide(text);
+    // note: a window made after another was destroyed gets a line of its own
+    if (!statusline || !IsWindow(statusline) || GetParent(statusline) != hwnd(w)) {
+        statusline = CreateWindowExW(0, L"STATIC", t.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_SUNKEN |
+                                     SS_NOPREFIX | SS_CENTERIMAGE, 0, 0, 0, 0, hwnd(w), nullptr, instance(), nullptr);
+        if (!statusline) return;
+        SendMessageW(statusline, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+        PlaceStatus(hwnd(w));
+        return;
+    }
+    wchar_t old[1024] = L"";
+    GetWindowTextW(statusline, old, 1024);
+    if (t != old) SetWindowTextW(statusline, t.c_str());
+}
+
 void GetWindowTitle(Window w, char* buf, int n) {
     if (n <= 0) return;
     buf[0] = 0;
@@ -210,10 +368,16 @@ void RequestRepaint(Window w) {
 }
 
 // note: no message is handled while the work runs, so nothing puts the
-// class's arrow back until it is done
+// class's arrow back until it is done, and what a dialog or box just closed
+// uncovered is painted first, under the title of the work
 void WaitCursor(Window w, int on) {
     if (!w) return;
     SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(on ? 32514 : 32512)));  // IDC_WAIT, IDC_ARROW
+    if (!on) return;
+    wchar_t title[1024] = L"";
+    GetWindowTextW(hwnd(w), title, 1024);
+    UpdateWindow(hwnd(w));
+    SetWindowTextW(hwnd(w), title);
 }
 
 // ---- Painting ------------------------------------------------------------
@@ -221,6 +385,7 @@ void WaitCursor(Window w, int on) {
 int ClientRect(Window w, Rect* r) {
     RECT c;
     if (!GetClientRect(hwnd(w), &c)) return 0;
+    if (statusline && GetParent(statusline) == hwnd(w)) c.bottom = c.bottom > statusHeight ? c.bottom - statusHeight : 0;
     *r = Rect{int(c.left), int(c.top), int(c.right), int(c.bottom)};
     return 1;
 }
@@ -307,6 +472,7 @@ static void LoadShell() {
 // takes the same values in the platform layer's. A drop comes as a handle to
 // the names: the procedure gets the first name and the count.
 static LRESULT CALLBACK trampoline(HWND w, UINT msg, WPARAM S, LPARAM L) {
+    if (msg == WM_SIZE) PlaceStatus(w);
     if (msg == WM_DROPFILES && shell32.query) {
         HDROP drop = reinterpret_cast<HDROP>(S);
         UINT n = shell32.query(drop, 0xFFFFFFFF, nullptr, 0);
@@ -344,7 +510,7 @@ int RegisterMainClass(const char* name, WinProc proc, const char* const*) {
 
 Window NewWindow(const char* clas, const char* title, int maximize) {
     HWND w = CreateWindowExW(0, Wide(clas).c_str(), Wide(title).c_str(),
-                             WS_OVERLAPPEDWINDOW | (maximize ? WS_MAXIMIZE : 0),
+                             WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | (maximize ? WS_MAXIMIZE : 0),
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
                              nullptr, instance(), nullptr);
     if (!w) return nullptr;

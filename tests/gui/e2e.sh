@@ -15,7 +15,6 @@ mkdir -p "$work/files"
 work=$(realpath "$work")
 . "$(dirname "$0")/xsession.sh"
 start_x
-use_fltk_chooser
 # The kept reference head goes here, never into the user's own settings.
 export XDG_CONFIG_HOME=$work/config
 kept=$XDG_CONFIG_HOME/zembrako/reference-head.obj
@@ -24,8 +23,8 @@ files=$work/files
 cp "$samples/business-model.obj" "$samples/nude-model.obj" "$samples/model.mtl" "$files/"
 cp "$(dirname "$0")/../otherhead/other-nude-model.obj" "$files/"
 printf 'v 1 2\nf 1 1 1\n' >"$files/bad.obj"
-# File names as the program shows them: lower-cased.
-shown() { printf '%s' "$files/$1" | tr 'A-Z' 'a-z'; }
+# File names as the program shows them on Linux: as they are.
+shown() { printf '%s' "$files/$1"; }
 
 (cd "$files" && exec "$prog") >"$work/zembrako.log" 2>&1 &
 app=$!
@@ -45,8 +44,8 @@ wx=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geo")
 wy=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geo")
 ww=$(sed -n 's/.*Width: *//p' <<<"$geo")
 wh=$(sed -n 's/.*Height: *//p' <<<"$geo")
-menu=25
-cx=$wx cy=$((wy + menu)) cw=$ww ch=$((wh - menu))
+menu=25 status=22
+cx=$wx cy=$((wy + menu)) cw=$ww ch=$((wh - menu - status))
 
 # crop SHOT NAME: the client area of a screenshot as NAME.png.
 crop() { convert "$work/$1.png" -crop "${cw}x${ch}+${cx}+${cy}" +repage "$work/$2.png"; }
@@ -165,6 +164,50 @@ inbox() {
 }
 inbox v-x-c x
 
+# ---- The status line: the verdict, drawn under the picture ------------------
+
+# ink NAME X Y W H: how many dark pixels a part of a picture has.
+ink() { convert "$work/$1.png" -crop "$4x$5+$2+$3" -colorspace gray -threshold 40% -negate -format '%[fx:round(mean*w*h)]' info:; }
+[ "$(ink v-x "$cx" $((cy + ch + 3)) 400 16)" -gt 100 ] || fail "no status line under the picture"
+
+# ---- Key C against the verdict its positions told: asked again, Enter No ---
+
+keys "$win" c
+answer 'what sort of head is it?' n free
+answer "$(shown business-model.obj)" Return free   # Nude all the same? Enter: No
+wait_title "$win" "$title its own head vertexes"
+keys "$win" c
+answer 'what sort of head is it?' n free
+answer "$(shown business-model.obj)" y free
+wait_title "$win" "ZEMBRAKO: $(shown business-model.obj): head  is Nude type (as you told me): shown with its own head vertexes"
+keys "$win" c
+answer 'what sort of head is it?' y free     # back to what the positions say: no question
+wait_title "$win" "$title its own head vertexes"
+
+# ---- The smallest window still shows the whole menu --------------------------
+
+if has_wm; then
+    xdotool mousemove $((wx + ww / 2)) $((wy - 10)) click --repeat 2 --delay 80 1   # the title bar: unmaximise
+    sleep 0.5
+    xdotool windowsize --sync "$win" 100 100 2>/dev/null || true
+    sleep 0.5
+    small=$(xwininfo -id "$win")
+    sw=$(sed -n 's/.*Width: *//p' <<<"$small")
+    sx=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$small")
+    sy=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$small")
+    [ "$sw" -gt 300 ] && [ "$sw" -lt 600 ] || fail "the smallest window is $sw pixels wide"
+    shot small >/dev/null
+    # the last entry, "help", is drawn whole: ink near the right end of the bar, then grey to the edge
+    [ "$(ink small $((sx + sw - 60)) $((sy + 5)) 50 15)" -gt 20 ] || fail "the menu's last entry is cut at the smallest size"
+    xdotool mousemove $((sx + sw / 2)) $((sy - 10)) click --repeat 2 --delay 80 1     # maximise again
+    for ((i = 0; i < 50; i++)); do
+        [ "$(xwininfo -id "$win" | sed -n 's/.*Width: *//p')" = "$ww" ] && break
+        sleep 0.1
+    done
+    [ "$(xwininfo -id "$win" | sed -n 's/.*Width: *//p')" = "$ww" ] || fail "not maximised again"
+    sleep 0.3
+fi
+
 # ---- The keys: positions B, N, V and the axes X, Y, Z -----------------------
 
 keys "$win" b
@@ -268,6 +311,19 @@ keys "$win" n
 wait_title "$win" "$mtitle: deltas read as Nude numbers, drawn 10 times their size"
 keys "$win" f
 
+# ---- Key L: the list of head morphs; the window follows the choice ----------
+
+keys "$win" l
+lst=$(wait_window '^the head morphs and their orders$')
+sleep 0.3
+import -window "$lst" "$work/list.png" 2>/dev/null || true
+keys "$lst" Down
+wait_title "$win" "ZEMBRAKO: $(shown nude-morphs.cr2): head morph head:1 BrowUp, 2 of 2: made in Nude order: deltas read as Nude numbers, drawn 10 times their size"
+keys "$lst" Escape
+wait_gone "$lst"
+keys "$win" shift+m
+wait_title "$win" "$mtitle: deltas read as Nude numbers, drawn 10 times their size"
+
 # ---- A morph package: the head morphs of the files it reads, with their file --
 
 cp "$samples/business-morphs.cr2" "$files/"
@@ -286,11 +342,37 @@ import -window "$b" "$work/pk-list.png" 2>/dev/null || true
 keys "$b" Return
 wait_gone "$b"
 
+# ---- Unsure morphs, all told at once from the list --------------------------
+
+cat "$samples/business-morphs.cr2" "$samples/../morphs/tests/data/business.cr2" >"$files/mixed.cr2"
+keys "$win" alt+r
+choose 'file to read mesh from\?' mixed.cr2 all-morphs.pz2
+answer "$(shown mixed.cr2)" Return free   # 2 of them can't be told
+keys "$win" l
+lst=$(wait_window '^the head morphs and their orders$')
+sleep 0.3
+import -window "$lst" "$work/unsure-list.png" 2>/dev/null || true
+keys "$lst" alt+n                            # all unsure morphs were made in Nude order
+wait_gone "$lst"
+lst=$(wait_window '^the head morphs and their orders$')   # shown again, with their orders
+sleep 0.3
+import -window "$lst" "$work/told-list.png" 2>/dev/null || true
+keys "$lst" Down Down Down
+wait_title "$win" "ZEMBRAKO: $(shown mixed.cr2): head morph head:1 Frown, 4 of 4: made in Nude order (as you told me): deltas read as Nude numbers, drawn 10 times their size"
+keys "$lst" Return                           # Show it
+wait_gone "$lst"
+keys "$win" alt+o
+sleep 0.3
+xdotool key b
+choose 'file to write Poser file to\?' mixed-told.cr2 mixed-business.cr2
+answer "$(shown mixed-told.cr2)" Return owned   # what was renumbered
+[ -s "$files/mixed-told.cr2" ] || fail "the file with its unsure morphs told was not written"
+
 # ---- A head the stand-in does not know: the offer, Yes, the kept file -------
 
 [ ! -e "$kept" ] || fail "a reference head is kept before any was offered"
 keys "$win" alt+r
-choose 'file to read mesh from\?' other-nude-model.obj all-morphs.pz2
+choose 'file to read mesh from\?' other-nude-model.obj mixed-told.cr2
 answer "$(shown other-nude-model.obj)" Return owned   # other parts as well as a head
 answer "$(shown other-nude-model.obj)" y owned        # the offer: Yes
 answer "$(shown other-nude-model.obj)" Return free    # a Nude Man's head

@@ -3,7 +3,7 @@
 # desktop entry's Exec line with a model's name, as a file manager does; a
 # file dropped on the window through the XDND protocol; the file dialogs
 # starting in the current file's folder, a name typed over the offered one
-# in FLTK's own chooser; then the GTK chooser's start folder and offered name.
+# in FLTK's own chooser; and that the toolkit wrote nothing into HOME.
 # Usage: open.sh ZEMBRAKO DESKTOP-ENTRY SAMPLES-FOLDER XDND-DROP SCRATCH-FOLDER
 set -euo pipefail
 prog=$(realpath "$1")
@@ -16,12 +16,12 @@ mkdir -p "$work/models" "$work/elsewhere"
 work=$(realpath "$work")
 . "$(dirname "$0")/xsession.sh"
 start_x
-use_fltk_chooser
 
 models=$work/models
 cp "$samples/business-model.obj" "$samples/nude-model.obj" "$samples/model.mtl" "$models/"
 cp "$samples/nude-model.obj" "$models/Nude Copy.obj"
-lower() { printf '%s' "$1" | tr 'A-Z' 'a-z'; }
+# File names as the program shows them on Linux: as they are, capitals too.
+shown() { printf '%s' "$1"; }
 
 # ---- Started by the desktop entry with a model's name -------------------------
 
@@ -43,7 +43,7 @@ answer() {
     keys "$b" "$2"
     wait_gone "$b"
 }
-business=$(lower "$models/business-model.obj")
+business=$(shown "$models/business-model.obj")
 answer 'one file at a time' Return   # the second name is left out, and said so
 answer "$business" Return   # other parts as well as a head
 answer "$business" Return   # a Business Man's head
@@ -55,7 +55,7 @@ grep -q "^zembrako: one file at a time: $models/nude-model.obj ignored\$" "$work
 # ---- A drop on the window: XDND from another X client --------------------------
 
 "$xdnd" "$win" "file://$models/Nude%20Copy.obj" || fail "the window did not take the drop"
-copy=$(lower "$models/Nude Copy.obj")
+copy=$(shown "$models/Nude Copy.obj")
 answer "$copy" Return
 answer "$copy" Return
 wait_title "$win" "ZEMBRAKO: $copy: head  is Nude type: shown with its own head vertexes"
@@ -72,7 +72,7 @@ xdotool type --delay 20 "Typed Over.obj"
 xdotool key Return
 wait_gone "$d"
 # note: the file written is the one shown, in the order written
-wait_title "$win" "ZEMBRAKO: $(lower "$models/Typed Over.obj"): head  is Business type: shown with its own head vertexes"
+wait_title "$win" "ZEMBRAKO: $(shown "$models/Typed Over.obj"): head  is Business type: shown with its own head vertexes"
 [ -s "$models/Typed Over.obj" ] || fail "no file under the typed name: $(ls "$models")"
 [ "$(ls "$models" | wc -l)" = 5 ] || fail "files other than the typed one: $(ls "$models")"
 
@@ -85,7 +85,7 @@ activate "$d"
 xdotool type --delay 20 "nude-model.obj"
 xdotool key Return
 wait_gone "$d"
-nude=$(lower "$models/nude-model.obj")
+nude=$(shown "$models/nude-model.obj")
 answer "$nude" Return
 answer "$nude" Return
 wait_title "$win" "ZEMBRAKO: $nude: head  is Nude type: shown with its own head vertexes"
@@ -111,7 +111,7 @@ wait "$app" || rc=$?
 # ---- A Poser character file named on the command line ----------------------------
 
 cp "$samples/nude-morphs.cr2" "$models/"
-poser=$(lower "$models/nude-morphs.cr2")
+poser=$(shown "$models/nude-morphs.cr2")
 (cd "$work/elsewhere" && exec "$prog" "$models/nude-morphs.cr2") >"$work/zembrako-poser.log" 2>&1 &
 app=$!
 pids+=($app)
@@ -131,29 +131,10 @@ wait_title "$win" "ZEMBRAKO: $poser: head morph head:1 BrowUp, 2 of 2: made in N
 keys "$win" alt+x
 timeout 10 tail --pid="$app" -f /dev/null || fail "the program did not end"
 
-# ---- The GTK chooser: in the current file's folder, the name offered ------------
+# ---- The toolkit wrote nothing the user did not ask for ------------------------
 
-# FLTK uses GTK's chooser when GTK is installed and its preference allows it.
-sed -i 's/FNFCUsesGTK:0/FNFCUsesGTK:1/' "$HOME/.fltk/fltk.org/fltk.prefs"
-(cd "$work/elsewhere" && exec "$prog" "$models/business-model.obj") >"$work/zembrako-gtk.log" 2>&1 &
-app=$!
-pids+=($app)
-answer "$business" Return
-answer "$business" Return
-win=$(wait_window '^ZEMBRAKO: ')
-keys "$win" alt+o
-sleep 0.3
-xdotool key n
-d=$(wait_window '^file to write mesh to\?$')
-sleep 1
-shot gtk-save >/dev/null
-# GTK offers the name with its stem selected: typing replaces the stem
-activate "$d"
-xdotool type --delay 20 "by-gtk"
-xdotool key Return
-wait_gone "$d"
-wait_title "$win" "ZEMBRAKO: $(lower "$models/by-gtk.obj"): head  is Nude type: shown with its own head vertexes"
-[ -s "$models/by-gtk.obj" ] || fail "GTK's chooser did not start in the model's folder: $(ls "$models" "$work/elsewhere")"
-keys "$win" alt+x
-timeout 10 tail --pid="$app" -f /dev/null || fail "the program did not end"
+# The HOME of the runs above was empty: no FLTK preferences, no file
+# chooser's settings, no list of recently used files (openbox keeps its log).
+left=$(find "$HOME" -mindepth 1 -not -path "$HOME/.cache" -not -path "$HOME/.cache/openbox*")
+[ -z "$left" ] || fail "the program left in HOME: $left"
 echo "open: all passed"

@@ -9,7 +9,6 @@ rm -rf "$work"
 mkdir -p "$work/files"
 . "$(dirname "$0")/xsession.sh"
 start_x
-use_fltk_chooser
 has_wm || fail "the window manager did not start"
 
 log=$work/probe.log

@@ -57,14 +57,6 @@ start_x() {
 
 has_wm() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
-# FLTK's own file chooser, not GTK's: it is the same everywhere and can be
-# driven by keys. FLTK reads this from the user's preferences.
-use_fltk_chooser() {
-    mkdir -p "$HOME/.fltk/fltk.org"
-    printf '; FLTK preferences file format 1.0\n; vendor: fltk.org\n; application: fltk\n\n[.]\n\n\n[./options]\n\nFNFCUsesGTK:0\n' \
-        >"$HOME/.fltk/fltk.org/fltk.prefs"
-}
-
 # wait_window REGEX [SECONDS]: the id of a visible window whose title
 # matches, waiting for it to appear.
 wait_window() {

@@ -239,6 +239,33 @@ void click(HWND dlg, int id) {
     if (HWND b = GetDlgItem(dlg, id)) PostMessageA(b, BM_CLICK, 0, 0);
 }
 
+// The status line: a child along the bottom edge showing the text, left out
+// of the client rectangle; each window made gets one of its own.
+TEST_F(Backend, StatusLineShowsItsTextUnderTheClientArea) {
+    for (const char* text : {"head  is Business type; business-model.obj", "reading nude-model.obj"}) {
+        SCOPED_TRACE(text);
+        plat::Window w = plat::NewWindow(clas, "status", 0);
+        ASSERT_NE(w, nullptr);
+        HWND h = reinterpret_cast<HWND>(w);
+        plat::SetStatus(w, "first");
+        plat::SetStatus(w, text);
+        HWND line = FindWindowExA(h, nullptr, "Static", nullptr);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(title(line), std::string(" ") + text);
+        RECT c, l;
+        GetClientRect(h, &c);
+        GetWindowRect(line, &l);
+        MapWindowPoints(nullptr, h, reinterpret_cast<POINT*>(&l), 2);
+        plat::Rect r = {};
+        ASSERT_TRUE(plat::ClientRect(w, &r));
+        EXPECT_EQ(r.bottom, int(c.bottom) - int(l.bottom - l.top));
+        EXPECT_EQ(l.bottom, c.bottom);
+        EXPECT_EQ(l.top, r.bottom);
+        plat::SendClose(w);
+        EXPECT_EQ(plat::RunLoop(), 7);
+    }
+}
+
 struct BoxCase {
     unsigned style;
     int press;  // button clicked, or 0 to close the box
@@ -487,6 +514,49 @@ TEST(BackendDialogs, APathTooLongForTheBufferIsSaidSo) {
     EXPECT_STREQ(name, "kept.obj");
     EXPECT_STREQ(bare, "zembrako-a-rather-long-name.obj");
     DeleteFileA(path.c_str());
+}
+
+// The list dialog: its lines in a list box, the first chosen as given; each
+// move of the choice handed to follow while the dialog is up; a button's
+// index returned, Close and closing the dialog as -1, with the choice last
+// made.
+TEST(BackendDialogs, ListDialogFollowsTheChoiceAndReturnsTheButton) {
+    const char* const lines[] = {"head:1 Cheek: Business", "head:1 Smile: unsure", "head:1 Frown: unsure"};
+    const char* const buttons[] = {"&Show it", "all unsure: &Business", "all unsure: &Nude"};
+    const int listId = 100, buttonId = 200;
+    struct {
+        int move, press, result, chosen;
+    } cases[] = {{2, buttonId + 2, 2, 2}, {1, buttonId, 0, 1}, {-1, IDCANCEL, -1, 0}, {1, 0, -1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.press);
+        std::vector<int> followed;
+        int count = 0, first = -1;
+        std::thread user([&] {
+            HWND d = titled("the head morphs and their orders");
+            if (!d) return;
+            HWND l = GetDlgItem(d, listId);
+            count = int(SendMessageA(l, LB_GETCOUNT, 0, 0));
+            first = int(SendMessageA(l, LB_GETCURSEL, 0, 0));
+            if (c.move >= 0) {
+                SendMessageA(l, LB_SETCURSEL, WPARAM(c.move), 0);
+                SendMessageA(d, WM_COMMAND, MAKEWPARAM(listId, LBN_SELCHANGE), reinterpret_cast<LPARAM>(l));
+            }
+            if (c.press)
+                click(d, c.press);
+            else
+                PostMessageA(d, WM_CLOSE, 0, 0);
+        });
+        int chosen = 0;
+        int r = plat::ListDialog(nullptr, "the head morphs and their orders", lines, 3, &chosen, buttons, 3,
+                                 [](void* ctx, int line) { static_cast<std::vector<int>*>(ctx)->push_back(line); },
+                                 &followed);
+        user.join();
+        EXPECT_EQ(count, 3);
+        EXPECT_EQ(first, 0);
+        EXPECT_EQ(r, c.result);
+        EXPECT_EQ(chosen, c.chosen);
+        EXPECT_EQ(followed, c.move >= 0 ? std::vector<int>{c.move} : std::vector<int>{});
+    }
 }
 
 TEST(BackendDialogs, CancelReturnsZero) {
