@@ -4,6 +4,8 @@
 
 #include "app/filename.h"
 #include "app/state.h"
+#include "mesh/names.h"
+#include "platform/files/files.h"
 
 // Poser's kinds that carry head morphs: characters, poses, scenes and faces,
 // each plain and compressed; and binary morph files.
@@ -20,14 +22,7 @@ const char filterPoser[] = "Poser files (" POSERWORDS ")\0" POSERTEXT "\0";
 static char tit[PATHCAP];
 
 void FolderOf(const char* name, char* folder, int cap) {
-    const char* cut = nullptr;
-    for (const char* c = name; *c; c++)
-#ifdef _WIN32
-        if (*c == '/' || *c == '\\' || (*c == ':' && c == name + 1)) cut = c + 1;
-#else
-        if (*c == '/') cut = c + 1;
-#endif
-    size_t n = cut ? size_t(cut - name) : 0;
+    size_t n = plat::BareNameAt(name);
     if (cap <= 0) return;
     if (n + 1 > size_t(cap)) n = 0;
     std::memcpy(folder, name, n);
@@ -84,14 +79,9 @@ void CheckOBJName(plat::Window wn, const char* name) {
 }
 
 void LC(char* s) {
-    for (; *s; s++)
-        if (*s >= 'A' && *s <= 'Z') *s += 32;
+    for (; *s; s++) *s = lowerchar(*s);
 }
 
 void ShownName(char* s) {
-#ifdef _WIN32
-    LC(s);
-#else
-    (void)s;
-#endif
+    if (plat::CaseBlindNames) LC(s);
 }

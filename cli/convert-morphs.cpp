@@ -2,8 +2,6 @@
 // files among them), scenes and faces, plain or compressed, renumbered from
 // one head order to the other, with the binary morph file (.pmd) they name,
 // or a binary morph file alone.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <set>
 #include <string>
@@ -18,16 +16,6 @@
 #include "morphs/write.h"
 #include "platform/files/files.h"
 
-// Whether out is where standard output goes (/dev/stdout, say).
-static bool isstdout(const char* out) {
-#ifdef _WIN32
-    (void)out;
-    return false;  // no such names there, and no inode numbers to compare
-#else
-    struct stat a, b;
-    return fstat(1, &a) == 0 && stat(out, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-#endif
-}
 
 // "IN: error: WHY, so OUT was not written", and what else was said, a line each.
 static bool notwritten(const char* in, const char* out, const std::vector<std::string>& says) {
@@ -228,7 +216,7 @@ static bool convertmorphsone(const Options& o, const Reference& reference, const
     }
     std::vector<std::string> inputs(o.files.begin(), o.files.begin() + long(inputsread(o)));
     // note: the summary must not land in the file when the file is the output
-    FILE* say = isstdout(out) ? stderr : stdout;
+    FILE* say = plat::IsStandardOutput(out) ? stderr : stdout;
     PoserWritten W = writeposer(reference, p, plan, o.to, out, inputs, said, true);
     if (W.stop == poserFailed) {
         std::string why = said.back().sys;

@@ -17,18 +17,8 @@
 #include "platform/files/files.h"
 
 std::string keptheadfile() {
-#ifdef _WIN32
-    const wchar_t* a = _wgetenv(L"APPDATA");
-    if (!a || !*a) return "";
-    return plat::Utf8(a) + "\\ZEMBRAKO\\reference-head.obj";
-#else
-    // note: a relative XDG_CONFIG_HOME is to be ignored
-    const char* x = std::getenv("XDG_CONFIG_HOME");
-    if (x && x[0] == '/') return std::string(x) + "/zembrako/reference-head.obj";
-    const char* h = std::getenv("HOME");
-    if (!h || !*h) return "";
-    return std::string(h) + "/.config/zembrako/reference-head.obj";
-#endif
+    std::string d = plat::SettingsFolder();
+    return d.empty() ? d : plat::NameOf(plat::PathOf(d.c_str()) / "reference-head.obj");
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "mesh/names.h"
+#include "platform/files/files.h"
 
 namespace {
 
@@ -47,14 +48,7 @@ Order orderofword(const char* word) {
 }
 
 std::string orderedname(const std::string& s, Order order) {
-    size_t base = s.find_last_of(
-#ifdef _WIN32
-        "/\\:"
-#else
-        "/"
-#endif
-    );
-    base = base == std::string::npos ? 0 : base + 1;
+    size_t base = plat::BareNameAt(s.c_str());
     size_t dot = s.rfind('.');
     if (dot == std::string::npos || dot <= base) dot = s.size();
     std::string stem = s.substr(0, dot), ext = s.substr(dot);

@@ -11,7 +11,7 @@ static int copyname(char*& name, const char* s, const char* label) {
     char* c = static_cast<char*>(Farrealloc(nullptr, n + 1, label));
     if (!c) return 0;
     memcpy(c, s, n + 1);
-    free(name);
+    Farrealloc(name, 0, label);
     name = c;
     return 1;
 }

@@ -116,8 +116,8 @@ int mesh::write_OBJ(FILE* H, int packing) {
     int* first = static_cast<int*>(Farrealloc(nullptr, (size_t(ng) + 1) * sizeof(int), "fac"));
     int* order = static_cast<int*>(Farrealloc(nullptr, (size_t(nf) + 1) * sizeof(int), "fac"));
     if (!first || !order) {
-        free(first);
-        free(order);
+        Farrealloc(first, 0, "fac");
+        Farrealloc(order, 0, "fac");
         return 0;
     }
     memset(first, 0, (size_t(ng) + 1) * sizeof(int));
@@ -165,8 +165,8 @@ int mesh::write_OBJ(FILE* H, int packing) {
             o.eol();
         }
     }
-    free(first);
-    free(order);
+    Farrealloc(first, 0, "fac");
+    Farrealloc(order, 0, "fac");
     o.flush();
     if (gz && o.ok) o.ok = gz->finish();
     return o.ok && !ferror(H) ? 1 : 0;

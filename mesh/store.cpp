@@ -83,16 +83,16 @@ void mesh::initialize(int j) {
 }
 
 void mesh::delarrays() {
-    for (int i = 0; i < ng; i++) free(group[i].name);
-    for (int i = 0; i < nmat; i++) free(mat[i].name);
-    free(mtllib);
-    free(point);
-    free(pts);
-    free(fac);
-    free(group);
-    free(mat);
-    free(d);
-    free(t);
+    for (int i = 0; i < ng; i++) Farrealloc(group[i].name, 0, "group");
+    for (int i = 0; i < nmat; i++) Farrealloc(mat[i].name, 0, "mat");
+    Farrealloc(mtllib, 0, "mtllib");
+    Farrealloc(point, 0, "point");
+    Farrealloc(pts, 0, "pts");
+    Farrealloc(fac, 0, "fac");
+    Farrealloc(group, 0, "group");
+    Farrealloc(mat, 0, "mat");
+    Farrealloc(d, 0, "d");
+    Farrealloc(t, 0, "t");
 }
 
 // Resizes one array to x records. On a move, fix(old, new) re-points what

@@ -30,21 +30,10 @@ int wholefile::failed(const std::error_code& ec) { return failed(ec.default_erro
 
 Failure writefailure(const char* name, int err) { return filefailure(name, CANTWRITE, writereason(err)); }
 
-// The temporary folder's name, also where the system refuses it as one.
-static std::string tempfolder() {
-    std::error_code ec;
-    fs::path tmp = fs::temp_directory_path(ec);
-    if (!ec) return plat::NameOf(tmp);
-#ifndef _WIN32
-    for (const char* v : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"})
-        if (const char* d = getenv(v); d && *d) return d;
-#endif
-    return "";
-}
 
 std::string writereason(int err) {
     if (err > 0 && (err & INTEMPFOLDER)) {
-        std::string folder = tempfolder();
+        std::string folder = plat::TempFolder();
         return "I can't make a scratch file in the temporary folder" + (folder.empty() ? "" : " " + folder) + ": " +
                writereason(err & ~INTEMPFOLDER);
     }

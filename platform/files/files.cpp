@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iterator>
@@ -561,6 +562,53 @@ uint64_t AvailableMemory() {
 #endif
     return 0;
 #endif
+}
+
+size_t BareNameAt(const char* name) {
+    size_t at = 0;
+    for (size_t i = 0; name[i]; i++)
+#ifdef _WIN32
+        if (name[i] == '/' || name[i] == '\\' || (name[i] == ':' && i == 1)) at = i + 1;
+#else
+        if (name[i] == '/') at = i + 1;
+#endif
+    return at;
+}
+
+bool IsStandardOutput(const char* name) {
+#ifdef _WIN32
+    (void)name;
+    return false;  // no such names there, and no inode numbers to compare
+#else
+    struct stat a, b;
+    return fstat(1, &a) == 0 && stat(name, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+#endif
+}
+
+std::string SettingsFolder() {
+#ifdef _WIN32
+    const wchar_t* a = _wgetenv(L"APPDATA");
+    if (!a || !*a) return "";
+    return Utf8(a) + "\\ZEMBRAKO";
+#else
+    // note: a relative XDG_CONFIG_HOME is to be ignored
+    const char* x = getenv("XDG_CONFIG_HOME");
+    if (x && x[0] == '/') return std::string(x) + "/zembrako";
+    const char* h = getenv("HOME");
+    if (!h || !*h) return "";
+    return std::string(h) + "/.config/zembrako";
+#endif
+}
+
+std::string TempFolder() {
+    std::error_code ec;
+    fs::path tmp = fs::temp_directory_path(ec);
+    if (!ec) return NameOf(tmp);
+#ifndef _WIN32
+    for (const char* v : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"})
+        if (const char* d = getenv(v); d && *d) return d;
+#endif
+    return "";
 }
 
 }  // namespace plat

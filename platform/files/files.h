@@ -126,6 +126,31 @@ unsigned Cores();
 // be told.
 uint64_t AvailableMemory();
 
+// Where the bare name in a path name starts: after its last folder
+// separator ('/', and on Windows '\\' and a drive's "C:"); 0 when it has none.
+size_t BareNameAt(const char* name);
+
+// Whether the names of files are told apart regardless of case (Windows):
+// the window then shows them lower-cased.
+#ifdef _WIN32
+inline constexpr bool CaseBlindNames = true;
+#else
+inline constexpr bool CaseBlindNames = false;
+#endif
+
+// Whether the file named is where standard output goes (/dev/stdout, say);
+// false on Windows, which has no such names.
+bool IsStandardOutput(const char* name);
+
+// The folder the program keeps its settings in: %APPDATA%\ZEMBRAKO on
+// Windows, else $XDG_CONFIG_HOME/zembrako (when absolute) or
+// ~/.config/zembrako; "" when none can be named. Not made here.
+std::string SettingsFolder();
+
+// The temporary folder's name, also where the system refuses it as one (as
+// the environment names it); "" when none is named.
+std::string TempFolder();
+
 // The program's arguments as names: argv itself, except on Windows, where
 // they come again from the wide command line as UTF-8 (kept for the run).
 char** Arguments(int argc, char** argv);
