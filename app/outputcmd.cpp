@@ -259,8 +259,12 @@ static int OutputOBJ(Window wn) {
     }
     LoadedHead& L = *shell.loaded;
     const Placement* back = shell.putback ? &shell.placed : nullptr;
-    HeadOutput plan{shell.headtype, shell.wanted, back, checksorder(L, shell.headtype), L.head == -1,
-                    shell.chosen};
+    HeadOutput plan{.have = shell.headtype,
+                    .want = shell.wanted,
+                    .back = back,
+                    .check = checksorder(L, shell.headtype),
+                    .wholeobject = L.head == -1,
+                    .input = shell.chosen};
     SetTitle(wn, "writing .OBJ file");
     Failures said;
     WaitCursor(wn, 1);

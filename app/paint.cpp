@@ -22,8 +22,13 @@ static const char* HelpFrom(int top) {
 }
 
 PaintView ShellView() {
-    PaintView V = {shell.loaded.get(), &shell.ref, shell.mode, shell.axis, shell.headtype, shell.file,
-                   HelpFrom(shell.helptop)};
+    PaintView V = {.loaded = shell.loaded.get(),
+                   .ref = &shell.ref,
+                   .mode = shell.mode,
+                   .axis = shell.axis,
+                   .headtype = shell.headtype,
+                   .file = shell.file,
+                   .help = HelpFrom(shell.helptop)};
     if (isorder(shell.headtype))
         V.told = shell.headtype != shell.verdict ? "as you told me" : shell.byfaces ? "by its faces" : "";
     if (!shell.PZ) return V;

@@ -44,7 +44,7 @@ static bool convertone(const Options& o, const Reference& ref, const char* in, c
                 in, placementwords(placed).c_str());
     const Placement* back = o.align && misplaced(placed) ? &placed : nullptr;
     // note: a contradicting --from is taken on trust
-    HeadOutput plan{have, o.to, back, found == have, o.morph, in};
+    HeadOutput plan{.have = have, .want = o.to, .back = back, .check = found == have, .wholeobject = o.morph, .input = in};
 #ifdef ZEMBRAKO_FAULT_HOOK
     // Only in the tests' own build: a renumbering that does nothing, to
     // show that the check catches it.

@@ -107,7 +107,7 @@ static int renderposer(const Options& o, const Reference& ref, const char* in, c
     }
     bool given = isorder(o.from);
     Order order = given ? o.from : pm.m.order;
-    PaintView V = {&L, &ref, o.mode, o.view, orderonly(order), ""};
+    PaintView V = {.loaded = &L, .ref = &ref, .mode = o.mode, .axis = o.view, .headtype = orderonly(order), .file = ""};
     V.morph.resize(HEADSIZE);
     morphdeltas(f, pm.m.channel, reading(o.mode, order), V.morph.data());
     V.morphname = morphname(f, pm.m.channel);
@@ -135,6 +135,6 @@ int render(const Options& o, const Reference& ref) {
         fprintf(stderr, "%s: neither\n", in);
         printneither(stderr, ref, L);
     }
-    PaintView V = {&L, &ref, o.mode, o.view, have, ""};
+    PaintView V = {.loaded = &L, .ref = &ref, .mode = o.mode, .axis = o.view, .headtype = have, .file = ""};
     return draw(o, V, in, out);
 }
