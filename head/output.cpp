@@ -32,9 +32,9 @@ static bool materialplaces(const mesh& m, const char* input, const char* out, fs
            fs::is_regular_file(from, ec);
 }
 
-// Copies the library from to to, whole; false, with why in said, when it
-// can't be.
-static bool copymaterial(const fs::path& from, const fs::path& to, Failures& said) {
+// Copies the library from to to (named so), whole; false, with why in said,
+// when it can't be.
+static bool copymaterial(const fs::path& from, const std::string& to, Failures& said) {
     std::string bytes, name = plat::NameOf(from);
     ReadResult r = readregular(name.c_str(), bytes, MATERIALLIMIT);
     if (r == readNoMemory) {
@@ -45,7 +45,7 @@ static bool copymaterial(const fs::path& from, const fs::path& to, Failures& sai
         said.push_back(filefailure(name.c_str(), r == readChanged ? CHANGED : "I can't read this file"));
         return false;
     }
-    return writewhole(plat::NameOf(to).c_str(), bytes.data(), bytes.size(), said) == 1;
+    return writewhole(to.c_str(), bytes.data(), bytes.size(), said) == 1;
 }
 
 OutputResult writehead(const Reference& ref, LoadedHead& L, const HeadOutput& o, const char* out, LoadedHead& R,
@@ -59,7 +59,7 @@ OutputResult writehead(const Reference& ref, LoadedHead& L, const HeadOutput& o,
     WriteResult written;
     {
         Shortfalls growth(said);
-        written = writeinorder(L, o.have, o.want, w.f, objpacking(out), o.back);
+        written = writeinorder(L, o.have, o.want, w.f, objpacking(out), o.back, o.back ? ref.in(o.want) : nullptr);
     }
     if (written == writeNoMemory) return res;  // note: the allocator has said so
     if (written != writeDone || !w.close()) {
@@ -90,8 +90,9 @@ OutputResult writehead(const Reference& ref, LoadedHead& L, const HeadOutput& o,
     res.stop = outputWritten;
     fs::path from, to;
     if (materialplaces(L.m, o.input, out, from, to)) {
-        res.material = plat::NameOf(to);
-        res.materialcopied = copymaterial(from, to, said);
+        // note: named as out is, so that its folder reads as the user gave it
+        res.material = std::string(out, plat::BareNameAt(out)) + L.m.mtllib;
+        res.materialcopied = copymaterial(from, res.material, said);
     }
     return res;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -246,7 +247,8 @@ bool loadreference(const Reference& ref, LoadedHead& L, Failures& said) {
     return true;
 }
 
-WriteResult writeinorder(LoadedHead& L, Order have, Order want, FILE* out, int packing, const Placement* back) {
+WriteResult writeinorder(LoadedHead& L, Order have, Order want, FILE* out, int packing, const Placement* back,
+                         const XYZ* onto) {
     assert(isorder(have) && isorder(want));
     mesh& m = L.m;
     const int* HP = L.HP.data();
@@ -275,6 +277,13 @@ WriteResult writeinorder(LoadedHead& L, Order have, Order want, FILE* out, int p
     if (back) {
         for (int k = 0; k < m.np; k++) {
             XYZ a = unplace(*back, xyzzy(m.point[k].a));
+            // note: the unmoved vertexes would else be written as 1e-11 for 0
+            if (int h = PH[k]; onto && h >= 0) {
+                const XYZ& r = onto[h];
+                if (std::fabs(a.x - r.x) < PUTBACKNEAR && std::fabs(a.y - r.y) < PUTBACKNEAR &&
+                    std::fabs(a.z - r.z) < PUTBACKNEAR)
+                    a = r;
+            }
             m.point[k].a = xyz(a.x, a.y, a.z);
         }
         for (int k = 0; normals && k < m.nd; k++) {
@@ -293,10 +302,11 @@ WriteResult writeinorder(LoadedHead& L, Order have, Order want, FILE* out, int p
     return written ? writeDone : writeFailed;
 }
 
-WriteResult writeinorder(LoadedHead& L, Order have, Order want, const char* name, const Placement* back) {
+WriteResult writeinorder(LoadedHead& L, Order have, Order want, const char* name, const Placement* back,
+                         const XYZ* onto) {
     wholefile w;
     if (!w.begin(name)) return writeFailed;
-    WriteResult r = writeinorder(L, have, want, w.f, objpacking(name), back);
+    WriteResult r = writeinorder(L, have, want, w.f, objpacking(name), back, onto);
     if (r != writeDone) return r;
     return w.commit() ? writeDone : writeFailed;
 }

@@ -118,10 +118,17 @@ enum WriteResult {
 // being in order have (each Business or Nude), as packing says (see
 // writeOBJ), and leaves the mesh as it came. With back, every point and
 // normal is written mapped by the inverse of that placement, so that the head
-// lies on the reference.
+// lies on the reference; with onto as well (the reference's positions in
+// order want), a head vertex that lands within PUTBACKNEAR of its reference
+// position is written at it exactly, as the vertexes the sculpt did not move
+// do but for the file's rounding and the fit's.
 WriteResult writeinorder(LoadedHead& L, Order have, Order want, FILE* out, int packing,
-                         const Placement* back = nullptr);
+                         const Placement* back = nullptr, const XYZ* onto = nullptr);
+// Half the reference head's last decimal: nearer than this, a vertex put
+// back is its reference position.
+inline constexpr double PUTBACKNEAR = 5e-7;
 // The same into the file name, written whole (see writeOBJ), compressed
 // when the name ends in ".obz": writeFailed leaves an existing file as it
 // was.
-WriteResult writeinorder(LoadedHead& L, Order have, Order want, const char* name, const Placement* back = nullptr);
+WriteResult writeinorder(LoadedHead& L, Order have, Order want, const char* name, const Placement* back = nullptr,
+                         const XYZ* onto = nullptr);

@@ -15,7 +15,11 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 [ -n "${KEEP:-}" ] && echo "kept in $work" || trap 'rm -rf "$work"' EXIT
 
-objs=("$top"/samples/*.obj "$top"/tests/corpus/obj/*.obj "$top"/tests/otherhead/*.obj "$@")
+# A morph target that lies out of place, 100 times as large and moved, for
+# --align and the placement words.
+awk '$1 == "v" { printf "v %.6f %.6f %.6f\n", $2 * 100 + 0.5, $3 * 100 + 3.81, $4 * 100 - 0.25; next } { print }' \
+  "$top"/samples/business-morph.obj >"$work/placed-morph.obj"
+objs=("$top"/samples/*.obj "$top"/tests/corpus/obj/*.obj "$top"/tests/otherhead/*.obj "$work/placed-morph.obj" "$@")
 posers=("$top"/samples/*.cr2 "$top"/morphs/tests/data/*.* "$top"/morphs/tests/data/broken/*)
 
 cases=()
@@ -30,6 +34,7 @@ for f in "${objs[@]}"; do
   add convert --to nude "$f" out.obj
   add convert --to nude --from business "$f" out.obj
   add convert --to business --from nude --morph-target "$f" out.obj
+  add convert --to nude --align "$f" out.obj
   for m in v b n; do
     for v in x y z; do add render --mode $m --view $v "$f" out.svg; done
   done

@@ -297,20 +297,28 @@ TEST(Placement, AlignedUnmovedVertexesAreTheReferenceAsWritten) {
         ASSERT_TRUE(misplaced(p));
         EXPECT_EQ(placementwords(p), "100 times the Poser head's size and moved by (0.5, 3.81, -0.25)");
         EXPECT_NEAR(p.scale, 100, 1e-5);
-        ASSERT_EQ(writeinorder(P, order, order, back.c_str(), &p), writeDone);
+        const XYZ* T = builtin().in(order);
+        ASSERT_EQ(writeinorder(P, order, order, back.c_str(), &p, T), writeDone);
 
         LoadedHead B;
         load(B, back);
-        // the placed file's four decimals at 100 times the size are the
-        // reference's six
-        const XYZ* T = builtin().in(order);
-        auto micro = [](double c) { return std::llround(c * 1e6); };
+        // written as the reference itself is: the same numbers, so the same
+        // text, not 1e-11 for 0
         int off = 0;
         for (int h : still) {
-            XYZ a = xyzzy(B.m.point[B.HP[size_t(h)]].a);
-            off += micro(a.x) != micro(T[h].x) || micro(a.y) != micro(T[h].y) || micro(a.z) != micro(T[h].z);
+            const xyz& a = B.m.point[B.HP[size_t(h)]].a;
+            off += a.x != float(T[h].x) || a.y != float(T[h].y) || a.z != float(T[h].z);
         }
         EXPECT_EQ(off, 0) << "of " << still.size();
+        // and the cheek the sculpt moved is still moved
+        std::vector<bool> unmoved(HEADSIZE);
+        for (int h : still) unmoved[size_t(h)] = true;
+        int moved = 0;
+        for (int h = 0; h < HEADSIZE; h++) {
+            const xyz& a = B.m.point[B.HP[size_t(h)]].a;
+            moved += !unmoved[size_t(h)] && std::fabs(a.y - T[h].y) + std::fabs(a.x - T[h].x) + std::fabs(a.z - T[h].z) > 1e-4;
+        }
+        EXPECT_GT(moved, 0);
         EXPECT_EQ(B.type, order);  // by position: the cheek is within the threshold
     }
 }

@@ -233,7 +233,11 @@ TEST(WholeFile, AllOrNone) {
     EXPECT_EQ(writewholeall({{a, bytes("a\n")}, {b.string(), bytes("b\n")}, {c, blocked}}, said), 2);
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0].file, c);
+#ifdef _WIN32
+    EXPECT_EQ(said[0].sys, writereason(EACCES));  // Windows refuses a rename over a folder so
+#else
     EXPECT_EQ(said[0].sys, writereason(EISDIR));
+#endif
     EXPECT_EQ(names(d), (std::set<std::string>{"b.pz2", "c.pz2"}));
     EXPECT_EQ(slurp(b), "b\n");
     fs::remove_all(c);

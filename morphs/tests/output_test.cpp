@@ -120,8 +120,9 @@ TEST_F(PoserOutput, NothingGoesOverAFileRead) {
         std::vector<std::string> inputs = {in, other};
         PoserWritten W = writeposer(headfix::builtin(), p, plan, Order::nude, r.out.c_str(), inputs, said);
         EXPECT_EQ(W.stop, r.stop);
-        EXPECT_EQ(W.over, r.over);
-        EXPECT_EQ(W.read, r.read);
+        // note: names as paths, which on Windows may join with either slash
+        EXPECT_EQ(fs::path(W.over).make_preferred(), fs::path(r.over).make_preferred());
+        EXPECT_EQ(fs::path(W.read).make_preferred(), fs::path(r.read).make_preferred());
         EXPECT_EQ(W.pmdover, r.pmdover);
         EXPECT_EQ(slurp(pmd), pmdfix::pmd(pmdfix::targets(business), false));
         EXPECT_EQ(slurp(other), "someone's\n");

@@ -65,7 +65,7 @@ same identify --morph-target "$s"/business-morph.obj "$s"/nude-morph.obj
 same convert --to nude "$s"/business-model.obj out.obj
 same convert --to business "$s"/nude-model.obj out.obj
 same convert --to business --from nude --morph-target "$s"/nude-morph.obj out.obj
-same convert --to nude --out-dir . "$s"/business-head.obj "$s"/business-model.obj
+same convert --to nude --out-dir ./ "$s"/business-head.obj "$s"/business-model.obj
 same rewrite "$s"/nude-model.obj out.obj
 same render --mode n --view z --size 400x300 "$s"/business-model.obj head.svg
 same convert-morphs --to nude --from business "$s"/business.cr2 out.cr2

@@ -238,10 +238,11 @@ ae=$(compare -metric AE "$work/business.png" "$work/nude.png" null: 2>&1 || true
 keys "$main" alt+o n
 out='C:\zembrako-e2e\Out-Nude.obj'
 dialog "file to write mesh to?" "$out"
-title_is "ZEMBRAKO: $(lc "$out"): head  is Business type: shown with Nude Man's head vertexes"
+# the file written is the one shown, in the order written
+title_is "ZEMBRAKO: $(lc "$out"): head  is Nude type: shown with Nude Man's head vertexes"
 cmp "$work/expected-nude.obj" "$files/Out-Nude.obj" || fail "Nude output differs from the Linux one"
 
-# Output in Business order, as loaded.
+# Output in Business order, from the Nude file now shown: the model as loaded.
 keys "$main" alt+o b
 out='C:\zembrako-e2e\out-business.obj'
 dialog "file to write mesh to?" "$out"
