@@ -276,7 +276,7 @@ title_is "ZEMBRAKO: $shown: head  is Business type: shown with its own head vert
 main=$(xwindow "ZEMBRAKO: $shown: head  is Business type: shown with its own head vertexes")
 keys "$main" alt+o n
 dialog "file to write mesh to?" "From-Start.obj"
-title_is "ZEMBRAKO: $(lc 'C:\zembrako-e2e\From-Start.obj'): head  is Business type: shown with its own head vertexes"
+title_is "ZEMBRAKO: $(lc 'C:\zembrako-e2e\From-Start.obj'): head  is Nude type: shown with its own head vertexes"
 cmp "$work/expected-nude.obj" "$files/From-Start.obj" || fail "the output by a bare name is not in the model's folder"
 exits
 echo "e2e passed"
