@@ -30,6 +30,8 @@ const Line lines[] = {
     {"d 1 1e5 -1E-5 2.5e+3\n", true, true},        // exponents
     {"d 1 0.1234567890123456789 0 0\n", true, true},  // more digits than a double holds
     {"d 1 1e400 -1e-400 +7\n", true, true},            // beyond a double's range, either way
+    {"d 1 12345678.1234567 -87654321.1234567 .12345678\n", true, true},  // eight digits a side, 15 in all
+    {"d 1 123456789.5 1234567.12345678 -0.000000001\n", true, true},    // nine digits a side, 16 in all
     {"d 1 0 0 0 \t \n", true, true},                    // blanks after the last value
     {"d 1 0 0 0\r", true, true},                   // CR line ends
     {"d 1 0 0 0\r\n", true, true},
