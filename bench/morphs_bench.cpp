@@ -7,6 +7,8 @@
 //   build/bench/morphs_bench
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "head/head.h"
+#include "head/reference.h"
 #include "morphs/morphs.h"
 #include "morphs/packing.h"
 
@@ -21,20 +24,44 @@ static Failures said;  // what went wrong, not looked at
 #include "morphs/order.h"
 #include "morphs/tests/pmdfixture.h"
 
-// The file, made once: every morph moves every head vertex a little.
+// The file, made once: 300 head morphs of every head vertex, each a smooth
+// field of a few bumps over the reference head, made in Business order (even
+// morphs) or Nude order (odd ones), so that telling weighs every one.
 static const std::string& text() {
     static std::string t = [] {
+        const Reference ref = builtinreference();
+        XYZ lo = ref.bv[0], hi = ref.bv[0];
+        for (const XYZ& p : ref.bv) {
+            lo = XYZ{std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = XYZ{std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        }
+        double size = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
         std::string s = "{\nactor head:1\n\t{\n\tchannels\n\t\t{\n";
         unsigned seed = 12345;
-        auto rnd = [&seed] { seed = seed * 1103515245u + 12345u; return ((seed >> 8) % 20001) / 1e6 - 0.01; };
+        auto rnd = [&seed] { seed = seed * 1103515245u + 12345u; return ((seed >> 8) % 20001) / 1e4 - 1; };
+        std::vector<XYZ> D(HEADSIZE);
         char line[128];
         for (int m = 0; m < 300; m++) {
             snprintf(line, sizeof line,
                      "\t\ttargetGeom M%d\n\t\t\t{\n\t\t\tname M%d\n\t\t\tindexes 3502\n\t\t\tnumbDeltas 3502\n"
                      "\t\t\tdeltas\n\t\t\t\t{\n", m, m);
             s += line;
+            for (XYZ& d : D) d = XYZ{0, 0, 0};
+            for (int k = 0; k < 3; k++) {
+                const XYZ& c = ref.bv[size_t(std::fabs(rnd()) * (HEADSIZE - 1))];
+                double r = size * (0.15 + 0.2 * std::fabs(rnd()));
+                XYZ a{0.01 * rnd(), 0.01 * rnd(), 0.01 * rnd()};
+                for (int v = 0; v < HEADSIZE; v++) {
+                    XYZ p = ref.bv[size_t(v)];
+                    double q = ((p.x - c.x) * (p.x - c.x) + (p.y - c.y) * (p.y - c.y) + (p.z - c.z) * (p.z - c.z)) / (r * r);
+                    double g = std::exp(-q);
+                    D[size_t(v)].x += a.x * g, D[size_t(v)].y += a.y * g, D[size_t(v)].z += a.z * g;
+                }
+            }
             for (int v = 0; v < HEADSIZE; v++) {
-                snprintf(line, sizeof line, "\t\t\t\td %d %.6f %.6f %.6f\n", v, rnd(), rnd(), rnd());
+                // note: d v of a morph made in Nude order moves Nude vertex v + 1
+                const XYZ& d = m % 2 ? D[size_t(n2b[v] - 1)] : D[size_t(v)];
+                snprintf(line, sizeof line, "\t\t\t\td %d %.6f %.6f %.6f\n", v, d.x, d.y, d.z);
                 s += line;
             }
             s += "\t\t\t\t}\n\t\t\t}\n";
@@ -150,4 +177,16 @@ BENCHMARK(ReadBinary)->Unit(benchmark::kMillisecond);
 BENCHMARK(Renumber)->Unit(benchmark::kMillisecond);
 BENCHMARK(Tell)->Unit(benchmark::kMillisecond);
 BENCHMARK(Compress)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_MAIN();
+// "morphs_bench write FILE" writes the character file to FILE, for timing
+// the programs on it; anything else runs the benchmarks.
+int main(int argc, char** argv) {
+    if (argc == 3 && strcmp(argv[1], "write") == 0) {
+        std::ofstream out(argv[2], std::ios::binary);
+        out << text();
+        return out.good() ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -21,12 +21,12 @@ struct Point {
 };
 
 // One corner of one face: its vertex, and its normal and texture coordinate
-// (null when the corner has none). c and e are zero when the face is built.
+// (null when the corner has none). Nothing more: a big mesh has millions of
+// corners, and their fresh pages cost more than reading them.
 struct fcinfo {
     Point* p;
     xyz* d;
     xy* t;
-    uint8_t c, e;
 };
 
 // One polygon: n consecutive corner records from q.

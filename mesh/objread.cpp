@@ -321,6 +321,15 @@ int countOBJ(const char* file, int32_t& NF, int32_t& NQ, int32_t& NP, int32_t& N
 
 namespace {
 
+// Maps the pages of block b's stretch of each array of m at once.
+void faultin(mesh& m, const Block& b) {
+    Prefault(m.point + b.first.np, size_t(b.n.np) * sizeof(Point));
+    Prefault(m.pts + b.first.nq, size_t(b.n.nq) * sizeof(fcinfo));
+    Prefault(m.fac + b.first.nf, size_t(b.n.nf) * sizeof(Face));
+    Prefault(m.t + b.first.nt, size_t(b.n.nt) * sizeof(xy));
+    Prefault(m.d + b.first.nd, size_t(b.n.nd) * sizeof(xyz));
+}
+
 // The reading pass over one block at a time: records go straight to their
 // places in the reserved arrays. Faces take block-local group and material
 // numbers (-1: the one current where the block starts) until the names are
@@ -335,15 +344,12 @@ struct Parser {
 
     explicit Parser(mesh& m_) : m(m_) {}
 
-    void start(Block& b) {
+    // Starts block b; faulted: its records' pages are being mapped already.
+    void start(Block& b, bool faulted) {
         k = &b;
         // note: measured, faulting the block's stretch of each array in at
         // once saved a sixth of a big read on one worker
-        Prefault(m.point + b.first.np, size_t(b.n.np) * sizeof(Point));
-        Prefault(m.pts + b.first.nq, size_t(b.n.nq) * sizeof(fcinfo));
-        Prefault(m.fac + b.first.nf, size_t(b.n.nf) * sizeof(Face));
-        Prefault(m.t + b.first.nt, size_t(b.n.nt) * sizeof(xy));
-        Prefault(m.d + b.first.nd, size_t(b.n.nd) * sizeof(xyz));
+        if (!faulted) faultin(m, b);
         c = Counts{};
         g = mt = -1;
         ids[0].clear();
@@ -422,11 +428,10 @@ struct Parser {
             }
             // note: texture 1 before any "vt" line points at the first one to
             // come; without one in the file there is none to point at.
-            q[M] = fcinfo{&m.point[v - 1], n ? &m.d[n - 1] : nullptr, t && t <= m.nt_ ? &m.t[t - 1] : nullptr,
-                          0, 0};
+            q[M] = fcinfo{&m.point[v - 1], n ? &m.d[n - 1] : nullptr, t && t <= m.nt_ ? &m.t[t - 1] : nullptr};
             good++;
         }
-        for (int64_t i = good; i < M; i++) q[i] = fcinfo{nullptr, nullptr, nullptr, 0, 0};
+        for (int64_t i = good; i < M; i++) q[i] = fcinfo{nullptr, nullptr, nullptr};
         if (k->namesbeforeface == SIZE_MAX) k->namesbeforeface = k->names.size();
         m.fac[k->first.nf + c.nf] = Face{q, static_cast<int16_t>(M), mt, g, 1};
         c.nf++;
@@ -600,11 +605,26 @@ bool readblocks(mesh& m, Pass& pass, std::vector<Block>& blocks) {
     std::vector<std::unique_ptr<Parser>> parsers;
     for (int w = 0; w < pass.workers; w++) parsers.emplace_back(new Parser(m));
     std::atomic<int> firstbad{int(blocks.size())};
+    // note: one worker leaves the other processors idle, and half its time
+    // went to the kernel's mapping of fresh record pages: a second thread
+    // maps them from the last block back while the worker maps its own from
+    // the first, each block's by whichever claims it first
+    std::unique_ptr<std::atomic<bool>[]> claimed(new std::atomic<bool>[blocks.size()]);
+    for (size_t b = 0; b < blocks.size(); b++) claimed[b] = false;
+    std::thread behind;
+    if (pass.workers == 1 && plat::Cores() > 1 && blocks.size() > 1) {
+        try {
+            behind = std::thread([&] {
+                for (size_t b = blocks.size(); b-- > 0 && !claimed[b].exchange(true);) faultin(m, blocks[b]);
+            });
+        } catch (...) {
+        }
+    }
     parallel(pass.workers, int(blocks.size()), [&](int w, int b) {
         if (b > firstbad.load(std::memory_order_relaxed)) return;
         Parser& p = *parsers[size_t(w)];
         Block& k = blocks[size_t(b)];
-        p.start(k);
+        p.start(k, claimed[size_t(b)].exchange(true));
         auto line = [&p](const char* l, const char* e, int64_t off) { return p.line(l, e, off); };
         if (pass.runs(w, k, [&line](const char* l, const char* e, int64_t off) { return eachline(l, e, off, line); }) ==
             blockFailed)
@@ -616,6 +636,7 @@ bool readblocks(mesh& m, Pass& pass, std::vector<Block>& blocks) {
             }
         }
     });
+    if (behind.joinable()) behind.join();
     return pass.report();
 }
 

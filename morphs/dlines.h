@@ -219,6 +219,57 @@ inline bool quick(const char* t, size_t p, size_t n, size_t& e, size_t& at, sv& 
 }
 #endif
 
+// Where the words of a d line lie: the vertex number [num, numend), the
+// last value ending at end.
+struct Words {
+    size_t num, numend, end;
+};
+
+#ifdef __SSE2__
+// The starts and ends of the words of the line at u (64 bytes readable) as
+// bit masks, its bytes' classes into c; false where the line does not end
+// within them.
+inline bool wordbits(const unsigned char* u, uint64_t& starts, uint64_t& ends, Classes& c) {
+    c = classes(u);
+    if (!c.end) return false;
+    uint64_t word = ~c.blank & ((c.end & -c.end) - 1);
+    starts = word & ~(word << 1), ends = word & ~(word >> 1);
+    return true;
+}
+#endif
+
+// The words of the d line whose "d" is at t[at], t being n bytes long, a
+// line the parser has checked: its five words are parted by blanks alone.
+inline Words wordsat(const char* t, size_t at, size_t n) {
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(t);
+    Words w;
+#ifdef __SSE2__
+    uint64_t starts, ends;
+    Classes c;
+    if (n - at >= 64 && wordbits(u + at, starts, ends, c)) {
+        starts &= starts - 1, ends &= ends - 1;
+        w.num = at + size_t(std::countr_zero(starts));
+        w.numend = at + size_t(std::countr_zero(ends)) + 1;
+        w.end = at + size_t(64 - std::countl_zero(ends));
+        return w;
+    }
+#endif
+    size_t p = at + 1;
+    auto blanks = [&] {
+        while (p < n && blank(u[p])) p++;
+    };
+    auto word = [&] {
+        while (p < n && u[p] > 32) p++;
+    };
+    blanks();
+    w.num = p;
+    word();
+    w.numend = p;
+    for (int k = 0; k < 3; k++) blanks(), word();
+    w.end = p;
+    return w;
+}
+
 // A decimal number at p as from_chars reads it into a double: one of at
 // most 15 digits and no exponent by one division of exact doubles, which
 // rounds as from_chars does; any other by from_chars. x is left as it was
@@ -252,6 +303,52 @@ inline const char* decimalat(const char* p, const char* e, bool padded, double& 
     // note: the sign set by its bit, for a branch on it mispredicts half the time
     x = std::bit_cast<double>(std::bit_cast<uint64_t>(double(m) / pow10[fraction]) | uint64_t(neg) << 63);
     return q;
+}
+
+// The three values of the d line whose "d" is at t[at] (t n bytes long,
+// the line checked by the parser) into c, as decimalat reads them.
+inline void valuesat(const char* t, size_t at, size_t n, double* c) {
+#ifdef __SSE2__
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(t) + at;
+    uint64_t starts, ends;
+    Classes cl;
+    if (n - at >= 64 && wordbits(u, starts, ends, cl)) {
+        static const uint64_t scale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+        static const double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+        starts &= starts - 1, ends &= ends - 1;
+        for (int j = 0; j < 3; j++) {
+            starts &= starts - 1, ends &= ends - 1;
+            int b = std::countr_zero(starts), e = std::countr_zero(ends) + 1;
+            // note: from_chars takes no "+"
+            bool neg = u[b] == '-';
+            b += neg || u[b] == '+';
+            // A sign, at most eight digits, a point and at most eight more
+            // digits, read from a word each side of the point without a
+            // branch per digit: decimalat's value, by the same one division.
+            uint64_t in = span(b, e - b), point = in & cl.point;
+            int whole = point ? std::countr_zero(point) - b : e - b, fraction = e - b - whole - (point != 0);
+            if (!(in & ~(cl.digit | cl.point)) && whole <= 8 && fraction <= 8 && whole + fraction <= 15 &&
+                at + size_t(e) + 8 <= n) {
+                uint64_t w = 0, f = 0;
+                if (whole) memcpy(&w, u + b, 8), w = digitsvalue(w, whole);
+                if (fraction) memcpy(&f, u + b + whole + 1, 8), f = digitsvalue(f, fraction);
+                double x = double(w * scale[fraction] + f) / pow10[fraction];
+                c[j] = std::bit_cast<double>(std::bit_cast<uint64_t>(x) | uint64_t(neg) << 63);
+            } else {
+                decimalat(t + at + size_t(b) - neg, t + at + size_t(e), at + size_t(e) + 8 <= n, c[j]);
+            }
+        }
+        return;
+    }
+#endif
+    Words w = wordsat(t, at, n);
+    const char* p = t + w.numend;
+    const char* e = t + w.end;
+    bool padded = w.end + 8 <= n;
+    for (int k = 0; k < 3; k++) {
+        while (p < e && (*p == '+' || blank(static_cast<unsigned char>(*p)))) p++;
+        p = decimalat(p, e, padded, c[k]);
+    }
 }
 
 }  // namespace dline

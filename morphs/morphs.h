@@ -16,30 +16,34 @@
 
 #include "mesh/failure.h"
 #include "mesh/gzip.h"
+#include "morphs/dlines.h"
 #include "morphs/pmd.h"
 
 // A "d" line of a deltas block: "d VERTEX DX DY DZ", the vertex counted
-// from 0. Kept small (a large character has a million of them): the line it
-// is on is counted again only for a message. Plain data, made without
-// cost in bulk.
+// from 0. Kept small (a large character has a million of them, and fresh
+// pages cost more than reading a line twice): where its words lie is found
+// again from its "d" (dlinewords), the line it is on only for a message.
+// Plain data, made without cost in bulk.
 struct Delta {
     // note: left unset, so that the parser's million records are not zeroed
     // before it fills every one of them
     Delta() {}
-    Delta(size_t at_, uint32_t numoff_, uint32_t numlen_, uint32_t endoff_, int32_t v_, int32_t channel_, int32_t rec_)
-        : at(at_), numoff(numoff_), numlen(numlen_), endoff(endoff_), v(v_), channel(channel_), rec(rec_) {}
-    size_t at;          // the statement's "d"
-    uint32_t numoff;    // the vertex number's text starts at at + numoff,
-    uint32_t numlen;    // is numlen long,
-    uint32_t endoff;    // and the last number ends endoff after it
+    Delta(size_t at_, int32_t v_, int32_t channel_) : at(at_), v(v_), channel(channel_) {}
+    // A binary morph file's record (in Morphs::pmd.deltas), with no text.
+    static Delta record(int32_t rec, int32_t v, int32_t channel) { return Delta(recordbit | uint32_t(rec), v, channel); }
+    size_t at;          // the statement's "d"; with recordbit set, a record's index
     int32_t v;          // the vertex number, saturated to 32 bits
     int32_t channel;    // index in Morphs::channels
-    int32_t rec;        // a binary morph file's record (in Morphs::pmd.deltas), with no text; -1 for a d line
 
-    size_t num() const { return at + numoff; }
-    size_t numend() const { return at + numoff + numlen; }
-    size_t end() const { return numend() + endoff; }
+    static constexpr size_t recordbit = ~(~size_t(0) >> 1);
+    // The record in Morphs::pmd.deltas; -1 for a d line.
+    int32_t rec() const { return at & recordbit ? int32_t(at & ~recordbit) : -1; }
 };
+
+// Where the words of d line d of text t lie: the vertex number [num,
+// numend), the last value ending at end.
+using DWords = dline::Words;
+inline DWords dlinewords(std::string_view t, const Delta& d) { return dline::wordsat(t.data(), d.at, t.size()); }
 
 // A channel: a block directly inside a "channels" block ("targetGeom Smile",
 // "valueParm ...", "rotateX xrot", ...).

@@ -20,8 +20,6 @@ bool headmorph(const Channel& c) { return c.head && c.numbdeltas == HEADSIZE; }
 
 namespace {
 
-using dline::decimalat;
-
 // The two readings differ only at the renumbered vertexes, so roughness is
 // summed where it can differ: at them and at their neighbours. Their values
 // are all that is read of a morph's d lines.
@@ -151,21 +149,14 @@ Region region(const Reference& ref) {
 // The three values of a d line, after its vertex number. parsemorphs has
 // checked that they are decimal numbers.
 XYZ values(const Morphs& f, const Delta& d) {
-    if (d.rec >= 0) {
-        const PmdDelta& r = f.pmd.deltas[size_t(d.rec)];
+    if (d.rec() >= 0) {
+        const PmdDelta& r = f.pmd.deltas[size_t(d.rec())];
         return XYZ{r.x, r.y, r.z};
     }
     double c[3] = {0, 0, 0};
-    std::string_view t = f.view();
-    const char* p = t.data() + d.numend();
-    const char* e = t.data() + d.end();
-    bool padded = d.end() + 8 <= t.size();
-    for (double& x : c) {
-        while (p < e && (*p == ' ' || *p == '\t' || *p == '+' || static_cast<unsigned char>(*p) < 32)) p++;
-        p = decimalat(p, e, padded, x);
-        // note: from_chars gives out-of-range results as errors and leaves x;
-        // such a value is no smooth field in either reading
-    }
+    // note: from_chars gives out-of-range results as errors and leaves the
+    // value; such a value is no smooth field in either reading
+    dline::valuesat(f.view().data(), d.at, f.view().size(), c);
     return XYZ{c[0], c[1], c[2]};
 }
 

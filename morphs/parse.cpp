@@ -111,21 +111,21 @@ struct Parser {
 
     Parser(Morphs& f_, Failures& said_, const char* file_) : f(f_), text(f_.view()), said(&said_), file(file_) {}
 
-    // Delta d of the statement at `at` with the vertex number num (valued v)
-    // and last number last; false for one too long for its offsets (4 GiB).
-    bool makedelta(Delta& d, size_t at, sv num, sv last, long long v) const {
-        size_t n0 = size_t(num.data() - text.data()), e = size_t(last.data() - text.data()) + last.size();
-        if (n0 - at > UINT32_MAX || num.size() > UINT32_MAX || e - n0 - num.size() > UINT32_MAX) return false;
-        d.at = at, d.channel = -1, d.rec = -1;
-        d.numoff = uint32_t(n0 - at), d.numlen = uint32_t(num.size()), d.endoff = uint32_t(e - n0 - num.size());
-        d.v = int32_t(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
-        return true;
+    // Delta d of the statement at `at` with the vertex number valued v.
+    static Delta makedelta(size_t at, long long v) {
+        return Delta(at, int32_t(std::clamp<long long>(v, INT32_MIN, INT32_MAX)), -1);
+    }
+
+    // The vertex number of d as written.
+    sv number(const Delta& d) const {
+        DWords x = dlinewords(text, d);
+        return sv(text.data() + x.num, x.numend - x.num);
     }
 
     // The vertex number of d as written, where 32 bits cut it.
     long long vertexof(const Delta& d) const {
         long long v = d.v;
-        if (v == INT32_MAX || v == INT32_MIN) integer(sv(text.data() + d.num(), d.numlen), v);
+        if (v == INT32_MAX || v == INT32_MIN) integer(number(d), v);
         return v;
     }
 
@@ -150,10 +150,9 @@ struct Parser {
         Frame* top = stack.empty() ? nullptr : &stack.back();
         if (top && top->kind == kDeltas) {
             long long v;
-            Delta d{};
-            if (nwords != 5 || !isdline(word[0], word[1], word[2], word[3], word[4], v) ||
-                !makedelta(d, wordat[0], word[1], word[4], v))
+            if (nwords != 5 || !isdline(word[0], word[1], word[2], word[3], word[4], v))
                 return fail(wordat[0], lineno, "not a d line of four numbers");
+            Delta d = makedelta(wordat[0], v);
             d.channel = top->channel;
             if (sized) f.deltas[w] = d;
             else f.deltas.push_back(d);
@@ -229,8 +228,9 @@ struct Parser {
         char why[128];
         if (out && !(miscount && c.indexesline < outline)) {
             // note: the number as written, which may be longer than any count
-            int n = int(std::min<size_t>(out->numlen, 40));
-            const char* v = text.data() + out->num();
+            sv num = number(*out);
+            int n = int(std::min<size_t>(num.size(), 40));
+            const char* v = num.data();
             if (out->v < 0) snprintf(why, sizeof why, "vertex %.*s is below 0", n, v);
             else
                 snprintf(why, sizeof why, "vertex %.*s is outside 0..%lld (numbDeltas %lld)", n, v,
@@ -372,11 +372,10 @@ struct Parser {
                 assert(slow == fast && (!fast || (at2 == at && num2 == num && last2 == last && v2 == v)));
             }
 #endif
-            Delta d{};
-            bool plain = fast && makedelta(d, at, num, last, v);
+            bool plain = fast;
             if (B.runs.empty() || B.runs.back().plain != plain) B.runs.push_back(Run{p, p, ln, 0, B.slot + dw, plain});
             B.runs.back().lines++;
-            if (plain) f.deltas[B.slot + dw++] = d;
+            if (plain) f.deltas[B.slot + dw++] = makedelta(at, v);
             else dw += dwords(t, p, e, n);
             p = e >= n ? n : e + 1 + (t[e] == '\r' && e + 1 < n && t[e + 1] == '\n');
             B.runs.back().e = p;
@@ -397,7 +396,7 @@ struct Parser {
         f.channels[size_t(top.channel)].ndeltas += int32_t(r.lines);
         const Delta& d = f.deltas[w - 1];
         name[0] = sv(text.data() + d.at, 1);
-        name[1] = sv(text.data() + d.num(), d.numlen);
+        name[1] = number(d);
         nameline = lineno = base + r.line + r.lines - 1;
         named = true;
     }

@@ -151,8 +151,8 @@ void targetchannels(Morphs& f, const std::vector<char>& taken) {
 void binarydeltas(Morphs& f, int32_t c) {
     const PmdTarget& x = f.pmd.targets[size_t(f.channels[size_t(c)].target)];
     for (uint32_t i = 0; i < x.count; i++)
-        f.deltas.push_back(Delta{0, 0, 0, 0, int32_t(std::min<uint32_t>(f.pmd.deltas[x.first + i].v, INT32_MAX)), c,
-                                 int32_t(x.first + i)});
+        f.deltas.push_back(
+            Delta::record(int32_t(x.first + i), int32_t(std::min<uint32_t>(f.pmd.deltas[x.first + i].v, INT32_MAX)), c));
 }
 
 bool pmdfail(Morphs& f, Failures& said, const char* file, const std::string& why) {

@@ -125,7 +125,7 @@ static int renumber(const Morphs& f, const std::vector<const int16_t*>& tables, 
                 to[count[size_t(newv(d[size_t(i)]))]++] = i;
             }
         };
-        auto line = [&](size_t i) { return d[i].rec < 0 && renumbered(size_t(d[i].channel)); };
+        auto line = [&](size_t i) { return d[i].rec() < 0 && renumbered(size_t(d[i].channel)); };
         // note: a channel's lines are sorted when its first is reached: into
         // one small array when each channel's lines follow each other, else
         // each channel's into its own place in an array of them all
@@ -146,23 +146,24 @@ static int renumber(const Morphs& f, const std::vector<const int16_t*>& tables, 
                        first[c + 1] - first[c], to);
             const Delta& s = d[size_t(to[next[c]++])];
             copy(at, d[i].at);
-            out.append(text, s.at, s.num() - s.at);
+            DWords w = dlinewords(text, s);
+            out.append(text, s.at, w.num - s.at);
             int v = newv(s);
             if (v == s.v) {
-                out.append(text, s.num(), s.numlen);  // as written
+                out.append(text, w.num, w.numend - w.num);  // as written
             } else {
                 // note: in the number's form, a "+" and as many leading
                 // zeros, so that converting back gives its text again
-                size_t p = s.num();
+                size_t p = w.num;
                 if (text[p] == '+') out += '+';
                 if (text[p] == '+' || text[p] == '-') p++;
                 char buf[24];
                 size_t was = size_t(std::to_chars(buf, buf + sizeof buf, s.v).ptr - buf);
-                out.append(s.numend() - p - was, '0');
+                out.append(w.numend - p - was, '0');
                 out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
             }
-            out.append(text, s.numend(), s.endoff);
-            at = d[i].end();
+            out.append(text, w.numend, w.end - w.numend);
+            at = dlinewords(text, d[i]).end;
             e.tick();
         }
         if (!e.stopped) copy(at, text.size());

@@ -206,7 +206,6 @@ TEST_F(StoreTest, FirstFaceMakesDefaults) {
         EXPECT_EQ(f->q[i].p, nullptr);
         EXPECT_EQ(f->q[i].d, nullptr);
         EXPECT_EQ(f->q[i].t, nullptr);
-        EXPECT_EQ(f->q[i].c + f->q[i].e, 0);
     }
 }
 

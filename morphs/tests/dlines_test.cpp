@@ -29,6 +29,10 @@ const Line lines[] = {
     {"d -3 0 0 0\n", true, true},                  // below 0 reads; the channel says it is out
     {"d 1 1e5 -1E-5 2.5e+3\n", true, true},        // exponents
     {"d 1 0.1234567890123456789 0 0\n", true, true},  // more digits than a double holds
+    {"d 1 1e400 -1e-400 +7\n", true, true},            // beyond a double's range, either way
+    {"d 1 12345678.1234567 -87654321.1234567 .12345678\n", true, true},  // eight digits a side, 15 in all
+    {"d 1 123456789.5 1234567.12345678 -0.000000001\n", true, true},    // nine digits a side, 16 in all
+    {"d 1 0 0 0 \t \n", true, true},                    // blanks after the last value
     {"d 1 0 0 0\r", true, true},                   // CR line ends
     {"d 1 0 0 0\r\n", true, true},
     {"d 99999999999999999999999 0 0 0\n", true, true},  // a huge index reads, saturated
@@ -110,6 +114,41 @@ TEST(DLines, QuickReadersAgreeWithTheGrammar) {
     EXPECT_TRUE(dline::quick(common.t.data(), common.p, common.t.size(), e, at, num, last, v));
     EXPECT_EQ(v, 12);
 #endif
+}
+
+// A d line's words and values found again from its "d" alone, as a record
+// keeps it, are those the grammar reads: the line padded (read from bit
+// masks) and the line the text's last (read byte by byte).
+TEST(DLines, WordsAndValuesFoundAgainFromTheD) {
+    for (const Line& l : lines) {
+        if (!l.d) continue;
+        SCOPED_TRACE(l.text);
+        Padded padded(l);
+        std::string last = "\n" + std::string(l.text);
+        for (const std::string& t : {padded.t, last}) {
+            size_t e = t.find_first_of("\r\n", 1), at = 0;
+            sv num, lastword;
+            long long v = 0;
+            ASSERT_TRUE(dline::plainline(t.data(), 1, e == std::string::npos ? t.size() : e, at, num, lastword, v));
+            dline::Words w = dline::wordsat(t.data(), at, t.size());
+            EXPECT_EQ(w.num, size_t(num.data() - t.data()));
+            EXPECT_EQ(w.numend, w.num + num.size());
+            EXPECT_EQ(w.end, size_t(lastword.data() - t.data()) + lastword.size());
+            // the values as from_chars reads each word, a "+" taken off;
+            // one it cannot hold is left as it was
+            double want[3] = {-1, -1, -1}, got[3] = {-1, -1, -1};
+            size_t p = w.numend;
+            for (double& x : want) {
+                while (t[p] == ' ' || t[p] == '\t') p++;
+                size_t q = t.find_first_of(" \t\r\n", p);
+                if (q == std::string::npos) q = t.size();
+                std::from_chars(t.data() + p + (t[p] == '+'), t.data() + q, x);
+                p = q;
+            }
+            dline::valuesat(t.data(), at, t.size(), got);
+            for (int k = 0; k < 3; k++) EXPECT_EQ(std::bit_cast<uint64_t>(got[k]), std::bit_cast<uint64_t>(want[k])) << k;
+        }
+    }
 }
 
 // The same lines as a whole file's only d line: the statement reader (one

@@ -320,9 +320,11 @@ std::string parsed(const std::string& text, size_t block) {
         s << "channel " << c.line << " " << c.nameat << "+" << c.namelen << " " << c.actorat << "+" << c.actorlen << " "
           << c.head << " " << c.numbdeltas << " " << c.indexes << "@" << c.indexesline << " " << c.ndeltas << " "
           << c.binary << " " << c.uuidat << "+" << c.uuidlen << "\n";
-    for (const Delta& d : f.deltas)
-        s << "d " << d.at << " " << d.num() << " " << d.numend() << " " << d.end() << " " << d.v << " " << d.channel
-          << " " << d.rec << "\n";
+    for (const Delta& d : f.deltas) {
+        DWords w = dlinewords(f.view(), d);
+        s << "d " << d.at << " " << w.num << " " << w.numend << " " << w.end << " " << d.v << " " << d.channel << " "
+          << d.rec() << "\n";
+    }
     return s.str();
 }
 
@@ -619,7 +621,7 @@ TEST_F(Morph, OneProcessorReadsAsEvery) {
     EXPECT_EQ(f[0].deltas.size(), size_t(12 * HEADSIZE));
     for (size_t i = 0; i < f[0].deltas.size(); i++) {
         const Delta &a = f[0].deltas[i], &b = f[1].deltas[i];
-        ASSERT_TRUE(a.at == b.at && a.channel == b.channel && a.v == b.v && a.end() == b.end()) << i;
+        ASSERT_TRUE(a.at == b.at && a.channel == b.channel && a.v == b.v) << i;
     }
     ASSERT_EQ(orders[0].size(), 12u);
     ASSERT_EQ(orders[1].size(), 12u);
