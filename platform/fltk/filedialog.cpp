@@ -36,7 +36,10 @@ std::string FltkPattern(const char* pat) {
     bool endings = true;
     for (const std::string& p : parts) endings = endings && p.size() > 2 && p.compare(0, 2, "*.") == 0;
     std::string all = endings ? "*.{" : "{";
-    for (size_t i = 0; i < parts.size(); i++) all += (i ? "," : "") + parts[i].substr(endings ? 2 : 0);
+    for (size_t i = 0; i < parts.size(); i++) {
+        if (i) all += ',';
+        all.append(parts[i], endings ? 2 : 0);
+    }
     return all + "}";
 }
 
