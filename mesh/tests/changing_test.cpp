@@ -68,8 +68,8 @@ TEST_F(Changing, CutShortOnceOpenIsTold) {
         EXPECT_EQ(readobj(m, p.string()), 0);
         EXPECT_TRUE(hookfile.empty());
         ASSERT_EQ(told.size(), 1u);
-        EXPECT_EQ(told[0].text, p.string());
-        EXPECT_EQ(told[0].caption, "the file changed while I read it");
+        EXPECT_EQ(told[0].file, p.string());
+        EXPECT_EQ(told[0].why, CHANGED);
     }
 }
 
@@ -109,9 +109,8 @@ TEST_F(Changing, CutShortWhileReadIsWholeOrTold) {
                     continue;
                 }
                 ASSERT_FALSE(told.empty());
-                std::string why = told[0].caption;
-                bool clear = why == "the file changed while I read it" || why == "this compressed file is damaged" ||
-                             why.rfind("line ", 0) == 0;
+                std::string why = told[0].why;
+                bool clear = why == CHANGED || why == "this compressed file is damaged" || told[0].line > 0;
                 EXPECT_TRUE(clear) << why;
             }
 }

@@ -8,7 +8,8 @@ namespace {
 struct Expect {
     const char* file;
     int result;
-    const char* caption;  // bad-line box, or "" when none
+    long long line;       // the bad line's number, 0 when none
+    const char* why;      // its fault
     int np, nt, nd, nf, nq, ng, nmat;
 };
 
@@ -23,9 +24,10 @@ TEST_P(CorpusFile, ReadsAndRoundTrips) {
     fs::path dir = scratch();
     OwnedMesh m;
     EXPECT_EQ(readobj(m, (fs::path(CORPUS_DIR) / e.file).string()), e.result);
-    if (*e.caption) {
+    if (e.line) {
         ASSERT_EQ(told.size(), 1u);
-        EXPECT_EQ(told[0].caption, e.caption);
+        EXPECT_EQ(told[0].line, e.line);
+        EXPECT_EQ(told[0].why, e.why);
     } else {
         EXPECT_TRUE(told.empty());
     }
@@ -38,12 +40,13 @@ TEST_P(CorpusFile, ReadsAndRoundTrips) {
     for (Split s : {Split{2, 4096}, Split{7, 333}}) {
         SCOPED_TRACE(str(s));
         SplitAs as(s);
-        std::vector<rec::Box> before = told;
+        Failures before = told;
         OwnedMesh split;
         EXPECT_EQ(readobj(split, (fs::path(CORPUS_DIR) / e.file).string()), e.result);
         ASSERT_EQ(told.size(), before.size());
         for (size_t i = 0; i < before.size(); i++) {
-            EXPECT_EQ(told[i].caption, before[i].caption);
+            EXPECT_EQ(told[i].line, before[i].line);
+            EXPECT_EQ(told[i].why, before[i].why);
             EXPECT_EQ(told[i].text, before[i].text);
         }
         EXPECT_EQ(objtext(split, dir), once);

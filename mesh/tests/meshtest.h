@@ -42,13 +42,9 @@ inline fs::path putfile(const fs::path& p, const std::string& text) {
     return p;
 }
 
-// What the last read of a test found wrong, each failure as the window's
-// box tells it (its text and caption).
-inline std::vector<rec::Box> told;
-inline void tell(const Failures& said) {
-    told.clear();
-    for (const Failure& f : said) told.push_back(rec::Box{nullptr, failuretext(f), failurecaption(f), 0});
-}
+// What the last read of a test found wrong.
+inline Failures told;
+inline void tell(const Failures& said) { told = said; }
 
 // Reads file into m, what went wrong into told.
 inline int readobj(mesh& m, const std::string& file) {

@@ -35,69 +35,70 @@ struct Case {
     const char* what;
     std::string text;
     int result;
-    std::string caption;  // of the bad-line box; empty when none
-    std::string shown;    // its text
+    long long line;       // the bad line's number; 0 when none
+    std::string why;      // its fault
+    std::string shown;    // its text as shown
     std::string out;      // the mesh as written afterwards
 };
 
 const std::vector<Case> cases = {
-    {"empty file", "", 1, "", "", ""},
-    {"comments and blank lines", "# hello\n\n   \n\t\n", 1, "", "", ""},
-    {"vertex with two numbers", "v 1 2\n", 0, "line 1 is bad: <3 args", "v 1 2", ""},
-    {"keyword alone is passed over", "v\nvt\nf\n", 1, "", "", ""},
+    {"empty file", "", 1, 0, "", "", ""},
+    {"comments and blank lines", "# hello\n\n   \n\t\n", 1, 0, "", "", ""},
+    {"vertex with two numbers", "v 1 2\n", 0, 1, "<3 args", "v 1 2", ""},
+    {"keyword alone is passed over", "v\nvt\nf\n", 1, 0, "", "", ""},
     {"the common keywords with odd spacing", "v  1 2 3\nv\t0 1 0\nv 0 0 1 \nvt  0.5 0.5\nvn\t0 0 1\nf  1 2 3\n"
-     "f 3 2 1  \nvx 1 2 3\nfo 1\nv \nvt \t\nf \n", 1, "", "",
+     "f 3 2 1  \nvx 1 2 3\nfo 1\nv \nvt \t\nf \n", 1, 0, "", "",
      V(1, 2, 3) + V(0, 1, 0) + V(0, 0, 1) + VT(0.5, 0.5) + V(0, 0, 1, "vn") + defaults + L("f 1 2 3") + L("f 3 2 1")},
-    {"texture with one number", "vt 0.5\n", 0, "line 1 is bad: <2 args", "vt 0.5", ""},
-    {"normal with two numbers", "vn 0 1\n", 0, "line 1 is bad: <3 args", "vn 0 1", ""},
-    {"extra numbers ignored", "vt 0.5 0.25 0\nv 1 2 3 4\n", 1, "", "", V(1, 2, 3) + VT(0.5, 0.25)},
-    {"face before its vertexes", "f 1 2 3\n", 0, "line 1 is bad: no such vertex", "f 1 2 3", defaults + "f\r\n"},
-    {"corner zero", tri + "f 0 1 2\n", 0, "line 4 is bad: no such vertex", "f 0 1 2", triout + defaults + L("f")},
-    {"negative corners count back", tri + "f -1 -2 -3\n", 1, "", "", triout + defaults + L("f 3 2 1")},
-    {"texture out of range becomes 1", tri + "vt 0 0\nvt 1 1\nf 1/5 2/5 3/-9\n", 1, "", "",
+    {"texture with one number", "vt 0.5\n", 0, 1, "<2 args", "vt 0.5", ""},
+    {"normal with two numbers", "vn 0 1\n", 0, 1, "<3 args", "vn 0 1", ""},
+    {"extra numbers ignored", "vt 0.5 0.25 0\nv 1 2 3 4\n", 1, 0, "", "", V(1, 2, 3) + VT(0.5, 0.25)},
+    {"face before its vertexes", "f 1 2 3\n", 0, 1, "no such vertex", "f 1 2 3", defaults + "f\r\n"},
+    {"corner zero", tri + "f 0 1 2\n", 0, 4, "no such vertex", "f 0 1 2", triout + defaults + L("f")},
+    {"negative corners count back", tri + "f -1 -2 -3\n", 1, 0, "", "", triout + defaults + L("f 3 2 1")},
+    {"texture out of range becomes 1", tri + "vt 0 0\nvt 1 1\nf 1/5 2/5 3/-9\n", 1, 0, "", "",
      triout + VT(0, 0) + VT(1, 1) + defaults + L("f 1/1 2/1 3/1")},
-    {"texture fallback without any vt", tri + "f 1/5 2/5 3/5\n", 1, "", "", triout + defaults + L("f 1 2 3")},
-    {"texture fallback to a later vt", tri + "f 1/2 2/2 3/2\nvt 0.5 0.5\n", 1, "", "",
+    {"texture fallback without any vt", tri + "f 1/5 2/5 3/5\n", 1, 0, "", "", triout + defaults + L("f 1 2 3")},
+    {"texture fallback to a later vt", tri + "f 1/2 2/2 3/2\nvt 0.5 0.5\n", 1, 0, "", "",
      triout + VT(0.5, 0.5) + defaults + L("f 1/1 2/1 3/1")},
-    {"normal out of range", tri + "vn 0 0 1\nvn 0 1 0\nf 1//3 2//3 3//3\n", 0, "line 6 is bad: no such normal",
+    {"normal out of range", tri + "vn 0 0 1\nvn 0 1 0\nf 1//3 2//3 3//3\n", 0, 6, "no such normal",
      "f 1//3 2//3 3//3", triout + V(0, 0, 1, "vn") + V(0, 1, 0, "vn") + defaults + L("f")},
-    {"normal counting back to nothing", tri + "vn 0 0 1\nvn 0 1 0\nf 1//-3 2//-2 3//-1\n", 1, "", "",
+    {"normal counting back to nothing", tri + "vn 0 0 1\nvn 0 1 0\nf 1//-3 2//-2 3//-1\n", 1, 0, "", "",
      triout + V(0, 0, 1, "vn") + V(0, 1, 0, "vn") + defaults + L("f 1 2//1 3//2")},
-    {"comment after a face", tri + "f 1 2 3 # note\n", 0, "line 4 is bad: no such vertex", "f 1 2 3 # note",
+    {"comment after a face", tri + "f 1 2 3 # note\n", 0, 4, "no such vertex", "f 1 2 3 # note",
      triout + defaults + L("f 1 2 3")},
     {"numbers behind the third are ignored", tri + tri + "v 0 0 1\nvt 0 0\nvt 1 0\nvn 0 0 1\nvn 0 1 0\nvn 1 0 0\nf 7/2/3/9 1 2\n", 1,
-     "", "", triout + triout + V(0, 0, 1) + VT(0, 0) + VT(1, 0) + V(0, 0, 1, "vn") + V(0, 1, 0, "vn") + V(1, 0, 0, "vn") +
+     0, "", "", triout + triout + V(0, 0, 1) + VT(0, 0) + VT(1, 0) + V(0, 0, 1, "vn") + V(0, 1, 0, "vn") + V(1, 0, 0, "vn") +
      defaults + L("f 7/2/3 1 2")},
-    {"corner forms", tri + "vt 0 0\nvn 0 0 1\nf 1/1 2//1 3/1/1\nf 1/ 2// 3\n", 1, "", "",
+    {"corner forms", tri + "vt 0 0\nvn 0 0 1\nf 1/1 2//1 3/1/1\nf 1/ 2// 3\n", 1, 0, "", "",
      triout + VT(0, 0) + V(0, 0, 1, "vn") + defaults + L("f 1/1 2//1 3/1/1") + L("f 1 2 3")},
-    {"corner numbers of seven, eight and more digits", tri + "f 0000001 +00000002 000000003/ -0000001//\n", 1, "", "",
+    {"corner numbers of seven, eight and more digits", tri + "f 0000001 +00000002 000000003/ -0000001//\n", 1, 0, "", "",
      triout + defaults + L("f 1 2 3 3")},
-    {"huge corner numbers saturate", tri + "f 1 2 200000000000000000000000\n", 0, "line 4 is bad: no such vertex",
+    {"huge corner numbers saturate", tri + "f 1 2 200000000000000000000000\n", 0, 4, "no such vertex",
      "f 1 2 200000000000000000000000", triout + defaults + L("f 1 2")},
-    {"blank lines are not counted", "\n\n  \nv 1 2\n", 0, "line 1 is bad: <3 args", "v 1 2", ""},
-    {"separators become spaces in the box", "v\t1\f2\t\t\n", 0, "line 1 is bad: <3 args", "v 1 2", ""},
-    {"CR line ends", "v 0 0 0\rv 1 0 0\rv 0 1 0\r\rf 1 2 9\r", 0, "line 4 is bad: no such vertex", "f 1 2 9",
+    {"blank lines are not counted", "\n\n  \nv 1 2\n", 0, 1, "<3 args", "v 1 2", ""},
+    {"separators become spaces in the box", "v\t1\f2\t\t\n", 0, 1, "<3 args", "v 1 2", ""},
+    {"CR line ends", "v 0 0 0\rv 1 0 0\rv 0 1 0\r\rf 1 2 9\r", 0, 4, "no such vertex", "f 1 2 9",
      triout + defaults + L("f 1 2")},
-    {"CR LF line ends", "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\n\r\nf 1 2 9\r\n", 0, "line 4 is bad: no such vertex",
+    {"CR LF line ends", "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\n\r\nf 1 2 9\r\n", 0, 4, "no such vertex",
      "f 1 2 9", triout + defaults + L("f 1 2")},
-    {"last line without a line end", tri + "f 1 2 3", 1, "", "", triout + defaults + L("f 1 2 3")},
-    {"keywords in any case", "V 0 0 0\nV 1 0 0\nv 0 1 0\nVt 1 1\nUSEMTL skin\nG Head\nF 1 2 3\n", 1, "", "",
+    {"last line without a line end", tri + "f 1 2 3", 1, 0, "", "", triout + defaults + L("f 1 2 3")},
+    {"keywords in any case", "V 0 0 0\nV 1 0 0\nv 0 1 0\nVt 1 1\nUSEMTL skin\nG Head\nF 1 2 3\n", 1, 0, "", "",
      triout + VT(1, 1) + L("g Head") + L("usemtl skin") + L("f 1 2 3")},
-    {"group names are exact", tri + "g head\nf 1 2 3\ng Head\nf 3 2 1\ng head\nf 2 3 1\n", 1, "", "",
+    {"group names are exact", tri + "g head\nf 1 2 3\ng Head\nf 3 2 1\ng head\nf 2 3 1\n", 1, 0, "", "",
      triout + L("g head") + L("usemtl default") + L("f 1 2 3") + L("f 2 3 1") + L("g Head") + L("f 3 2 1")},
     {"a name runs to the last non-space", tri + "g head neck\nf 1 2 3\ng  two  spaces  \nf 1 2 3\ng tab\t\nf 1 2 3\n",
-     1, "", "",
+     1, 0, "", "",
      triout + L("g head neck") + L("usemtl default") + L("f 1 2 3") + L("g two  spaces") + L("f 1 2 3") +
          L("g tab ") + L("f 1 2 3")},
-    {"defaults until named", tri + "f 1 2 3\nusemtl skin\nf 1 2 3\ng body\nf 3 2 1\n", 1, "", "",
+    {"defaults until named", tri + "f 1 2 3\nusemtl skin\nf 1 2 3\ng body\nf 3 2 1\n", 1, 0, "", "",
      triout + L("g default") + L("usemtl default") + L("f 1 2 3") + L("usemtl skin") + L("f 1 2 3") + L("g body") +
          L("f 3 2 1")},
-    {"named before the first face: no defaults", tri + "g body\nusemtl skin\nf 1 2 3\n", 1, "", "",
+    {"named before the first face: no defaults", tri + "g body\nusemtl skin\nf 1 2 3\n", 1, 0, "", "",
      triout + L("g body") + L("usemtl skin") + L("f 1 2 3")},
-    {"the first mtllib stays", "mtllib first one.mtl\nmtllib second.mtl\n" + tri, 1, "", "",
+    {"the first mtllib stays", "mtllib first one.mtl\nmtllib second.mtl\n" + tri, 1, 0, "", "",
      L("mtllib first one.mtl") + triout},
     {"numbers as decimal text only", "v +1 2. .5\nv -.5 1e2 2.e1\nv 3.1+e2 1E-2 -0\nv a b c\nv inf nan 0x10\n"
-     "v 1e39 -1e39 1e-50\nv 3E4570711268. 1e-99999999999 -1e+400\n", 1, "", "",
+     "v 1e39 -1e39 1e-50\nv 3E4570711268. 1e-99999999999 -1e+400\n", 1, 0, "", "",
      V(1, 2, 0.5) + V(-0.5, 100, 20) + V(3.1, 0.01, -0.0) + V(0, 0, 0) + V(0, 0, 0) + V(INFINITY, -INFINITY, 0) +
          V(INFINITY, 0, -INFINITY)},
 };
@@ -122,11 +123,12 @@ TEST_P(ReaderCase, Reads) {
             } else {
                 EXPECT_EQ(readtext(m, dir, c.text), c.result);
             }
-            if (c.caption.empty()) {
-                EXPECT_TRUE(told.empty()) << told[0].caption;
+            if (c.line == 0) {
+                EXPECT_TRUE(told.empty()) << told[0].why;
             } else {
                 ASSERT_EQ(told.size(), 1u);
-                EXPECT_EQ(told[0].caption, c.caption);
+                EXPECT_EQ(told[0].line, c.line);
+                EXPECT_EQ(told[0].why, c.why);
                 EXPECT_EQ(told[0].text, c.shown);
             }
             // Every array is trimmed to its count, whatever the result.
@@ -160,8 +162,8 @@ TEST_F(ReaderTest, UnopenableFileGivesOneBox) {
     OwnedMesh m;
     EXPECT_EQ(readobj(m, name), 0);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].caption, "I can't open this file");
-    EXPECT_EQ(told[0].text, name);
+    EXPECT_EQ(told[0].why, "I can't open this file");
+    EXPECT_EQ(told[0].file, name);
     EXPECT_EQ(m.np + m.nf, 0);
 }
 
@@ -181,7 +183,7 @@ TEST_F(ReaderTest, CompressedFilesUnpackWithinTheLimit) {
         std::string bytes;
         size_t limit;
         int result;
-        const char* caption;
+        const char* why;
     } rows[] = {
         {gz, text.size(), 1, ""},
         {gz, text.size() - 1, 0, "this compressed file is too large for me"},
@@ -191,7 +193,7 @@ TEST_F(ReaderTest, CompressedFilesUnpackWithinTheLimit) {
     };
     size_t was = OBJUnpackLimit;
     for (auto& r : rows) {
-        SCOPED_TRACE(r.caption);
+        SCOPED_TRACE(r.why);
         rec::reset();
         putfile(name, r.bytes);
         OBJUnpackLimit = r.limit;
@@ -204,8 +206,8 @@ TEST_F(ReaderTest, CompressedFilesUnpackWithinTheLimit) {
             continue;
         }
         ASSERT_EQ(told.size(), 1u);
-        EXPECT_EQ(told[0].caption, r.caption);
-        EXPECT_EQ(told[0].text, name);
+        EXPECT_EQ(told[0].why, r.why);
+        EXPECT_EQ(told[0].file, name);
         EXPECT_EQ(m.np + m.nf, 0);
     }
     OBJUnpackLimit = was;
@@ -261,8 +263,8 @@ TEST_F(ReaderTest, RecordsPastTheLimitAreRefused) {
             continue;
         }
         ASSERT_EQ(told.size(), 1u);
-        EXPECT_EQ(told[0].text, NOMEMORY);
-        EXPECT_EQ(told[0].caption, "mesh");
+        EXPECT_TRUE(told[0].memory());
+        EXPECT_EQ(told[0].why, "mesh");
         EXPECT_EQ(m.np + m.nf, 0);
         EXPECT_LT(largest, 4096u);  // nothing of the records was asked for
     }
@@ -403,7 +405,8 @@ TEST_F(ReaderTest, LongLinesAreReadWhole) {
         OwnedMesh bad;
         EXPECT_EQ(readtext(bad, dir, text + face + " 401\n"), 0);
         ASSERT_EQ(told.size(), 1u);
-        EXPECT_EQ(told[0].caption, "line 401 is bad: no such vertex");
+        EXPECT_EQ(told[0].line, 401);
+        EXPECT_EQ(told[0].why, "no such vertex");
         EXPECT_EQ(told[0].text, (face + " 401").substr(0, 1020) + "...");
     }
 }
@@ -429,7 +432,8 @@ void sixteenbitlimits() {
     OwnedMesh bad;
     EXPECT_EQ(readtext(bad, dir, "v 0 0 0\n" + face + " 1\n"), 0);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].caption, "line 2 is bad: too many corners");
+    EXPECT_EQ(told[0].line, 2);
+    EXPECT_EQ(told[0].why, "too many corners");
     EXPECT_EQ(bad.nf, 0);
 
     struct {
@@ -444,7 +448,8 @@ void sixteenbitlimits() {
         OwnedMesh m;
         EXPECT_EQ(readtext(m, dir, text + n.kw + " one more\n"), 0);
         ASSERT_EQ(told.size(), 1u);
-        EXPECT_EQ(told[0].caption, std::string("line 32769 is bad: ") + n.reason);
+        EXPECT_EQ(told[0].line, 32769);
+        EXPECT_EQ(told[0].why, n.reason);
         EXPECT_EQ(told[0].text, std::string(n.kw) + " one more");
     }
 }
@@ -500,8 +505,8 @@ TEST_F(ReaderTest, FileChangedBetweenPassesStops) {
             MemRealloc = was;
             EXPECT_EQ(r, 0);
             ASSERT_EQ(told.size(), 1u);
-            EXPECT_EQ(told[0].caption, "the file changed while I read it");
-            EXPECT_EQ(told[0].text, p.string());
+            EXPECT_EQ(told[0].why, CHANGED);
+            EXPECT_EQ(told[0].file, p.string());
             objtext(m, dir);  // what is kept is safe to write
         }
 }
@@ -561,7 +566,8 @@ TEST_F(ReaderTest, LineEndsDoNotMatter) {
             OwnedMesh m;
             EXPECT_EQ(readtext(m, dir, r.text), 0);
             ASSERT_EQ(told.size(), 1u);
-            EXPECT_EQ(told[0].caption, "line " + badno + " is bad: no such vertex");
+            EXPECT_EQ(told[0].line, std::stoll(badno));
+            EXPECT_EQ(told[0].why, "no such vertex");
             EXPECT_EQ(told[0].text, "f 1 2 99999");
             EXPECT_EQ(m.np, 1500);
             EXPECT_EQ(m.nf, 1499);  // the bad face is kept, without its corners
@@ -583,7 +589,7 @@ TEST_F(ReaderTest, EveryPrefixReads) {
     for (size_t n = 0; n <= text.size(); n++) {
         std::string want, got;
         int wantr = 0;
-        std::vector<rec::Box> wantboxes;
+        Failures wantsaid;
         for (Split s : {splits[0], splits[1], splits[3], splits[5]}) {
             SplitAs as(s);
             rec::reset();
@@ -599,15 +605,16 @@ TEST_F(ReaderTest, EveryPrefixReads) {
             if (s.workers == splits[0].workers && s.block == splits[0].block) {
                 want = out;
                 wantr = r;
-                wantboxes = told;
+                wantsaid = told;
                 continue;
             }
             EXPECT_EQ(r, wantr) << n << ", " << str(s);
             EXPECT_EQ(out, want) << n << ", " << str(s);
-            ASSERT_EQ(told.size(), wantboxes.size()) << n << ", " << str(s) << (told.empty() ? "" : told[0].caption);
-            for (size_t i = 0; i < wantboxes.size(); i++) {
-                EXPECT_EQ(told[i].caption, wantboxes[i].caption) << n << ", " << str(s);
-                EXPECT_EQ(told[i].text, wantboxes[i].text) << n << ", " << str(s);
+            ASSERT_EQ(told.size(), wantsaid.size()) << n << ", " << str(s) << (told.empty() ? "" : told[0].why);
+            for (size_t i = 0; i < wantsaid.size(); i++) {
+                EXPECT_EQ(told[i].line, wantsaid[i].line) << n << ", " << str(s);
+                EXPECT_EQ(told[i].why, wantsaid[i].why) << n << ", " << str(s);
+                EXPECT_EQ(told[i].text, wantsaid[i].text) << n << ", " << str(s);
             }
         }
     }
