@@ -162,7 +162,7 @@ TEST_F(Checker, RefusesAFileTheReaderCannotRead) {
     EXPECT_EQ(takehead("/nonexistent/head.obj", a, nullptr, &said),
               std::vector<std::string>{"the reader could not read it"});
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(failurecaption(said[0]), "I can't open this file");
+    EXPECT_EQ(said[0].why, "I can't open this file");
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST(Workflow, WriteinorderWithoutMemory) {
     EXPECT_EQ(r, writeNoMemory);
     EXPECT_FALSE(exists(out));
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(failuretext(said[0]), "I can't get enough memory");
+    EXPECT_TRUE(said[0].memory());
 }
 
 // The whole-object question is asked only of an object without a group

@@ -166,7 +166,7 @@ TEST(DLines, TheParserTakesWhatTheGrammarTakes) {
             Failures said;
             int r = parsemorphs(f, block, said);
             bool notd = false;
-            for (const Failure& x : said) notd |= failurecaption(x).find("not a d line of four numbers") != std::string::npos;
+            for (const Failure& x : said) notd |= x.why.find("not a d line of four numbers") != std::string::npos;
             EXPECT_EQ(notd, !l.statement);
             if (l.d && r == 1) {
                 EXPECT_EQ(f.deltas.size(), 1u);

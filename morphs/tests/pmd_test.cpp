@@ -319,7 +319,7 @@ TEST_F(Pmd, ChannelsFindTheirTargets) {
         if (*k.why) {
             EXPECT_EQ(readmorphs(f, file.c_str(), said), 0);
             ASSERT_EQ(said.size(), 1u);
-            EXPECT_NE(failurecaption(said[0]).find(k.why), std::string::npos) << failurecaption(said[0]);
+            EXPECT_NE(said[0].why.find(k.why), std::string::npos) << said[0].why;
             continue;
         }
         ASSERT_EQ(readmorphs(f, file.c_str(), said), 1) << failuretext(said[0]);
