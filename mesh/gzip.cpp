@@ -12,6 +12,7 @@
 #include <string>
 
 #include "mesh/mesh.h"
+#include "platform/files/files.h"
 
 bool isgzip(std::string_view data) {
     return data.size() >= 2 && static_cast<unsigned char>(data[0]) == 0x1f &&
@@ -126,7 +127,7 @@ static bool gunzipwhole(std::string_view in, std::string& out, GzipHeader& h, si
     bool ok = false;
     try {
         out.reserve(isize);
-        Prefault(out.data(), isize);
+        plat::Prefault(out.data(), isize);
         out.resize(isize);
         size_t used = 0, made = 0;
         for (;;) {

@@ -167,16 +167,6 @@ extern uint64_t RecordLimit;
 // nor than the memory the machine can give now (plat::AvailableMemory).
 bool recordsfit(uint64_t bytes);
 
-// Asks for huge pages under [p, p + n) when it is big (8 MiB or more): a
-// big read spent half its time faulting in 4 KiB pages. Does nothing where
-// the system cannot.
-void Hugepages(void* p, size_t n);
-
-// Maps the pages that lie wholly inside [p, p + n) at once, before they are
-// written: one call costs much less than a page fault per page; a big one
-// asks for huge pages first. Does nothing where the system cannot.
-void Prefault(void* p, size_t n);
-
 // The allocator behind Farrealloc and Farmalloc, with realloc's contract.
 // Tests replace it to make allocations fail.
 extern void* (*MemRealloc)(void* p, size_t n);

@@ -11,6 +11,7 @@
 
 #include "mesh/mesh.h"
 #include "mesh/objlines.h"
+#include "platform/files/files.h"
 
 // How the lines of a block ended.
 enum BlockEnd {
@@ -65,18 +66,12 @@ private:
         size_t c = cap * 2 > n ? cap * 2 : n + TAILPIECE;
         char* b = static_cast<char*>(realloc(buf, c));
         if (!b) return false;
-        Prefault(b, c);
+        plat::Prefault(b, c);
         buf = b;
         cap = c;
         return true;
     }
-    bool seek(int64_t off) {
-#ifdef _WIN32
-        return _fseeki64(fp, off, SEEK_SET) == 0;
-#else
-        return fseeko(fp, off_t(off), SEEK_SET) == 0;
-#endif
-    }
+    bool seek(int64_t off) { return plat::Seek(fp, off); }
 };
 
 template <class F>

@@ -254,15 +254,7 @@ void countrun(const char* b, const char* e, Counts& c) {
 }
 
 int64_t filesize(FILE* fp) {
-#ifdef _WIN32
-    if (_fseeki64(fp, 0, SEEK_END)) return -1;
-    int64_t n = _ftelli64(fp);
-    return _fseeki64(fp, 0, SEEK_SET) ? -1 : n;
-#else
-    if (fseeko(fp, 0, SEEK_END)) return -1;
-    int64_t n = ftello(fp);
-    return fseeko(fp, 0, SEEK_SET) ? -1 : n;
-#endif
+    return plat::FileLength(fp);
 }
 
 // The counting pass over every block of the file, opened by pass. False
@@ -323,11 +315,11 @@ namespace {
 
 // Maps the pages of block b's stretch of each array of m at once.
 void faultin(mesh& m, const Block& b) {
-    Prefault(m.point + b.first.np, size_t(b.n.np) * sizeof(Point));
-    Prefault(m.pts + b.first.nq, size_t(b.n.nq) * sizeof(fcinfo));
-    Prefault(m.fac + b.first.nf, size_t(b.n.nf) * sizeof(Face));
-    Prefault(m.t + b.first.nt, size_t(b.n.nt) * sizeof(xy));
-    Prefault(m.d + b.first.nd, size_t(b.n.nd) * sizeof(xyz));
+    plat::Prefault(m.point + b.first.np, size_t(b.n.np) * sizeof(Point));
+    plat::Prefault(m.pts + b.first.nq, size_t(b.n.nq) * sizeof(fcinfo));
+    plat::Prefault(m.fac + b.first.nf, size_t(b.n.nf) * sizeof(Face));
+    plat::Prefault(m.t + b.first.nt, size_t(b.n.nt) * sizeof(xy));
+    plat::Prefault(m.d + b.first.nd, size_t(b.n.nd) * sizeof(xyz));
 }
 
 // The reading pass over one block at a time: records go straight to their

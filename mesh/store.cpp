@@ -6,29 +6,8 @@
 #include "mesh/mesh.h"
 #include "platform/files/files.h"
 
-#ifdef __linux__
-#include <sys/mman.h>
-
-// The pages the system maps and advises on; a huge page is a run of them.
-static const uintptr_t pagesize = 4096;
-static uintptr_t pageup(uintptr_t a) { return (a + pagesize - 1) & ~(pagesize - 1); }
-static uintptr_t pagedown(uintptr_t a) { return a & ~(pagesize - 1); }
-#endif
-
 static void* sysrealloc(void* p, size_t n) { return realloc(p, n); }
 void* (*MemRealloc)(void* p, size_t n) = sysrealloc;
-
-void Hugepages(void* p, size_t n) {
-#ifdef MADV_HUGEPAGE
-    if (n >= (size_t(8) << 20)) {
-        uintptr_t b = pageup(reinterpret_cast<uintptr_t>(p)), e = pagedown(reinterpret_cast<uintptr_t>(p) + n);
-        madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
-    }
-#else
-    (void)p;
-    (void)n;
-#endif
-}
 
 void* Farrealloc(void* p, size_t n, const char* name) {
     if (n == 0) {
@@ -37,7 +16,7 @@ void* Farrealloc(void* p, size_t n, const char* name) {
     }
     void* r = MemRealloc(p, n);
     if (!r) shortfall(name);
-    else Hugepages(r, n);
+    else plat::Hugepages(r, n);
     return r;
 }
 
@@ -47,18 +26,6 @@ bool recordsfit(uint64_t bytes) {
     if (bytes > RecordLimit) return false;
     uint64_t there = plat::AvailableMemory();
     return there == 0 || bytes <= there;
-}
-
-void Prefault(void* p, size_t n) {
-    Hugepages(p, n);
-#ifdef MADV_POPULATE_WRITE
-    uintptr_t b = pageup(reinterpret_cast<uintptr_t>(p)), e = pagedown(reinterpret_cast<uintptr_t>(p) + n);
-    // note: an older kernel refuses it; the pages then fault in as written
-    if (e > b) madvise(reinterpret_cast<void*>(b), e - b, MADV_POPULATE_WRITE);
-#else
-    (void)p;
-    (void)n;
-#endif
 }
 
 void mesh::initialize(int j) {

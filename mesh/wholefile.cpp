@@ -389,7 +389,7 @@ static ReadResult readinto(const char* name, std::string& data) {
     size_t had = data.size();
     int got = plat::ReadInto(name, [&](size_t n) {
         data.reserve(had + n);
-        Prefault(data.data() + had, n);
+        plat::Prefault(data.data() + had, n);
         data.resize(had + n);
         return data.data() + had;
     });
@@ -452,7 +452,7 @@ static ReadResult readwholeof(const char* name, std::string& data) {
         // note: straight into the string, not through a buffer: a large file
         // is copied once
         data.reserve(had + size_t(size));
-        Prefault(data.data() + had, size_t(size));
+        plat::Prefault(data.data() + had, size_t(size));
         data.resize(had + size_t(size));
         n = fread(data.data() + had, 1, size_t(size), f);
         data.resize(had + n);

@@ -429,14 +429,14 @@ struct Parser {
             return 0;
         }
         f.deltas.reserve(slots);
-        Hugepages(f.deltas.data(), slots * sizeof(Delta));
+        plat::Hugepages(f.deltas.data(), slots * sizeof(Delta));
         f.deltas.resize(slots);
         sized = true;
         // note: each block maps its own records' pages, so that the cores
         // share that cost too
         parallel(workers, int(count), [&](int, int k) {
             Block& b = B[size_t(k)];
-            Prefault(f.deltas.data() + b.slot, b.dwords * sizeof(Delta));
+            plat::Prefault(f.deltas.data() + b.slot, b.dwords * sizeof(Delta));
             scan(b);
         });
         long long base = 0;

@@ -611,4 +611,54 @@ std::string TempFolder() {
     return "";
 }
 
+bool Seek(FILE* f, int64_t off) {
+#ifdef _WIN32
+    return _fseeki64(f, off, SEEK_SET) == 0;
+#else
+    return fseeko(f, off_t(off), SEEK_SET) == 0;
+#endif
+}
+
+int64_t FileLength(FILE* f) {
+#ifdef _WIN32
+    if (_fseeki64(f, 0, SEEK_END)) return -1;
+    int64_t n = _ftelli64(f);
+#else
+    if (fseeko(f, 0, SEEK_END)) return -1;
+    int64_t n = ftello(f);
+#endif
+    return Seek(f, 0) ? n : -1;
+}
+
+#ifdef __linux__
+// The pages the system maps and advises on; a huge page is a run of them.
+static const uintptr_t pagesize = 4096;
+static uintptr_t pageup(uintptr_t a) { return (a + pagesize - 1) & ~(pagesize - 1); }
+static uintptr_t pagedown(uintptr_t a) { return a & ~(pagesize - 1); }
+#endif
+
+void Hugepages(void* p, size_t n) {
+#ifdef MADV_HUGEPAGE
+    if (n >= (size_t(8) << 20)) {
+        uintptr_t b = pageup(reinterpret_cast<uintptr_t>(p)), e = pagedown(reinterpret_cast<uintptr_t>(p) + n);
+        madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
+    }
+#else
+    (void)p;
+    (void)n;
+#endif
+}
+
+void Prefault(void* p, size_t n) {
+    Hugepages(p, n);
+#ifdef MADV_POPULATE_WRITE
+    uintptr_t b = pageup(reinterpret_cast<uintptr_t>(p)), e = pagedown(reinterpret_cast<uintptr_t>(p) + n);
+    // note: an older kernel refuses it; the pages then fault in as written
+    if (e > b) madvise(reinterpret_cast<void*>(b), e - b, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)n;
+#endif
+}
+
 }  // namespace plat

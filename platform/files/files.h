@@ -126,6 +126,21 @@ unsigned Cores();
 // be told.
 uint64_t AvailableMemory();
 
+// Moves f to byte off from its start, past 2 GiB too; false when it can't.
+bool Seek(FILE* f, int64_t off);
+// The length of the open file f, which is left at its start; -1 when it
+// can't be told.
+int64_t FileLength(FILE* f);
+
+// Asks for huge pages under [p, p + n) when it is big (8 MiB or more): a
+// big read spent half its time faulting in 4 KiB pages. Does nothing where
+// the system cannot.
+void Hugepages(void* p, size_t n);
+// Maps the pages that lie wholly inside [p, p + n) at once, before they are
+// written: one call costs much less than a page fault per page; a big one
+// asks for huge pages first. Does nothing where the system cannot.
+void Prefault(void* p, size_t n);
+
 // Where the bare name in a path name starts: after its last folder
 // separator ('/', and on Windows '\\' and a drive's "C:"); 0 when it has none.
 size_t BareNameAt(const char* name);
