@@ -109,11 +109,11 @@ TEST_F(Changing, CutShortOnceOpenIsTold) {
                 EXPECT_EQ(readas(inplace, f, p), 0);
                 EXPECT_TRUE(hookname.empty());  // the hook was reached
                 ASSERT_EQ(told().size(), 1u);
-                EXPECT_EQ(told()[0].text, p.string());
+                EXPECT_EQ(told()[0].file, p.string());
                 if (k.cutname == k.readname)
-                    EXPECT_EQ(told()[0].caption, "the file changed while I read it");
+                    EXPECT_EQ(told()[0].why, CHANGED);
                 else
-                    EXPECT_EQ(told()[0].caption,
+                    EXPECT_EQ(told()[0].why,
                               "its binary morph file " + (folder() / k.cutname).string() + " changed while I read it");
                 EXPECT_TRUE(f.view().empty());
             }
@@ -147,9 +147,9 @@ TEST_F(Changing, CutShortWhileReadIsWholeOrTold) {
                     continue;
                 }
                 ASSERT_FALSE(told().empty());
-                std::string why = told()[0].caption;
-                bool clear = why == "the file changed while I read it" || why == "this compressed file is damaged" ||
-                             why.rfind("line ", 0) == 0 || why.rfind("its binary morph file ", 0) == 0;
+                std::string why = told()[0].why;
+                bool clear = why == CHANGED || why == "this compressed file is damaged" || told()[0].line > 0 ||
+                             why.rfind("its binary morph file ", 0) == 0;
                 EXPECT_TRUE(clear) << why;
             }
 }
@@ -171,9 +171,9 @@ TEST_F(Changing, CompressedCutShortBeforeItIsWrittenBack) {
     EXPECT_EQ(writemorphs(f, none, out.string().c_str(), "", "", c, said), morphsNotMade);
     EXPECT_FALSE(fs::exists(out));
     ASSERT_EQ(told().size(), 2u);
-    for (const auto& b : told()) {
-        EXPECT_EQ(b.text, p.string());
-        EXPECT_EQ(b.caption, "the file changed while I read it");
+    for (const Failure& b : told()) {
+        EXPECT_EQ(b.file, p.string());
+        EXPECT_EQ(b.why, CHANGED);
     }
     // as it was, the same bytes are written
     resetsaid();

@@ -63,7 +63,7 @@ std::string renumbered(const std::string& text, const int16_t* T, MorphCounts* c
     resetsaid();
     Morphs f;
     f.text = text;
-    EXPECT_EQ(parsemorphs(f, said), 1) << (told().empty() ? "" : told()[0].caption);
+    EXPECT_EQ(parsemorphs(f, said), 1) << (told().empty() ? "" : told()[0].why);
     std::string out;
     MorphCounts c;
     EXPECT_EQ(renumbermorphs(f, T, out, c, said), 1);
@@ -199,25 +199,26 @@ TEST_F(Morph, NamesAreTheRestOfTheLine) {
 TEST_F(Morph, BrokenFilesNameTheLine) {
     struct Case {
         const char* file;
-        const char* caption;
+        long long line;
+        const char* why;
         const char* shown;
     } cases[] = {
-        {"brace-never-closed.cr2", "line 1 is bad: the file ends before this { is closed", "{"},
-        {"brace-closes-nothing.cr2", "line 20 is bad: } without {", "}"},
-        {"d-three-numbers.cr2", "line 13 is bad: not a d line of four numbers", "    d 513 0.000513 -0.001100"},
-        {"d-five-numbers.cr2", "line 13 is bad: not a d line of four numbers",
+        {"brace-never-closed.cr2", 1, "the file ends before this { is closed", "{"},
+        {"brace-closes-nothing.cr2", 20, "} without {", "}"},
+        {"d-three-numbers.cr2", 13, "not a d line of four numbers", "    d 513 0.000513 -0.001100"},
+        {"d-five-numbers.cr2", 13, "not a d line of four numbers",
          "    d 513 0.000513 -0.001100 0.000200 0"},
-        {"d-word-for-number.cr2", "line 13 is bad: not a d line of four numbers",
+        {"d-word-for-number.cr2", 13, "not a d line of four numbers",
          "    d 513 0.000513 nan 0.000200"},
-        {"d-vertex-not-whole.cr2", "line 13 is bad: not a d line of four numbers",
+        {"d-vertex-not-whole.cr2", 13, "not a d line of four numbers",
          "    d 513.0 0.000513 -0.001100 0.000200"},
-        {"deltas-other-line.cr2", "line 13 is bad: not a d line of four numbers",
+        {"deltas-other-line.cr2", 13, "not a d line of four numbers",
          "    D 513 0.000513 -0.001100 0.000200"},
-        {"vertex-3502.cr2", "line 14 is bad: vertex 3502 is outside 0..3501 (numbDeltas 3502)",
+        {"vertex-3502.cr2", 14, "vertex 3502 is outside 0..3501 (numbDeltas 3502)",
          "    d 3502 0.000010 0.000000 0.000000"},
-        {"vertex-negative.cr2", "line 12 is bad: vertex -1 is below 0", "    d -1 0.000119 -0.000300 0.000000"},
-        {"indexes-4-for-3.cr2", "line 8 is bad: indexes 4, but 3 d lines follow", "   indexes 4"},
-        {"indexes-2-for-3.cr2", "line 8 is bad: indexes 2, but 3 d lines follow", "   indexes 2"},
+        {"vertex-negative.cr2", 12, "vertex -1 is below 0", "    d -1 0.000119 -0.000300 0.000000"},
+        {"indexes-4-for-3.cr2", 8, "indexes 4, but 3 d lines follow", "   indexes 4"},
+        {"indexes-2-for-3.cr2", 8, "indexes 2, but 3 d lines follow", "   indexes 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -225,34 +226,40 @@ TEST_F(Morph, BrokenFilesNameTheLine) {
         Morphs f;
         EXPECT_EQ(readmorphs(f, (data / "broken" / c.file).string().c_str(), said), 0);
         ASSERT_EQ(told().size(), 1u);
-        EXPECT_EQ(told()[0].caption, c.caption);
+        EXPECT_EQ(told()[0].line, c.line);
+        EXPECT_EQ(told()[0].why, c.why);
         EXPECT_EQ(told()[0].text, c.shown);
     }
     // The same checks hold for channels that are left alone; the earlier
     // of two faults in a channel is the one shown.
-    const char* const alone[][2] = {
+    struct Alone {
+        const char* text;
+        long long line;
+        const char* why;
+    } alone[] = {
         {"actor neck { channels { a { numbDeltas 10\ndeltas { d 10 0 0 0 } } } }",
-         "line 2 is bad: vertex 10 is outside 0..9 (numbDeltas 10)"},
-        {"{ channels { a {\nindexes 1\n} } }", "line 2 is bad: indexes 1, but 0 d lines follow"},
+         2, "vertex 10 is outside 0..9 (numbDeltas 10)"},
+        {"{ channels { a {\nindexes 1\n} } }", 2, "indexes 1, but 0 d lines follow"},
         {"{ channels { a {\nnumbDeltas 3502\ndeltas {\nd 0 0 0 0\nd 123456789012345678901234567890 0 0 0 } } } }",
-         "line 5 is bad: vertex 123456789012345678901234567890 is outside 0..3501 (numbDeltas 3502)"},
+         5, "vertex 123456789012345678901234567890 is outside 0..3501 (numbDeltas 3502)"},
         {"{ channels { a {\nindexes 2\nnumbDeltas 3\ndeltas { d 3 0 0 0 } } } }",
-         "line 2 is bad: indexes 2, but 1 d lines follow"},
+         2, "indexes 2, but 1 d lines follow"},
         {"{ channels { a {\nnumbDeltas 3\ndeltas { d 3 0 0 0 } }\nindexes 2\n } }",
-         "line 3 is bad: vertex 3 is outside 0..2 (numbDeltas 3)"},
+         3, "vertex 3 is outside 0..2 (numbDeltas 3)"},
         {"{ channels { a {\nnumbDeltas 3\ndeltas {\nd 1 0 0 0\nd 2 0 0 0\nd 7 0 0 0\nd 1 0 0 0\n} } } }\n",
-         "line 6 is bad: vertex 7 is outside 0..2 (numbDeltas 3)"},
+         6, "vertex 7 is outside 0..2 (numbDeltas 3)"},
         {"{ channels { a {\nnumbDeltas 9999999999\ndeltas {\n\nd 1 0 0 0\nd -4294967296 0 0 0\n} } } }\n",
-         "line 6 is bad: vertex -4294967296 is below 0"},
+         6, "vertex -4294967296 is below 0"},
     };
-    for (const auto& c : alone) {
-        SCOPED_TRACE(c[0]);
+    for (const Alone& c : alone) {
+        SCOPED_TRACE(c.text);
         resetsaid();
         Morphs f;
-        f.text = c[0];
+        f.text = c.text;
         EXPECT_EQ(parsemorphs(f, said), 0);
         ASSERT_EQ(told().size(), 1u);
-        EXPECT_EQ(told()[0].caption, c[1]);
+        EXPECT_EQ(told()[0].line, c.line);
+        EXPECT_EQ(told()[0].why, c.why);
     }
 }
 
@@ -274,12 +281,15 @@ TEST_F(Morph, ReadInPlaceAsCopied) {
         Morphs a, b;
         resetsaid();
         int ra = readmorphs(a, p.string().c_str(), said);
-        auto toldcopied = told();
+        Failures toldcopied = told();
         resetsaid();
         int rb = readmorphsinplace(b, p.string().c_str(), said);
         EXPECT_EQ(ra, rb);
         ASSERT_EQ(told().size(), toldcopied.size());
-        for (size_t i = 0; i < told().size(); i++) EXPECT_EQ(told()[i].caption, toldcopied[i].caption);
+        for (size_t i = 0; i < told().size(); i++) {
+            EXPECT_EQ(told()[i].line, toldcopied[i].line);
+            EXPECT_EQ(told()[i].why, toldcopied[i].why);
+        }
         // note: no diff of texts of megabytes
         EXPECT_TRUE(a.view() == b.view());
         EXPECT_EQ(b.text.empty(), !b.compressed);
@@ -383,8 +393,8 @@ TEST_F(Morph, UnreadableFiles) {
     fs::path missing = folder() / "missing.cr2";
     EXPECT_EQ(readmorphs(f, missing.string().c_str(), said), 0);
     ASSERT_EQ(told().size(), 1u);
-    EXPECT_EQ(told()[0].caption, "I can't open this file");
-    EXPECT_EQ(told()[0].text, missing.string());
+    EXPECT_EQ(told()[0].why, "I can't open this file");
+    EXPECT_EQ(told()[0].file, missing.string());
 }
 
 TEST_F(Morph, CompressedFilesComeBackCompressedAlike) {
@@ -519,8 +529,8 @@ TEST_F(Morph, DamagedCompressedFiles) {
         fs::path p = scratch("bad.crz", bytes);
         EXPECT_EQ(readmorphs(f, p.string().c_str(), said), 0);
         ASSERT_EQ(told().size(), 1u);
-        EXPECT_EQ(told()[0].caption, "this compressed file is damaged");
-        EXPECT_EQ(told()[0].text, p.string());
+        EXPECT_EQ(told()[0].why, "this compressed file is damaged");
+        EXPECT_EQ(told()[0].file, p.string());
     }
     std::string out;
     GzipHeader h;
@@ -587,8 +597,8 @@ TEST_F(Morph, RecordsPastTheLimitAreRefused) {
             continue;
         }
         ASSERT_EQ(told().size(), 1u);
-        EXPECT_EQ(told()[0].text, NOMEMORY);
-        EXPECT_EQ(told()[0].caption, "morphs");
+        EXPECT_TRUE(told()[0].memory());
+        EXPECT_EQ(told()[0].why, "morphs");
         EXPECT_EQ(f.deltas.capacity(), 0u);
     }
 }
@@ -779,8 +789,8 @@ TEST_F(Morph, PackedBytesChangedAfterReadingAreNotWritten) {
             EXPECT_EQ(w, morphsNotMade);
             EXPECT_FALSE(fs::exists(out));
             ASSERT_EQ(told().size(), 1u);
-            EXPECT_EQ(told()[0].caption, "the file changed while I read it");
-            EXPECT_EQ(told()[0].text, in.string());
+            EXPECT_EQ(told()[0].why, CHANGED);
+            EXPECT_EQ(told()[0].file, in.string());
         }
         fs::remove(out);
     }

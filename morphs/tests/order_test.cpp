@@ -254,7 +254,7 @@ std::vector<MorphOrder> tell(const std::string& text) {
     resetsaid();
     Morphs f;
     f.text = text;
-    EXPECT_EQ(parsemorphs(f, said), 1) << (told().empty() ? "" : told()[0].caption);
+    EXPECT_EQ(parsemorphs(f, said), 1) << (told().empty() ? "" : told()[0].why);
     return tellmorphs(builtin(), f);
 }
 

@@ -87,13 +87,13 @@ protected:
         if (pmd != "-") put(L.pmd, pmd.empty() ? pmdfix::pmd(pmdfix::targets(inl), L.ids) : pmd);
         return (dir / L.text).string();
     }
-    // Reads file and expects one box, whose caption is returned.
+    // Reads file and expects one failure, whose reason is returned.
     std::string refused(const std::string& file) {
         resetsaid();
         Morphs f;
         EXPECT_EQ(readmorphs(f, file.c_str(), said), 0);
         EXPECT_EQ(told().size(), 1u);
-        return told().empty() ? "" : told()[0].caption;
+        return told().empty() ? "" : told()[0].why;
     }
 };
 
@@ -114,7 +114,7 @@ TEST_F(Pmd, HeadMorphsInABinaryFileAreWhatInlineOnesAre) {
         std::string file = make(L, business);
         resetsaid();
         Morphs f;
-        ASSERT_EQ(readmorphs(f, file.c_str(), said), 1) << (told().empty() ? "" : told()[0].caption);
+        ASSERT_EQ(readmorphs(f, file.c_str(), said), 1) << (told().empty() ? "" : told()[0].why);
         EXPECT_TRUE(told().empty());
         EXPECT_EQ(fs::path(f.pmdfile), dir / L.pmd);
         std::vector<MorphOrder> told = tellmorphs(builtin(), f);

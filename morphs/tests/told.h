@@ -1,5 +1,4 @@
-// What the morph code found wrong in a test, each failure as the window's
-// box tells it (its text and caption).
+// What the morph code found wrong in a test.
 #pragma once
 
 #include <string>
@@ -10,11 +9,7 @@
 
 // Where the tests' calls put their failures.
 inline Failures said;
-inline std::vector<rec::Box> told() {
-    std::vector<rec::Box> boxes;
-    for (const Failure& f : said) boxes.push_back(rec::Box{nullptr, failuretext(f), failurecaption(f), 0});
-    return boxes;
-}
+inline const Failures& told() { return said; }
 // Forgets the failures and the recorded boxes.
 inline void resetsaid() {
     rec::reset();
