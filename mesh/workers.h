@@ -3,17 +3,30 @@
 #pragma once
 
 #include <atomic>
+#include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 // Runs work(worker, block) for every block in [0, blocks), each once, on up
 // to `workers` threads (the calling one among them), blocks taken in order.
-// Fewer threads run when no more can be started.
+// Fewer threads run when no more can be started. Should work throw (memory
+// that runs out, say), no further block is begun, and once every thread is
+// done the first exception is thrown again in the calling thread.
 template <class F>
 void parallel(int workers, int blocks, F&& work) {
     std::atomic<int> next{0};
+    std::exception_ptr failed;
+    std::mutex failing;
     auto run = [&](int w) {
-        for (int b; (b = next.fetch_add(1, std::memory_order_relaxed)) < blocks;) work(w, b);
+        try {
+            for (int b; (b = next.fetch_add(1, std::memory_order_relaxed)) < blocks;) work(w, b);
+        } catch (...) {
+            // note: an exception out of a thread would end the program
+            next.store(blocks);
+            std::lock_guard<std::mutex> hold(failing);
+            if (!failed) failed = std::current_exception();
+        }
     };
     std::vector<std::thread> threads;
     for (int w = 1; w < workers && w < blocks; w++) {
@@ -25,4 +38,5 @@ void parallel(int workers, int blocks, F&& work) {
     }
     run(0);
     for (std::thread& t : threads) t.join();
+    if (failed) std::rethrow_exception(failed);
 }
