@@ -152,7 +152,8 @@ static void Tell(benchmark::State& state) {
     parsemorphs(f, said);
     size_t n = 0;
     const Reference ref = builtinreference();
-    for (auto _ : state) n = tellmorphs(ref, f).size();
+    std::vector<MorphOrder> told;
+    for (auto _ : state) n = tellmorphs(ref, f, told, said) ? told.size() : 0;
     if (n != 300) state.SkipWithError("not every head morph was told");
     state.SetBytesProcessed(int64_t(state.iterations() * f.text.size()));
 }

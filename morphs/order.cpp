@@ -401,7 +401,7 @@ struct Teller {
 
 }  // namespace
 
-std::vector<MorphOrder> tellmorphs(const Reference& ref, const Morphs& f) {
+static std::vector<MorphOrder> tellall(const Reference& ref, const Morphs& f) {
     std::vector<int32_t> first, order;
     bychannel(f, first, order);
     std::vector<int32_t> heads;
@@ -427,11 +427,28 @@ std::vector<MorphOrder> tellmorphs(const Reference& ref, const Morphs& f) {
     return out;
 }
 
-std::vector<const int16_t*> tablesto(const Morphs& f, const std::vector<MorphOrder>& told, Order to) {
-    std::vector<const int16_t*> tables(f.channels.size(), nullptr);
+bool tellmorphs(const Reference& ref, const Morphs& f, std::vector<MorphOrder>& told, Failures& said) {
+    try {
+        told = tellall(ref, f);
+        return true;
+    } catch (const std::bad_alloc&) {
+        told = std::vector<MorphOrder>();
+        said.push_back(nomemory("morphs"));
+        return false;
+    }
+}
+
+bool tablesto(const Morphs& f, const std::vector<MorphOrder>& told, Order to, std::vector<const int16_t*>& tables,
+              Failures& said) {
+    try {
+        tables.assign(f.channels.size(), nullptr);
+    } catch (const std::bad_alloc&) {
+        said.push_back(nomemory("morphs"));
+        return false;
+    }
     for (const MorphOrder& m : told)
         if (isorder(m.order) && m.order != to) tables[size_t(m.channel)] = to == Order::nude ? b2n : n2b;
-    return tables;
+    return true;
 }
 
 void morphdeltas(const Morphs& f, int32_t c, Order o, XYZ* D) {

@@ -41,17 +41,18 @@ inline bool justclear(const MorphOrder& m) { return isorder(m.order) && m.clarit
 void bychannel(const Morphs& f, std::vector<int32_t>& first, std::vector<int32_t>& order);
 
 // The verdict for every head morph of f, in file order, told on ref (its
-// positions and faces); without faces every morph that renumbering changes
-// is unsure. Throws std::bad_alloc when memory runs out: the programs reach
-// it through tellpackage, which says so as a failure.
-std::vector<MorphOrder> tellmorphs(const Reference& ref, const Morphs& f);
+// positions and faces), into told; without faces every morph that
+// renumbering changes is unsure. Returns false, told empty and the memory
+// failure in said, when memory runs out.
+bool tellmorphs(const Reference& ref, const Morphs& f, std::vector<MorphOrder>& told, Failures& said);
 
 // The tables for renumbermorphs that take each head morph of told (from
 // tellmorphs, orders possibly set by the user) from its order to order to
-// (Business or Nude); "either" and "unsure" morphs and every other channel are
-// left as they are. Throws std::bad_alloc as tellmorphs does; the programs
-// reach it through planposer.
-std::vector<const int16_t*> tablesto(const Morphs& f, const std::vector<MorphOrder>& told, Order to);
+// (Business or Nude), into tables; "either" and "unsure" morphs and every
+// other channel are left as they are. Returns false, with the memory failure
+// in said, when memory runs out.
+bool tablesto(const Morphs& f, const std::vector<MorphOrder>& told, Order to, std::vector<const int16_t*>& tables,
+              Failures& said);
 
 // Channel c's deltas as made in order (Business or Nude), in Business numbering:
 // D[b] moves Business vertex b + 1; zero where the channel has no d line

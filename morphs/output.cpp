@@ -22,16 +22,20 @@ PoserPlan planposer(const Package& p, const std::vector<PackageMorph>& morphs, O
             return plan;
         }
     }
+    bool made = true;
     try {
         plan.tables.resize(p.files.size());
-        for (size_t i = 0; i < p.files.size(); i++) {
+        for (size_t i = 0; made && i < p.files.size(); i++) {
             std::vector<MorphOrder> mine;
             for (const PackageMorph& m : morphs)
                 if (m.file == int(i)) mine.push_back(m.m);
-            plan.tables[i] = tablesto(p.files[i].f, mine, to);
+            made = tablesto(p.files[i].f, mine, to, plan.tables[i], said);
         }
     } catch (const std::bad_alloc&) {
         said.push_back(nomemory("morphs"));
+        made = false;
+    }
+    if (!made) {
         plan.tables.clear();
         plan.stop = poserNoMemory;
         return plan;

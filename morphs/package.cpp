@@ -89,8 +89,11 @@ int readpackage(Package& p, const char* file, Failures& said, bool inplace) {
 bool tellpackage(const Reference& ref, const Package& p, std::vector<PackageMorph>& told, Failures& said) {
     told.clear();
     try {
-        for (size_t i = 0; i < p.files.size(); i++)
-            for (const MorphOrder& m : tellmorphs(ref, p.files[i].f)) told.push_back(PackageMorph{int(i), m});
+        std::vector<MorphOrder> one;
+        for (size_t i = 0; i < p.files.size(); i++) {
+            if (!tellmorphs(ref, p.files[i].f, one, said)) return false;
+            for (const MorphOrder& m : one) told.push_back(PackageMorph{int(i), m});
+        }
     } catch (const std::bad_alloc&) {
         told = std::vector<PackageMorph>();
         said.push_back(nomemory("morphs"));

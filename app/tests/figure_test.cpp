@@ -76,6 +76,14 @@ protected:
     }
 };
 
+// The verdicts of f's head morphs told on ref.
+static std::vector<MorphOrder> toldon(const Reference& ref, const Morphs& f) {
+    std::vector<MorphOrder> told;
+    Failures said;
+    EXPECT_TRUE(tellmorphs(ref, f, told, said));
+    return told;
+}
+
 // Either order, plain or compressed, answered Yes or No. On Yes the head is
 // kept as the exported head is, the reference head drawn is the kept one,
 // and the morphs are told by it: the stand-in is blamed no more.
@@ -123,9 +131,9 @@ TEST_F(Figure, OffersTheGeometrysHeadAndKeepsItOnYes) {
         EXPECT_EQ(kept, HEADSIZE);
         EXPECT_EQ(standin == HEADSIZE, !yes);
         // The verdicts are the reference's now, not those told by the stand-in.
-        std::vector<MorphOrder> now = tellmorphs(shell.ref, shell.PZ->of(0));
+        std::vector<MorphOrder> now = toldon(shell.ref, shell.PZ->of(0));
         shell.ref = builtinreference();
-        std::vector<MorphOrder> before = tellmorphs(shell.ref, shell.PZ->of(0));
+        std::vector<MorphOrder> before = toldon(shell.ref, shell.PZ->of(0));
         ASSERT_EQ(shell.PZ->morphs.size(), now.size());
         for (size_t k = 0; k < now.size(); k++) {
             EXPECT_EQ(shell.PZ->morphs[k].rough[0], now[k].rough[0]);
@@ -188,7 +196,7 @@ TEST_F(Figure, FailureToKeepIsSaid) {
     EXPECT_EQ(t[2], blamesstandin);
     EXPECT_EQ(shell.ref.kind, refBuiltin);
     ASSERT_NE(shell.PZ, nullptr);
-    std::vector<MorphOrder> standin = tellmorphs(shell.ref, shell.PZ->of(0));
+    std::vector<MorphOrder> standin = toldon(shell.ref, shell.PZ->of(0));
     ASSERT_EQ(shell.PZ->morphs.size(), standin.size());
     for (size_t k = 0; k < standin.size(); k++) EXPECT_EQ(shell.PZ->morphs[k].rough[0], standin[k].rough[0]);
 }

@@ -177,7 +177,7 @@ TEST_F(Morph, NamesAreTheRestOfTheLine) {
         EXPECT_EQ(morphname(f, 2), std::string("lEye:1 ") + k.name);
         EXPECT_EQ(f.view().substr(f.channels[0].shownat, f.channels[0].shownlen), "Shown Name");
         EXPECT_EQ(f.channels[1].shownlen, 0u);
-        std::vector<MorphOrder> told = tellmorphs(builtin(), f);
+        std::vector<MorphOrder> told = tellall(builtin(), f);
         ASSERT_EQ(told.size(), 2u);
         EXPECT_EQ(told[0].order, Order::business);
         EXPECT_EQ(told[1].order, Order::business);
@@ -623,7 +623,7 @@ TEST_F(Morph, OneProcessorReadsAsEvery) {
         EXPECT_EQ(plat::Cores(), k ? 1u : unsigned(CPU_COUNT(&all)));
         f[k].text = character(12);  // some 1.6 MB: blocks of 1 MB, two of them
         EXPECT_EQ(parsemorphs(f[k], said), 1);
-        orders[k] = tellmorphs(builtin(), f[k]);
+        orders[k] = tellall(builtin(), f[k]);
         EXPECT_EQ(renumbermorphs(f[k], std::vector<const int16_t*>(f[k].channels.size(), b2n), out[k], c, said), 1);
     }
     ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);

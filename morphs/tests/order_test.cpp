@@ -255,7 +255,7 @@ std::vector<MorphOrder> tell(const std::string& text) {
     Morphs f;
     f.text = text;
     EXPECT_EQ(parsemorphs(f, said), 1) << (told().empty() ? "" : told()[0].why);
-    return tellmorphs(builtin(), f);
+    return tellall(builtin(), f);
 }
 
 }  // namespace
@@ -572,7 +572,7 @@ TEST(MorphOrder, OnlyHeadMorphsAreToldAndNamedAsTheFileNamesThem) {
              "targetGeom Small\n{\nnumbDeltas 12\ndeltas\n{\nd 1 0 0.001 0\n}\n}\nvalueParm\n{\nnumbDeltas 3502\n}\n}\n}\n"
              "actor neck:1\n{\nchannels\n{\ntargetGeom Smile\n{\nnumbDeltas 3502\ndeltas\n{\nd 119 0 0.001 0\n}\n}\n}\n}\n";
     ASSERT_EQ(parsemorphs(f, said), 1);
-    std::vector<MorphOrder> m = tellmorphs(builtin(), f);
+    std::vector<MorphOrder> m = tellall(builtin(), f);
     ASSERT_EQ(m.size(), size_t(2));
     EXPECT_EQ(morphname(f, m[0].channel), "head:2 Smile");
     EXPECT_EQ(morphname(f, m[1].channel), "head:2");

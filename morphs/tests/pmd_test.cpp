@@ -106,7 +106,7 @@ Morphs inlinemorphs(const std::string& text) {
 
 TEST_F(Pmd, HeadMorphsInABinaryFileAreWhatInlineOnesAre) {
     Morphs inl = inlinemorphs(business);
-    std::vector<MorphOrder> want = tellmorphs(builtin(), inl);
+    std::vector<MorphOrder> want = tellall(builtin(), inl);
     ASSERT_EQ(want.size(), 2u);
     static XYZ a[HEADSIZE], b[HEADSIZE];
     for (const Layout& L : layouts) {
@@ -117,7 +117,7 @@ TEST_F(Pmd, HeadMorphsInABinaryFileAreWhatInlineOnesAre) {
         ASSERT_EQ(readmorphs(f, file.c_str(), said), 1) << (told().empty() ? "" : told()[0].why);
         EXPECT_TRUE(told().empty());
         EXPECT_EQ(fs::path(f.pmdfile), dir / L.pmd);
-        std::vector<MorphOrder> told = tellmorphs(builtin(), f);
+        std::vector<MorphOrder> told = tellall(builtin(), f);
         ASSERT_EQ(told.size(), want.size());
         for (size_t i = 0; i < told.size(); i++) {
             EXPECT_EQ(morphname(f, told[i].channel), morphname(inl, want[i].channel));
@@ -325,7 +325,7 @@ TEST_F(Pmd, ChannelsFindTheirTargets) {
         ASSERT_EQ(readmorphs(f, file.c_str(), said), 1) << failuretext(said[0]);
         EXPECT_EQ(f.channels[0].target, 1);
         EXPECT_EQ(f.channels[1].target, 0);
-        std::vector<MorphOrder> told = tellmorphs(builtin(), f);
+        std::vector<MorphOrder> told = tellall(builtin(), f);
         ASSERT_EQ(told.size(), 2u);
         EXPECT_EQ(told[0].order, Order::nude);
         EXPECT_EQ(told[1].order, Order::business);
@@ -335,7 +335,7 @@ TEST_F(Pmd, ChannelsFindTheirTargets) {
         EXPECT_FALSE(headmorph(f.channels[2]));
         std::string out = (dir / "Runtime/libraries/character/M/Set-nude.cr2").string(), pmdout, ref, text, pmd;
         ASSERT_EQ(pmdfor(f, out.c_str(), pmdout, ref), pmdRuntime);
-        std::vector<const int16_t*> tables = tablesto(f, told, Order::nude);
+        std::vector<const int16_t*> tables = tablesall(f, told, Order::nude);
         MorphCounts c;
         ASSERT_EQ(renumbermorphs(f, tables, text, c, said, &ref), 1);
         ASSERT_EQ(renumberbinary(f, tables, pmd, said), 1);
@@ -356,11 +356,11 @@ TEST_F(Pmd, ABinaryFileAloneIsToldAndConverted) {
     ASSERT_EQ(f.channels.size(), 3u);
     EXPECT_EQ(morphname(f, 0), "head Cheek");
     EXPECT_EQ(morphname(f, 2), "lEye Blink");
-    std::vector<MorphOrder> told = tellmorphs(builtin(), f), want = tellmorphs(builtin(), inlinemorphs(business));
+    std::vector<MorphOrder> told = tellall(builtin(), f), want = tellall(builtin(), inlinemorphs(business));
     ASSERT_EQ(told.size(), 2u);
     for (size_t i = 0; i < 2; i++) EXPECT_EQ(told[i].order, want[i].order);
     std::string out;
-    ASSERT_EQ(renumberbinary(f, tablesto(f, told, Order::nude), out, said), 1);
+    ASSERT_EQ(renumberbinary(f, tablesall(f, told, Order::nude), out, said), 1);
     EXPECT_EQ(out, n);
 }
 
@@ -372,13 +372,13 @@ TEST_F(Pmd, ABinaryFileNamedButNotClaimed) {
     Morphs f;
     ASSERT_EQ(readmorphs(f, (dir / "p/Inject.pz2").string().c_str(), said), 1);
     ASSERT_EQ(f.channels.size(), 3u);
-    std::vector<MorphOrder> told = tellmorphs(builtin(), f);
+    std::vector<MorphOrder> told = tellall(builtin(), f);
     ASSERT_EQ(told.size(), 2u);
     EXPECT_EQ(morphname(f, told[1].channel), "head BrowUp");
     EXPECT_EQ(told[1].order, Order::business);
     std::string pmdout, ref, text, pmd;
     pmdfor(f, (dir / "q/Out.pz2").string().c_str(), pmdout, ref);
-    std::vector<const int16_t*> tables = tablesto(f, told, Order::nude);
+    std::vector<const int16_t*> tables = tablesall(f, told, Order::nude);
     MorphCounts c;
     ASSERT_EQ(renumbermorphs(f, tables, text, c, said, &ref), 1);
     ASSERT_EQ(renumberbinary(f, tables, pmd, said), 1);
