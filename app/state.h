@@ -106,9 +106,9 @@ struct ShellState {
     // Nonzero while a command waits on a box or dialog: menu commands, keys and
     // closing are then ignored. Held by Busy.
     int busy = 0;
-    // A read is under way: file names the file being read, while OB is still
-    // the one open before (or none), so the paint leaves the title as the read
-    // set it and the status line says what is read.
+    // A read is under way: file names the file being read, while the loaded
+    // head is still the one open before (or none), so the paint leaves the
+    // title as the read set it and the status line says what is read.
     bool reading = false;
     // The help screen's first line shown (keys Page Down, Page Up, Home).
     int helptop = 0;

@@ -108,11 +108,10 @@ int writewhole(const char* name, const std::function<bool(FILE*)>& write, Failur
 // its binary morph file): both are written out before either takes its
 // place, and when the second cannot take its place the first, if it is new,
 // is removed again. Returns 1 when both are written; 0 when a, -1 when b
-// could not be (WriteError says why), and neither is then left. A signal
-// that ends the program waits while they take their places, so that it
-// leaves the old pair or the new one; a kill or a crash between the two
-// renames leaves the new a beside the old b. The one that could not be
-// written has its writefailure in said.
+// could not be, and neither is then left. A signal that ends the program
+// waits while they take their places, so that it leaves the old pair or the
+// new one; a kill or a crash between the two renames leaves the new a beside
+// the old b. The one that could not be written has its writefailure in said.
 int writewholepair(const char* a, const std::string& da, const char* b, const std::string& db, Failures& said);
 // The same, b's bytes put into its scratch file by writeb (see writewhole).
 int writewholepair(const char* a, const std::string& da, const char* b, const std::function<bool(FILE*)>& writeb,

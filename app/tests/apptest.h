@@ -52,7 +52,8 @@ inline constexpr const char* standin =
     "Poser 4 Business Man's or Nude Man's head once (exported from Poser as an OBJ file), answer Yes, and I will "
     "know the real heads from then on.";
 
-// The bytes of every point and the vertex index of every corner of OB.
+// The bytes of every point and the vertex index of every corner of the
+// loaded mesh.
 struct MeshImage {
     std::vector<Point> points;
     std::vector<long> corners;
