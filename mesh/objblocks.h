@@ -41,19 +41,12 @@ struct BlockFile {
         free(buf);
     }
 
-    // Calls line(b, e, offset) for every line that starts in [from, to), b
-    // being at the file's byte offset. The byte at e is always readable and
-    // is never a digit (the line end, or a NUL after the file's last byte),
-    // so number scanners may stop at the first non-digit without checking
-    // for e; so are the eight bytes from any byte up to e. chunk is the
-    // most read at a time within the range. line returns false to stop.
-    template <class F>
-    BlockEnd lines(int64_t from, int64_t to, size_t chunk, F&& line);
-    // The same lines as lines() gives, as runs: run(b, e, offset) for
+    // The lines that start in [from, to), as runs: run(b, e, offset) for
     // stretches of whole lines, each with its line end but the file's last,
-    // in order, b being at the file's byte offset.
-    // The bytes from e up to e + SLACK are readable. run returns false to
-    // stop.
+    // in order, b being at the file's byte offset. The bytes from e up to
+    // e + SLACK are readable and never digits (NULs past the file's last
+    // byte), so number scanners may stop at the first non-digit. chunk is
+    // the most read at a time within the range. run returns false to stop.
     template <class F>
     BlockEnd runs(int64_t from, int64_t to, size_t chunk, F&& run);
 
@@ -75,58 +68,9 @@ private:
 };
 
 template <class F>
-BlockEnd BlockFile::lines(int64_t from, int64_t to, size_t chunk, F&& line) {
-    int64_t pos = from ? from - 1 : 0;  // the file offset of buf[0]
-    if (from && !seek(pos)) return blockDone;  // note: only a stream that cannot seek, read as one block
-    size_t have = 0, p = 0;             // bytes in buf; the next line's start
-    bool first = from != 0;             // still looking for the block's first line
-    bool eof = false, cr = false;
-    LineEnds ends;
-    for (;;) {
-        if (p) {  // keep only the line that runs on
-            memmove(buf, buf + p, have - p);
-            ends.shift(p);
-            pos += int64_t(p);
-            have -= p;
-            p = 0;
-        }
-        int64_t left = to - (pos + int64_t(have));
-        // past the range only the last line's rest is read, in growing pieces
-        size_t want = left > 0 ? (uint64_t(left) < chunk ? size_t(left) : chunk) : (have > TAILPIECE ? have : TAILPIECE);
-        if (!room(have + want + SLACK)) return blockFailed;
-        size_t n = fread(buf + have, 1, want, fp);
-        if (!cr && memchr(buf + have, '\r', n)) cr = true;
-        have += n;
-        eof = n < want;
-        memset(buf + have, 0, SLACK);
-        if (first) {
-            size_t le = ends.next(buf, 0, have, cr);
-            if (le == have) {
-                if (eof || pos + int64_t(have) >= to) return blockDone;
-                p = have;
-                continue;
-            }
-            p = le + 1;
-            first = false;
-        }
-        while (pos + int64_t(p) < to) {
-            size_t le = ends.next(buf, p, have, cr);
-            if (le == have) {
-                if (!eof) break;
-                if (p < have && !line(buf + p, buf + have, pos + int64_t(p))) return blockStopped;
-                return blockDone;
-            }
-            if (!line(buf + p, buf + le, pos + int64_t(p))) return blockStopped;
-            p = le + 1;
-        }
-        if (pos + int64_t(p) >= to) return blockDone;
-    }
-}
-
-template <class F>
 BlockEnd BlockFile::runs(int64_t from, int64_t to, size_t chunk, F&& run) {
     int64_t pos = from ? from - 1 : 0;  // the file offset of buf[0]
-    if (from && !seek(pos)) return blockDone;  // note: as in lines()
+    if (from && !seek(pos)) return blockDone;  // note: only a stream that cannot seek, read as one block
     size_t have = 0, p = 0;             // bytes in buf; the next line's start
     bool first = from != 0, cr = false;
     for (;;) {

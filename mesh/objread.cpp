@@ -143,19 +143,6 @@ struct Pass {
         return f[0].fp != nullptr;
     }
 
-    // Calls line(b, e, offset) for each line of block k on worker w.
-    template <class F>
-    BlockEnd lines(int w, const Block& k, F&& line) {
-        BlockFile& bf = f[w];
-        if (!bf.fp && !(bf.fp = plat::Fopen(file, "rb"))) {
-            fault = faultOpen;
-            return blockFailed;
-        }
-        BlockEnd r = bf.lines(k.from, k.to, chunk, line);
-        if (r == blockFailed) fault = faultMemory;
-        return r;
-    }
-
     // Calls run(b, e) for the runs of whole lines of block k on worker w.
     template <class F>
     BlockEnd runs(int w, const Block& k, F&& run) {
@@ -503,11 +490,12 @@ std::string lineat(Failures& said, const char* file, int64_t offset) {
     Block k;
     k.from = offset;
     k.to = offset + 1;
-    pass.lines(0, k, [&s](const char* b, const char* e, int64_t) {
+    auto first = [&s](const char* b, const char* e, int64_t) {
         while (e > b && issep(static_cast<unsigned char>(e[-1]))) --e;
         s = shownline(b, size_t(e - b));
         return false;
-    });
+    };
+    pass.runs(0, k, [&first](const char* b, const char* e, int64_t off) { return eachline(b, e, off, first); });
     return s;
 }
 
