@@ -230,6 +230,9 @@ static void Adopt(Window wn, LoadedPtr L, int model) {
     shell.model = char(model);
     HoldLoaded(std::move(L));
     FileTitle(wn);
+    // note: asked now, the new head is drawn whole while its verdict's boxes
+    // are up, not only where a box uncovers it
+    RequestRepaint(wn);
 }
 
 // Step 4, classify: the head's order from what the loaded head tells, each
@@ -238,12 +241,18 @@ static void Classify(Window wn, const LoadedHead& L) {
     // note: the faces tell the order wherever the positions can't: a morph
     // target, or a model's head that has been changed
     Order faces = L.byfaces, type = L.type;
-    bool facestold = false;
+    // note: the file's own verdict, which key C asks again before going
+    // against, is set with the order so that no box's paint titles it as
+    // the user's
+    auto told = [](Order o, bool fromfaces) {
+        shell.headtype = shell.verdict = o;
+        shell.byfaces = fromfaces;
+    };
     std::string seams = L.welded ? " " + std::to_string(L.welded) +
                                        " of its vertexes were split at seams, and I have welded them." : "";
     if (L.match.matched) {
         // note: in Business order in memory now, whatever its positions say
-        shell.headtype = Order::business;
+        told(Order::business, false);
         std::string t = std::string(shell.model ? "This model's head" : "This morph target") +
                         " is numbered some other way: " + std::to_string(L.match.bypos) + " of its " +
                         std::to_string(HEADSIZE) +
@@ -261,11 +270,10 @@ static void Classify(Window wn, const LoadedHead& L) {
                         "know, tell me with key C.";
         MsgBox(nullptr, t.c_str(), shell.file, boxOK | boxExclamation);
     } else if (shell.model) {
-        shell.headtype = type;
-        if (shell.headtype == Order::none) shell.headtype = AdoptReference(wn);
+        told(type, false);
+        if (shell.headtype == Order::none) told(AdoptReference(wn), false);
         if (shell.headtype == Order::none && isorder(faces)) {
-            shell.headtype = faces;
-            facestold = true;
+            told(faces, true);
             MsgBox(nullptr, byfaces[1][faces == Order::nude], shell.file, boxOK);
         } else {
             int v = shell.headtype == Order::business ? 0 : shell.headtype == Order::nude ? 1 : 2;
@@ -273,13 +281,9 @@ static void Classify(Window wn, const LoadedHead& L) {
             if (v == 2) StandinNotice();
         }
     } else if (isorder(faces)) {
-        shell.headtype = faces;
-        facestold = true;
+        told(faces, true);
         MsgBox(nullptr, byfaces[0][faces == Order::nude], shell.file, boxOK);
     }
-    // note: the file's own verdict, which key C asks again before going against
-    shell.verdict = shell.headtype;
-    shell.byfaces = facestold;
 }
 
 // The read command once a name is in chosen (and, as shown, in file):
@@ -304,7 +308,6 @@ static void ReadFile(Window wn, const Before& before) {
     Adopt(wn, std::move(L), model);
     Classify(wn, *shell.loaded);
     TellPlacement();
-    RequestRepaint(wn);
 }
 
 // note: the menu and the help speak of the kind of file loaded, or of OBJ
