@@ -219,8 +219,9 @@ static int OutputPoser(Window wn) {
     int told = int(P.morphs.size());
     std::string beside = WrittenBeside(P.pkg, W);
     Written(to.name);  // note: P is gone now
-    SayWritten(wn, W.counts, told, beside);
+    // note: asked first, so that the file written is shown under its box
     RequestRepaint(wn);
+    SayWritten(wn, W.counts, told, beside);
     return 1;
 }
 
@@ -285,6 +286,8 @@ static int OutputOBJ(Window wn) {
     shell.verdict = given ? r.told : shell.wanted;
     if (back) shell.placed = Placement(), shell.putback = 0;
     NowCurrent(to);
+    // note: asked first, so that the file written is shown under a box
+    RequestRepaint(wn);
     if (r.materialcopied) {
         std::string t = "I copied its material library beside it, as " + r.material;
         MsgBox(wn, t.c_str(), shell.file, boxOK);
@@ -295,7 +298,6 @@ static int OutputOBJ(Window wn) {
                         "; the file is written without it";
         Warn(wn, t.c_str(), shell.file);
     }
-    RequestRepaint(wn);
     return 1;
 }
 
