@@ -175,8 +175,7 @@ static void BM_fprintf_writer(benchmark::State& st) {
                 last = fc.mat;
                 fputc('f', f);
                 for (int c = 0; c < fc.n; c++)
-                    fprintf(f, " %ld/%ld/%ld", long(fc.q[c].p - m.point + 1), long(fc.q[c].t - m.t + 1),
-                            long(fc.q[c].d - m.d + 1));
+                    fprintf(f, " %ld/%ld/%ld", long(fc.q[c].p), long(fc.q[c].t), long(fc.q[c].d));
                 fputs("\r\n", f);
             }
         }

@@ -75,11 +75,11 @@ FaceList headfaces(const LoadedHead& L, Order have) {
         const Face& F = m.fac[f];
         if ((g != -1 && F.g != g) || !F.q || F.n < 1) continue;
         bool whole = true;
-        for (int c = 0; c < F.n && whole; c++) whole = F.q[c].p && PH[F.q[c].p - m.point] >= 0;
+        for (int c = 0; c < F.n && whole; c++) whole = F.q[c].p && PH[F.q[c].p - 1] >= 0;
         if (!whole) continue;
         out.push_back(F.n);
         for (int c = 0; c < F.n; c++) {
-            int h = PH[F.q[c].p - m.point];
+            int h = PH[F.q[c].p - 1];
             out.push_back(have == Order::nude ? n2b[h] - 1 : h);
         }
     }
@@ -120,7 +120,7 @@ int referencemesh(const Reference& ref, mesh& m) {
     for (size_t i = 0; i < f.size(); i += size_t(f[i]) + 1) {
         Face* F = m.addface(f[i]);
         if (!F) return 0;
-        for (int c = 0; c < F->n; c++) F->q[c].p = m.point + f[i + 1 + size_t(c)];
+        for (int c = 0; c < F->n; c++) F->q[c].p = f[i + 1 + size_t(c)] + 1;
     }
     return 1;
 }

@@ -21,7 +21,7 @@ void markhead(mesh& m, int g) {
         const Face& F = m.fac[f];
         if (!F.q || F.g != g) continue;
         for (int c = 0; c < F.n; c++)
-            if (F.q[c].p) F.q[c].p->s = 1;
+            if (F.q[c].p) m.point[F.q[c].p - 1].s = 1;
     }
 }
 
@@ -78,9 +78,9 @@ void reorder(mesh& m, const Point* pp, const int* HP, const int* PH, const int16
         if (h >= 0) m.point[k] = pp[HP[Tp[h] - 1]];
     }
     for (int c = 0; c < m.nq; c++) {
-        Point* p = m.pts[c].p;
+        int32_t p = m.pts[c].p;
         if (!p) continue;
-        int h = PH[p - m.point];
-        if (h >= 0) m.pts[c].p = m.point + HP[Tc[h] - 1];
+        int h = PH[p - 1];
+        if (h >= 0) m.pts[c].p = HP[Tc[h] - 1] + 1;
     }
 }

@@ -106,7 +106,7 @@ int weldseams(mesh& m, int g) {
     for (int k = 0; k < m.np; k++)
         if (first[size_t(k)] >= 0 && first[size_t(k)] != k) to[size_t(k)] = to[size_t(first[size_t(k)])];
     for (int c = 0; c < m.nq; c++)
-        if (m.pts[c].p) m.pts[c].p = m.point + to[size_t(m.pts[c].p - m.point)];
+        if (m.pts[c].p) m.pts[c].p = to[size_t(m.pts[c].p - 1)] + 1;
     for (int k = 0; k < m.np; k++)
         if (first[size_t(k)] < 0 || first[size_t(k)] == k) m.point[to[size_t(k)]] = m.point[k];
     int welded = m.np - n;
@@ -256,9 +256,9 @@ WriteResult writeinorder(LoadedHead& L, Order have, Order want, FILE* out, int p
     if (have == want && !back) return m.write_OBJ(out, packing) ? writeDone : writeFailed;
     // Snapshot, renumber and place back, write, restore: the mesh leaves as it came.
     Point* pp = static_cast<Point*>(Farrealloc(nullptr, sizeof(Point) * size_t(m.np), "farmalloc"));
-    Point** qq = nullptr;
+    int32_t* qq = nullptr;
     xyz* dd = nullptr;
-    if (pp && m.nq) qq = static_cast<Point**>(Farrealloc(nullptr, sizeof(Point*) * size_t(m.nq), "farmalloc"));
+    if (pp && m.nq) qq = static_cast<int32_t*>(Farrealloc(nullptr, sizeof(int32_t) * size_t(m.nq), "farmalloc"));
     bool normals = back && m.nd > 0;
     if (pp && (!m.nq || qq) && normals) dd = static_cast<xyz*>(Farrealloc(nullptr, sizeof(xyz) * size_t(m.nd), "farmalloc"));
     if (!pp || (m.nq && !qq) || (normals && !dd)) {

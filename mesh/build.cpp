@@ -84,5 +84,5 @@ void Face::setprops(mesh& m) {
     s = 1;
     mat = m.currentmat < 0 ? 0 : m.currentmat;
     g = m.currentgroup < 0 ? 0 : m.currentgroup;
-    for (int i = 0; i < n; i++) q[i] = fcinfo{nullptr, nullptr, nullptr};
+    for (int i = 0; i < n; i++) q[i] = fcinfo{0, 0, 0};
 }

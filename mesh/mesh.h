@@ -20,13 +20,13 @@ struct Point {
     int8_t s;
 };
 
-// One corner of one face: its vertex, and its normal and texture coordinate
-// (null when the corner has none). Nothing more: a big mesh has millions of
-// corners, and their fresh pages cost more than reading them.
+// One corner of one face: the numbers of its vertex, normal and texture
+// coordinate as the OBJ text gives them, counted from 1 (point[p - 1]); 0
+// when the corner has none. Nothing more: a big mesh has millions of
+// corners, and their fresh pages cost more than reading them, so they are
+// 12 bytes, not three pointers' 24, and stay right when an array moves.
 struct fcinfo {
-    Point* p;
-    xyz* d;
-    xy* t;
+    int32_t p, d, t;
 };
 
 // One polygon: n consecutive corner records from q.
@@ -67,8 +67,8 @@ struct Mat {
 inline const char* nameof(const char* n) { return n ? n : ""; }
 
 // The mesh. Every array is resized only by its growth function, to exactly
-// the capacity asked for; corners and faces point into the arrays and are
-// moved along whenever an array moves.
+// the capacity asked for; faces point into the corners and are moved along
+// whenever that array moves.
 struct mesh {
     char* mtllib;  // material library name, whole; null when empty
     Point* point;

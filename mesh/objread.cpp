@@ -407,10 +407,10 @@ struct Parser {
             }
             // note: texture 1 before any "vt" line points at the first one to
             // come; without one in the file there is none to point at.
-            q[M] = fcinfo{&m.point[v - 1], n ? &m.d[n - 1] : nullptr, t && t <= m.nt_ ? &m.t[t - 1] : nullptr};
+            q[M] = fcinfo{int32_t(v), int32_t(n), t <= m.nt_ ? int32_t(t) : 0};
             good++;
         }
-        for (int64_t i = good; i < M; i++) q[i] = fcinfo{nullptr, nullptr, nullptr};
+        for (int64_t i = good; i < M; i++) q[i] = fcinfo{0, 0, 0};
         if (k->namesbeforeface == SIZE_MAX) k->namesbeforeface = k->names.size();
         m.fac[k->first.nf + c.nf] = Face{q, static_cast<int16_t>(M), mt, g, 1};
         c.nf++;
@@ -736,7 +736,7 @@ int readtext(mesh& m, const char* file, const char* shown, Failures& said) {
     int r = report(shown, o, said);
     // A fallback texture 1 that no "vt" line filled must not point anywhere.
     if (m.nt == 0)
-        for (int i = 0; i < m.nq; i++) m.pts[i].t = nullptr;
+        for (int i = 0; i < m.nq; i++) m.pts[i].t = 0;
     fit(m);
     return r;
 }

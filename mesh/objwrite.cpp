@@ -148,18 +148,18 @@ int mesh::write_OBJ(FILE* H, int packing) {
                 const fcinfo& q = f.q[c];
                 if (!q.p) continue;  // a corner a bad line left empty
                 o.put(" ", 1);
-                o.num(q.p - point + 1);
+                o.num(q.p);
                 if (q.t && !q.d) {
                     o.put("/", 1);
-                    o.num(q.t - t + 1);
+                    o.num(q.t);
                 } else if (!q.t && q.d) {
                     o.put("//", 2);
-                    o.num(q.d - d + 1);
+                    o.num(q.d);
                 } else if (q.t && q.d) {
                     o.put("/", 1);
-                    o.num(q.t - t + 1);
+                    o.num(q.t);
                     o.put("/", 1);
-                    o.num(q.d - d + 1);
+                    o.num(q.d);
                 }
             }
             o.eol();

@@ -87,23 +87,11 @@ static T* moved(T* p, uintptr_t old, T* nw) {
 
 static void none(uintptr_t, void*) {}
 
-int mesh::setnp_(int x, int k) {
-    return grow(point, np_, x, k, "point", [this](uintptr_t old, Point* nw) {
-        for (int i = 0; i < nq; i++) pts[i].p = moved(pts[i].p, old, nw);
-    });
-}
+int mesh::setnp_(int x, int k) { return grow(point, np_, x, k, "point", none); }
 
-int mesh::setnt_(int x, int k) {
-    return grow(t, nt_, x, k, "t", [this](uintptr_t old, xy* nw) {
-        for (int i = 0; i < nq; i++) pts[i].t = moved(pts[i].t, old, nw);
-    });
-}
+int mesh::setnt_(int x, int k) { return grow(t, nt_, x, k, "t", none); }
 
-int mesh::setnd_(int x, int k) {
-    return grow(d, nd_, x, k, "d", [this](uintptr_t old, xyz* nw) {
-        for (int i = 0; i < nq; i++) pts[i].d = moved(pts[i].d, old, nw);
-    });
-}
+int mesh::setnd_(int x, int k) { return grow(d, nd_, x, k, "d", none); }
 
 int mesh::setnq_(int x, int k) {
     return grow(pts, nq_, x, k, "q", [this](uintptr_t old, fcinfo* nw) {

@@ -67,8 +67,8 @@ struct View {
     // no head vertex or its position is not finite.
     bool at(const fcinfo& c, int& x, int& y) const {
         if (!c.p) return false;
-        ptrdiff_t k = c.p - P.loaded->m.point;
-        if (k < 0 || k >= P.loaded->m.np || P.loaded->PH[size_t(k)] < 0 || P.loaded->PH[size_t(k)] >= HEADSIZE) return false;
+        ptrdiff_t k = c.p - 1;
+        if ( k >= P.loaded->m.np || P.loaded->PH[size_t(k)] < 0 || P.loaded->PH[size_t(k)] >= HEADSIZE) return false;
         return screen(P.loaded->PH[size_t(k)], x, y);
     }
 };

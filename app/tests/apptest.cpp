@@ -23,7 +23,7 @@ MeshImage image() {
     const mesh* M = loadedmesh();
     if (!M) return m;
     m.points.assign(M->point, M->point + M->np);
-    for (int c = 0; c < M->nq; c++) m.corners.push_back(M->pts[c].p ? long(M->pts[c].p - M->point) : -1);
+    for (int c = 0; c < M->nq; c++) m.corners.push_back(long(M->pts[c].p) - 1);
     return m;
 }
 

@@ -354,7 +354,7 @@ TEST_F(App, NoMemoryForSnapshotsWritesNothing) {
     fixtures();
     read(path("out-b.obj"));
     MeshImage before = image();
-    for (size_t n : {size_t(loadedmesh()->np) * sizeof(Point), size_t(loadedmesh()->nq) * sizeof(Point*)}) {
+    for (size_t n : {size_t(loadedmesh()->np) * sizeof(Point), size_t(loadedmesh()->nq) * sizeof(int32_t)}) {
         SCOPED_TRACE(n);
         forget();
         std::string out = path("never-" + std::to_string(n) + ".obj");

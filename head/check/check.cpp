@@ -46,7 +46,7 @@ std::vector<std::string> takehead(const char* file, std::vector<xyz>& a, std::ve
     std::vector<char> used(m.np, g < 0);
     for (int f = 0; f < m.nf && g >= 0; f++)
         if (m.fac[f].g == g && m.fac[f].q)
-            for (int c = 0; c < m.fac[f].n; c++) used[m.fac[f].q[c].p - m.point] = 1;
+            for (int c = 0; c < m.fac[f].n; c++) used[m.fac[f].q[c].p - 1] = 1;
     std::vector<int32_t> index(size_t(m.np), -1);
     for (int k = 0; k < m.np; k++)
         if (used[k]) index[size_t(k)] = int32_t(a.size()), a.push_back(m.point[k].a);
@@ -54,7 +54,7 @@ std::vector<std::string> takehead(const char* file, std::vector<xyz>& a, std::ve
         const Face& F = m.fac[f];
         if ((g >= 0 && F.g != g) || !F.q || F.n < 1) continue;
         faces->push_back(F.n);
-        for (int c = 0; c < F.n; c++) faces->push_back(index[size_t(F.q[c].p - m.point)]);
+        for (int c = 0; c < F.n; c++) faces->push_back(index[size_t(F.q[c].p - 1)]);
     }
     if (int(a.size()) != HEADSIZE)
         why.push_back(g >= 0 ? format("the group \"head\" has %d vertexes, not %d", int(a.size()), HEADSIZE)

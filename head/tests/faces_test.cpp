@@ -73,7 +73,7 @@ TEST(Faces, AHeadNumberedSomeOtherWayFitsNeither) {
     std::shuffle(perm.begin(), perm.end(), rng);
     LoadedHead L;
     changed(L, "business-morph.obj", [&](mesh& m) {
-        for (int c = 0; c < m.nq; c++) m.pts[c].p = m.point + perm[size_t(m.pts[c].p - m.point)];
+        for (int c = 0; c < m.nq; c++) m.pts[c].p = perm[size_t(m.pts[c].p - 1)] + 1;
     });
     EXPECT_EQ(L.byfaces, Order::none);
     EXPECT_LT(L.fit.business, L.fit.edges / 10);

@@ -100,7 +100,7 @@ TEST(Identify, ReorderWorkedExample) {
     Maps M(m);
     std::vector<Point> pp(m.point, m.point + m.np);
     std::vector<long> before;
-    for (int c = 0; c < m.nq; c++) before.push_back(m.pts[c].p - m.point);
+    for (int c = 0; c < m.nq; c++) before.push_back(m.pts[c].p - 1);
     reorder(m, pp.data(), M.HP, M.PH.data(), n2b, b2n);
     auto at = [&](int k) { return m.point[k].a.x; };
     // v line 120 holds Business vertex 121 and line 121 vertex 120
@@ -113,7 +113,7 @@ TEST(Identify, ReorderWorkedExample) {
     EXPECT_EQ(std::memcmp(&m.point[0], &pp[0], sizeof(Point)), 0);
     // corners 120 -> 121, 514 515 516 -> 516 514 515, fixed ones stay
     std::map<long, long> moved;
-    for (int c = 0; c < m.nq; c++) moved[before[c]] = m.pts[c].p - m.point;
+    for (int c = 0; c < m.nq; c++) moved[before[c]] = m.pts[c].p - 1;
     EXPECT_EQ(moved[119], 120);
     EXPECT_EQ(moved[120], 119);
     EXPECT_EQ(moved[513], 515);
@@ -123,8 +123,8 @@ TEST(Identify, ReorderWorkedExample) {
     EXPECT_EQ(moved[3501], 3501);
     // every face keeps its shape: each corner's position is the one it had
     for (int c = 0; c < m.nq; c++) {
-        ASSERT_EQ(m.pts[c].p->a.x, pp[before[c]].a.x);
-        ASSERT_EQ(m.pts[c].p->a.z, pp[before[c]].a.z);
+        ASSERT_EQ(m.point[m.pts[c].p - 1].a.x, pp[before[c]].a.x);
+        ASSERT_EQ(m.point[m.pts[c].p - 1].a.z, pp[before[c]].a.z);
     }
 }
 

@@ -33,7 +33,7 @@ struct Loaded {
         std::vector<char> mark(m.np, head < 0);
         for (int f = 0; f < m.nf && head >= 0; f++)
             if (m.fac[f].g == head)
-                for (int c = 0; c < m.fac[f].n; c++) mark[m.fac[f].q[c].p - m.point] = 1;
+                for (int c = 0; c < m.fac[f].n; c++) mark[m.fac[f].q[c].p - 1] = 1;
         PH.assign(m.np, -1);
         for (int k = 0; k < m.np; k++)
             if (mark[k]) PH[k] = int(HP.size()), HP.push_back(k);
@@ -93,7 +93,7 @@ TEST_F(Samples, HeadsAndModelsScoreAsTheirOrder) {
         int shared = 0;  // corners of other groups on head points
         for (int f = 0; f < s.m.nf; f++)
             for (int k = 0; k < s.m.fac[f].n && s.m.fac[f].g != s.head; k++)
-                shared += s.PH[s.m.fac[f].q[k].p - s.m.point] >= 0;
+                shared += s.PH[s.m.fac[f].q[k].p - 1] >= 0;
         EXPECT_GT(shared, 0);
     }
 }
@@ -107,7 +107,7 @@ TEST_F(Samples, MovedGroupsAreNearNeighbours) {
     std::vector<std::set<int>> nb(HEADSIZE);
     for (int f = 0; f < s.m.nf; f++)
         for (int c = 0, n = s.m.fac[f].n; c < n; c++) {
-            int a = s.PH[s.m.fac[f].q[c].p - s.m.point], b = s.PH[s.m.fac[f].q[(c + 1) % n].p - s.m.point];
+            int a = s.PH[s.m.fac[f].q[c].p - 1], b = s.PH[s.m.fac[f].q[(c + 1) % n].p - 1];
             nb[a].insert(b), nb[b].insert(a);
         }
     auto near = [&](int a, int b) {
@@ -169,10 +169,10 @@ TEST_F(Samples, NudeFilesAreTheBusinessFilesRenumbered) {
         ASSERT_EQ(b.m.nq, n.m.nq);
         for (int i = 0; i < b.m.nq; i++) {
             const fcinfo &cb = b.m.pts[i], &cn = n.m.pts[i];
-            int kb = int(cb.p - b.m.point), kn = int(cn.p - n.m.point), h = b.PH[kb];
+            int kb = int(cb.p - 1), kn = int(cn.p - 1), h = b.PH[kb];
             ASSERT_EQ(kn, h < 0 ? kb : b.HP[b2n[h] - 1]) << "corner " << i;
-            EXPECT_EQ(cb.t ? cb.t - b.m.t : -1, cn.t ? cn.t - n.m.t : -1);
-            EXPECT_EQ(cb.d ? cb.d - b.m.d : -1, cn.d ? cn.d - n.m.d : -1);
+            EXPECT_EQ(cb.t, cn.t);
+            EXPECT_EQ(cb.d, cn.d);
         }
     }
 }

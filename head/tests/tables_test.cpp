@@ -53,7 +53,7 @@ HeadFile readhead(const std::string& file) {
     for (int k = 0; k < m.np; k++) h.v.push_back(xyzzy(m.point[k].a));
     for (int f = 0; f < m.nf; f++) {
         std::vector<int> c;
-        for (int k = 0; k < m.fac[f].n; k++) c.push_back(int(m.fac[f].q[k].p - m.point));
+        for (int k = 0; k < m.fac[f].n; k++) c.push_back(int(m.fac[f].q[k].p - 1));
         h.faces.push_back(c);
     }
     return h;

@@ -598,8 +598,9 @@ TEST_F(ReaderTest, EveryPrefixReads) {
             EXPECT_LE(told.size(), 1u) << n;
             EXPECT_EQ(r == 1, told.empty()) << n;
             for (int i = 0; i < m.nq; i++) {
-                EXPECT_TRUE(m.pts[i].p == nullptr || (m.pts[i].p >= m.point && m.pts[i].p < m.point + m.np));
-                EXPECT_TRUE(m.pts[i].t == nullptr || (m.pts[i].t >= m.t && m.pts[i].t < m.t + m.nt));
+                EXPECT_TRUE(m.pts[i].p >= 0 && m.pts[i].p <= m.np);
+                EXPECT_TRUE(m.pts[i].t >= 0 && m.pts[i].t <= m.nt);
+                EXPECT_TRUE(m.pts[i].d >= 0 && m.pts[i].d <= m.nd);
             }
             std::string out = objtext(m, dir);
             if (s.workers == splits[0].workers && s.block == splits[0].block) {

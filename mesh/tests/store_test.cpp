@@ -60,11 +60,11 @@ void smallmesh(mesh& m) {
     m.addd(xyz(0, 0, 1));
     m.addt(xy{0.5f, 0.25f});
     Face* f = m.addface(3);
-    for (int i = 0; i < 3; i++) f->q[i].p = &m.point[i];
-    f->q[0].d = &m.d[0];
+    for (int i = 0; i < 3; i++) f->q[i].p = i + 1;
+    f->q[0].d = 1;
     f = m.addface(4);
-    for (int i = 0; i < 4; i++) f->q[i].p = &m.point[4 - i];
-    f->q[1].t = &m.t[0];
+    for (int i = 0; i < 4; i++) f->q[i].p = 5 - i;
+    f->q[1].t = 1;
 }
 
 TEST_F(StoreTest, EmptyAndReleased) {
@@ -115,25 +115,19 @@ TEST_F(StoreTest, MovesKeepEveryReference) {
     forcemove = true;
     fcinfo before[7];
     memcpy(before, m.pts, sizeof before);
-    auto index = [](const void* p, const void* base, size_t size) {
-        return p ? long((reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(base)) / size) : -1L;
-    };
-    long pi[7], di[7], ti[7];
-    for (int i = 0; i < 7; i++) {
-        pi[i] = index(before[i].p, m.point, sizeof(Point));
-        di[i] = index(before[i].d, m.d, sizeof(xyz));
-        ti[i] = index(before[i].t, m.t, sizeof(xy));
-    }
     ASSERT_TRUE(m.setnp_(100, 0) && m.setnd_(50, 0) && m.setnt_(50, 0) && m.setnq_(100, 0));
     ASSERT_TRUE(m.setnf_(100, 0) && m.setng_(100, 0) && m.setnmat_(100, 0));
     EXPECT_EQ(m.fac[0].q, &m.pts[0]);
     EXPECT_EQ(m.fac[1].q, &m.pts[3]);
+    // the corners hold numbers, not addresses: they and what they name stay
     for (int i = 0; i < 7; i++) {
-        EXPECT_EQ(m.pts[i].p, &m.point[pi[i]]);
-        EXPECT_EQ(m.pts[i].p->a.y, 2 * pi[i]);
-        EXPECT_EQ(m.pts[i].d ? index(m.pts[i].d, m.d, sizeof(xyz)) : -1, di[i]);
-        EXPECT_EQ(m.pts[i].t ? index(m.pts[i].t, m.t, sizeof(xy)) : -1, ti[i]);
+        EXPECT_EQ(m.pts[i].p, before[i].p);
+        EXPECT_EQ(m.pts[i].d, before[i].d);
+        EXPECT_EQ(m.pts[i].t, before[i].t);
+        EXPECT_EQ(m.point[m.pts[i].p - 1].a.y, 2 * (m.pts[i].p - 1));
     }
+    EXPECT_EQ(m.pts[0].d, 1);
+    EXPECT_EQ(m.pts[4].t, 1);
 }
 
 TEST_F(StoreTest, FailedGrowthWarnsAndKeepsEverything) {
@@ -155,7 +149,7 @@ TEST_F(StoreTest, FailedGrowthWarnsAndKeepsEverything) {
         EXPECT_EQ(failurecaption(said[0]), a.label);
         // nothing lost, and a later growth tries again
         EXPECT_EQ(m.np, 5);
-        EXPECT_EQ(m.pts[4].p, &m.point[3]);
+        EXPECT_EQ(m.pts[4].p, 4);
         EXPECT_EQ((m.*a.grow)(1000, 0), 1);
     }
 }
@@ -203,9 +197,9 @@ TEST_F(StoreTest, FirstFaceMakesDefaults) {
     EXPECT_EQ(f->n, 3);
     EXPECT_EQ(f->s, 1);
     for (int i = 0; i < 3; i++) {
-        EXPECT_EQ(f->q[i].p, nullptr);
-        EXPECT_EQ(f->q[i].d, nullptr);
-        EXPECT_EQ(f->q[i].t, nullptr);
+        EXPECT_EQ(f->q[i].p, 0);
+        EXPECT_EQ(f->q[i].d, 0);
+        EXPECT_EQ(f->q[i].t, 0);
     }
 }
 

@@ -51,9 +51,9 @@ void face(mesh& m, std::initializer_list<int> v, std::initializer_list<int> t, s
     Face* f = m.addface(int(v.size()));
     auto vi = v.begin(), ti = t.begin(), ni = n.begin();
     for (int i = 0; i < f->n; i++, ++vi, ++ti, ++ni) {
-        f->q[i].p = &m.point[*vi - 1];
-        f->q[i].t = *ti ? &m.t[*ti - 1] : nullptr;
-        f->q[i].d = *ni ? &m.d[*ni - 1] : nullptr;
+        f->q[i].p = *vi;
+        f->q[i].t = *ti;
+        f->q[i].d = *ni;
     }
 }
 
@@ -91,7 +91,7 @@ TEST_F(WriterTest, GroupsAndMaterials) {
         m.currentgroup = int16_t(f.g);
         m.currentmat = int16_t(f.mat);
         face(m, {1, 2, 3}, {0, 0, 0}, {0, 0, 0});
-        m.fac[m.nf - 1].q[0].p = &m.point[(m.nf - 1) % 4];
+        m.fac[m.nf - 1].q[0].p = (m.nf - 1) % 4 + 1;
     }
     m.mtllib = strdup("lib.mtl");
     EXPECT_EQ(objtext(m, scratch()),
@@ -146,7 +146,7 @@ TEST_F(WriterTest, CompressedGeometryIsTheTextPacked) {
     // more text than one buffer of the writer
     for (int i = 0; i < 20000; i++) m.addpoint(xyz(float(i), float(i) / 7, -1));
     Face* f = m.addface(3);
-    for (int c = 0; c < 3; c++) f->q[c].p = m.point + c;
+    for (int c = 0; c < 3; c++) f->q[c].p = c + 1;
     std::string plain = (dir / "a.obj").string(), packed = (dir / "a.obz").string();
     ASSERT_EQ(m.writeOBJ(plain.c_str(), objText), 1);
     ASSERT_EQ(m.writeOBJ(packed.c_str(), objGzip), 1);
