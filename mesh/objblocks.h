@@ -27,6 +27,24 @@ constexpr size_t TAILPIECE = 4096;
 // bytes at a time (see objnumbers.h).
 constexpr size_t SLACK = sizeof(uint64_t);
 
+// The same lines from a file mapped whole (plat::FileView): text[0, size)
+// and zeros after it. One run for the block, in place: the bytes after its
+// end are the next line's or zeros, and a line's own end is never a digit.
+template <class F>
+BlockEnd viewruns(const char* text, int64_t size, int64_t from, int64_t to, F&& run) {
+    if (to > size) to = size;
+    int64_t b = 0;
+    if (from) {
+        const char* q = lineend(text + from - 1, text + size, true);
+        if (!q) return blockDone;
+        b = q - text + 1;
+    }
+    if (b >= to) return blockDone;
+    const char* q = lineend(text + (to - 1 > b ? to - 1 : b), text + size, true);
+    int64_t e = q ? q - text + 1 : size;
+    return run(text + b, text + e, b) ? blockDone : blockStopped;
+}
+
 // One worker's stream of the file and its buffer.
 struct BlockFile {
     FILE* fp = nullptr;

@@ -117,7 +117,13 @@ struct Pass {
     int workers = 1;
     size_t chunk = 1;  // the most read at a time within a block
     std::unique_ptr<BlockFile[]> f;
+    plat::FileView view;  // the file mapped whole, when it could be: no copies
     std::atomic<Fault> fault{faultNone};
+
+    Pass() = default;
+    Pass(const Pass&) = delete;
+    Pass& operator=(const Pass&) = delete;
+    ~Pass() { plat::Unview(view); }
 
     // Opens the file for n workers, on the calling thread (worker 0); false
     // after the failure.
@@ -128,12 +134,14 @@ struct Pass {
         workers = n;
         f.reset(new BlockFile[size_t(n)]);
         f[0].fp = openfile(file, shown, *said);
+        if (f[0].fp) plat::MapView(f[0].fp, view);
         return f[0].fp != nullptr;
     }
 
     // Opens the file again for the next pass, keeping the buffers; false
-    // after the failure.
+    // after the failure. A mapped file is read again where it is.
     bool again() {
+        if (view.data) return true;
         for (int w = 0; w < workers; w++)
             if (f[w].fp) {
                 fclose(f[w].fp);
@@ -146,6 +154,7 @@ struct Pass {
     // Calls run(b, e) for the runs of whole lines of block k on worker w.
     template <class F>
     BlockEnd runs(int w, const Block& k, F&& run) {
+        if (view.data) return viewruns(view.data, int64_t(view.size), k.from, k.to, run);
         BlockFile& bf = f[w];
         if (!bf.fp && !(bf.fp = plat::Fopen(file, "rb"))) {
             fault = faultOpen;
@@ -154,6 +163,12 @@ struct Pass {
         BlockEnd r = bf.runs(k.from, k.to, chunk, run);
         if (r == blockFailed) fault = faultMemory;
         return r;
+    }
+
+    // Whether the mapped file changed under the passes: cut short (its lost
+    // bytes read as zeros) or grown past what was mapped.
+    bool changedunder() {
+        return view.data && (plat::ViewCut(view) || plat::FileLength(f[0].fp) != int64_t(view.size));
     }
 
     // Tells a worker's fault, on the calling thread; false when there was
@@ -269,6 +284,9 @@ bool countblocks(Pass& pass, Failures& said, const char* file, std::vector<Block
     }
     parallel(pass.workers, int(nb), [&](int w, int b) {
         Counts& c = blocks[size_t(b)].n;
+        // note: measured, mapping a block's pages at once saved a tenth of a
+        // read on one worker over faulting them in as they are met
+        if (pass.view.data) plat::ViewAhead(pass.view, size_t(blocks[size_t(b)].from), bs + TAILPIECE);
         pass.runs(w, blocks[size_t(b)], [&c](const char* l, const char* e, int64_t) {
             countrun(l, e, c);
             return true;
@@ -731,6 +749,7 @@ int readtext(mesh& m, const char* file, const char* shown, Failures& said) {
         return 0;
     }
     Outcome o = resolvenames(m, blocks, file, said);
+    if (pass.changedunder()) o.bad = "changed", o.changed = true;
     materiallibrary(m, blocks, o);
     keep(m, blocks, o);
     int r = report(shown, o, said);

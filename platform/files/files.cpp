@@ -661,4 +661,132 @@ void Prefault(void* p, size_t n) {
 #endif
 }
 
+
+#ifdef __linux__
+// The views the fault handler knows: fixed slots, read with no lock. A
+// fault in one is a file cut short under it; the page is then mapped again
+// as zeros and the view marked.
+namespace {
+struct ViewSlot {
+    std::atomic<uintptr_t> from{0}, to{0};
+    std::atomic<int> cut{0};
+    std::atomic<int> taken{0};
+};
+static_assert(std::atomic<uintptr_t>::is_always_lock_free, "the handler reads the views");
+ViewSlot views[16];
+struct sigaction beforebus;
+
+void onbus(int sig, siginfo_t* si, void* ctx) {
+    uintptr_t a = reinterpret_cast<uintptr_t>(si->si_addr);
+    for (ViewSlot& v : views)
+        if (a >= v.from.load() && a < v.to.load()) {
+            void* page = reinterpret_cast<void*>(pagedown(a));
+            if (mmap(page, pagesize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+                v.cut.store(1);
+                return;
+            }
+        }
+    // note: not a view's: what was there before handles it, or it ends the
+    // program as it would have (a fault, once it is raised again)
+    if (beforebus.sa_flags & SA_SIGINFO) {
+        if (beforebus.sa_sigaction) return beforebus.sa_sigaction(sig, si, ctx);
+    } else if (beforebus.sa_handler == SIG_IGN) {
+        if (si->si_code <= 0) return;  // sent, not a fault: ignored as before
+    } else if (beforebus.sa_handler != SIG_DFL) {
+        return beforebus.sa_handler(sig);
+    }
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void watchbus() {
+    static const bool done = [] {
+        struct sigaction sa = {};
+        sa.sa_sigaction = onbus;
+        sa.sa_flags = SA_SIGINFO;
+        sigemptyset(&sa.sa_mask);
+        return sigaction(SIGBUS, &sa, &beforebus) == 0;
+    }();
+    (void)done;
+}
+}  // namespace
+#endif
+
+bool MapView(FILE* f, FileView& v) {
+    v = FileView{};
+#ifdef __linux__
+    struct stat st;
+    int fd = fileno(f);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return false;
+    size_t n = size_t(st.st_size), span = pageup(n + VIEWSLACK);
+    if (uint64_t(st.st_size) > SIZE_MAX - 2 * pagesize) return false;
+    int slot = -1;
+    for (int i = 0; i < int(std::size(views)) && slot < 0; i++) {
+        int free = 0;
+        if (views[i].taken.compare_exchange_strong(free, 1)) slot = i;
+    }
+    if (slot < 0) return false;
+    // note: zeros first, then the file over them: what lies past its end,
+    // to a page past the last byte, reads as zeros
+    void* z = mmap(nullptr, span, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (z == MAP_FAILED) {
+        views[slot].taken.store(0);
+        return false;
+    }
+    if (mmap(z, pageup(n), PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED) {
+        munmap(z, span);
+        views[slot].taken.store(0);
+        return false;
+    }
+    watchbus();
+    ViewSlot& k = views[slot];
+    k.cut.store(0);
+    k.from.store(reinterpret_cast<uintptr_t>(z));
+    k.to.store(reinterpret_cast<uintptr_t>(z) + pageup(n));
+    v.data = static_cast<const char*>(z);
+    v.size = n;
+    v.span = span;
+    v.slot = slot;
+    return true;
+#else
+    (void)f;
+    return false;
+#endif
+}
+
+void ViewAhead(const FileView& v, size_t from, size_t n) {
+#if defined(__linux__) && defined(MADV_POPULATE_READ)
+    if (!v.data || from >= v.size) return;
+    if (n > v.size - from) n = v.size - from;
+    uintptr_t b = pagedown(reinterpret_cast<uintptr_t>(v.data + from)), e = pageup(reinterpret_cast<uintptr_t>(v.data + from + n));
+    madvise(reinterpret_cast<void*>(b), e - b, MADV_POPULATE_READ);
+#else
+    (void)v;
+    (void)from;
+    (void)n;
+#endif
+}
+
+bool ViewCut(const FileView& v) {
+#ifdef __linux__
+    return v.slot >= 0 && views[v.slot].cut.load() != 0;
+#else
+    (void)v;
+    return false;
+#endif
+}
+
+void Unview(FileView& v) {
+#ifdef __linux__
+    if (v.slot >= 0) {
+        ViewSlot& k = views[v.slot];
+        k.from.store(0);
+        k.to.store(0);
+        munmap(const_cast<char*>(v.data), v.span);
+        k.taken.store(0);
+    }
+#endif
+    v = FileView{};
+}
+
 }  // namespace plat

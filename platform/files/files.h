@@ -141,6 +141,30 @@ void Hugepages(void* p, size_t n);
 // asks for huge pages first. Does nothing where the system cannot.
 void Prefault(void* p, size_t n);
 
+// A regular file's bytes, mapped read-only where the system can, so that
+// they need not be copied in: data[0, size), then at least VIEWSLACK zero
+// bytes. Another program may cut the file short while it is mapped: the
+// bytes it lost then read as zeros, never as a fault, and ViewCut tells it.
+// Linux only; elsewhere, and for an empty file or one that cannot be
+// mapped, MapView returns false and the file is to be read as before.
+constexpr size_t VIEWSLACK = 64;
+struct FileView {
+    const char* data = nullptr;
+    size_t size = 0;
+    size_t span = 0;  // what is mapped
+    int slot = -1;    // where the fault handler finds it
+};
+// Maps the open file f (at its start) whole into v; false, v empty, when
+// it can't.
+bool MapView(FILE* f, FileView& v);
+// Maps in the pages of v's [from, from + n) at once, before they are read:
+// one call costs less than a fault every few pages.
+void ViewAhead(const FileView& v, size_t from, size_t n);
+// Whether v lost bytes to the file being cut short since it was mapped.
+bool ViewCut(const FileView& v);
+// Lets v go; v is then empty.
+void Unview(FileView& v);
+
 // Where the bare name in a path name starts: after its last folder
 // separator ('/', and on Windows '\\' and a drive's "C:"); 0 when it has none.
 size_t BareNameAt(const char* name);
