@@ -201,44 +201,54 @@ void countline(const char* l, const char* e, Counts& c) {
 }
 
 // Counts the whole lines [b, e), as countline would one by one, 64 bytes at
-// a time: the line starts and token starts are bit masks, the commonest
-// lines ("v ", "vt ", "vn ", "f " and a token byte) are known by their first
-// bytes, and a face's corners are the token starts between its start and
-// the next line's, less its "f". Other lines go to countline. The bytes
-// from e up to e + 8 must be readable.
+// a time: the line starts are a bit mask, the commonest lines ("v ", "vt ",
+// "vn ", "f " and a token byte) are known by their first bytes, and a face's
+// corners are the token starts (from a mask of the separators) between its
+// start and the next line's, less its "f"; the separators are looked at only
+// in pieces where a face starts or runs on. Other lines go to countline.
+// The bytes from e up to e + 8 must be readable.
 void countrun(const char* b, const char* e, Counts& c) {
-    int64_t toks = 0, ftoks = 0;  // token starts before this piece; before the open face line
-    bool face = false;            // the line being counted is a face known by its first bytes
+    int64_t ftoks = 0;    // the open face's token starts before this piece, less those before its start in its own
+    bool face = false;    // the line being counted is a face known by its first bytes
     uint64_t sepbefore = 1, endbefore = 1;  // the byte before the piece: b follows a line end
     auto u = [](const char* q, int i) { return static_cast<unsigned char>(q[i]); };
     for (const char* p = b; p < e; p += 64) {
         size_t n = size_t(e - p);
-        ByteMasks m;
+        const char* q = p;
+        char tail[64];
         uint64_t valid = ~uint64_t(0);
-        if (n >= 64) {
-            m = bytemasks(p);
-        } else {
-            char tail[64];
+        if (n < 64) {
             memset(tail, 0, sizeof tail);
             memcpy(tail, p, n);
-            m = bytemasks(tail);
+            q = tail;
             valid = (uint64_t(1) << n) - 1;
         }
-        uint64_t tok = ~m.sep & ((m.sep << 1) | sepbefore) & valid;
-        uint64_t starts = ((m.end << 1) | endbefore) & valid;
-        sepbefore = m.sep >> 63;
-        endbefore = m.end >> 63;
+        uint64_t ends = endmask(q);
+        uint64_t starts = ((ends << 1) | endbefore) & valid;
+        endbefore = ends >> 63;
+        uint64_t tok = 0, sep = 0;  // token starts and separators, when a face needs them
+        bool toks = false;
+        auto tokens = [&] {
+            if (!toks) {
+                sep = bytemasks(q).sep;
+                tok = ~sep & ((sep << 1) | sepbefore) & valid;
+                toks = true;
+            }
+            return tok;
+        };
         for (; starts; starts &= starts - 1) {
             int s = std::countr_zero(starts);
-            int64_t at = toks + bitcount(tok & ((uint64_t(1) << s) - 1));
-            if (face) c.nq += at - ftoks - 1;
-            face = false;
             const char* l = p + s;
-            if (l[0] == 'f' && l[1] == ' ' && u(l, 2) > 32) {
+            bool isface = l[0] == 'f' && l[1] == ' ' && u(l, 2) > 32;
+            if (face || isface) {
+                int64_t at = bitcount(tokens() & ((uint64_t(1) << s) - 1));
+                if (face) c.nq += ftoks + at - 1;
+                ftoks = -at;
+            }
+            face = isface;
+            if (isface) {
                 c.lines++;
                 c.nf++;
-                face = true;
-                ftoks = at;
             } else if (l[0] == 'v' && l[1] == ' ' && u(l, 2) > 32) {
                 c.lines++;
                 c.np++;
@@ -250,9 +260,11 @@ void countrun(const char* b, const char* e, Counts& c) {
                 countline(l, le ? le : e, c);
             }
         }
-        toks += bitcount(tok);
+        if (face) ftoks += bitcount(tokens());
+        // note: where the masks were not made, the piece's last byte alone
+        sepbefore = toks ? sep >> 63 : uint64_t(issep(static_cast<unsigned char>(q[63])));
     }
-    if (face) c.nq += toks - ftoks - 1;
+    if (face) c.nq += ftoks - 1;
 }
 
 int64_t filesize(FILE* fp) {
