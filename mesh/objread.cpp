@@ -624,7 +624,7 @@ bool readblocks(mesh& m, Pass& pass, std::vector<Block>& blocks) {
     std::thread behind;
     if (pass.workers == 1 && plat::Cores() > 1 && blocks.size() > 1) {
         try {
-            behind = std::thread([&] {
+            behind = startthread(1, [&] {
                 for (size_t b = blocks.size(); b-- > 0 && !claimed[b].exchange(true);) faultin(m, blocks[b]);
             });
         } catch (...) {

@@ -4,9 +4,28 @@
 
 #include <atomic>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/files/files.h"
+
+// Starts f on a new thread, the w-th of the caller's (w >= 1), put on an
+// idle processor at once (see plat::PlaceThread) and then free to move.
+// Throws as std::thread does when no thread can be started.
+template <class F>
+std::thread startthread(int w, F&& f) {
+    auto placed = std::make_shared<std::atomic<bool>>(false);
+    std::thread t([placed, f = std::forward<F>(f)]() mutable {
+        while (!placed->load()) std::this_thread::yield();
+        plat::UnplaceThread();
+        f();
+    });
+    plat::PlaceThread(t, w);
+    placed->store(true);
+    return t;
+}
 
 // Runs work(worker, block) for every block in [0, blocks), each once, on up
 // to `workers` threads (the calling one among them), blocks taken in order.
@@ -31,7 +50,7 @@ void parallel(int workers, int blocks, F&& work) {
     std::vector<std::thread> threads;
     for (int w = 1; w < workers && w < blocks; w++) {
         try {
-            threads.emplace_back(run, w);
+            threads.push_back(startthread(w, [&run, w] { run(w); }));
         } catch (...) {
             break;
         }

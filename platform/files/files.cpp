@@ -24,6 +24,7 @@
 #include <windows.h>
 #include <shellapi.h>
 #else
+#include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -536,6 +537,37 @@ unsigned Cores() {
 #endif
     unsigned n = std::thread::hardware_concurrency();
     return n ? n : 1;
+}
+
+void PlaceThread(std::thread& t, int w) {
+#ifdef __linux__
+    cpu_set_t set;
+    if (w < 1 || sched_getaffinity(0, sizeof set, &set) != 0) return;
+    int mine = sched_getcpu(), n = CPU_COUNT(&set) - (mine >= 0 && CPU_ISSET(mine, &set) ? 1 : 0);
+    if (n < 1) return;
+    int k = (w - 1) % n;
+    for (int c = 0; c < CPU_SETSIZE; c++) {
+        if (!CPU_ISSET(c, &set) || c == mine) continue;
+        if (k-- == 0) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(c, &one);
+            pthread_setaffinity_np(t.native_handle(), sizeof one, &one);
+            return;
+        }
+    }
+#else
+    (void)t;
+    (void)w;
+#endif
+}
+
+void UnplaceThread() {
+#ifdef __linux__
+    // note: the process's set is its first thread's
+    cpu_set_t set;
+    if (sched_getaffinity(getpid(), sizeof set, &set) == 0) sched_setaffinity(0, sizeof set, &set);
+#endif
 }
 
 uint64_t AvailableMemory() {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace plat {
 
@@ -120,6 +121,15 @@ int StaleOwnFile(const char* name, int minutes);
 // than the machine has where the process is held to some of them (as by
 // taskset or a container's CPU set), at least 1.
 unsigned Cores();
+
+// Starting the readers' threads at once: a new thread is otherwise often
+// left waiting on the caller's processor for milliseconds before the
+// system moves it to an idle one. PlaceThread puts the thread t, the w-th
+// (w >= 1), on the w-th other processor of the process's own set; the
+// thread, once running, calls UnplaceThread to be free to move again. Both
+// do nothing where the system does not let them.
+void PlaceThread(std::thread& t, int w);
+void UnplaceThread();
 
 // The bytes of memory the machine can give now without swapping (on Linux
 // MemAvailable, on Windows the available physical memory); 0 when it can't
