@@ -109,7 +109,8 @@ struct Block {
 // What went wrong on a worker, for the calling thread to show.
 enum Fault { faultNone, faultOpen, faultMemory };
 
-// Passes over the blocks of a file, one stream and buffer per worker.
+// Passes over the blocks of a file: in place where it is mapped, else one
+// stream and buffer per worker.
 struct Pass {
     const char* file = nullptr;
     const char* shown = nullptr;  // the name failures give: the file read, not its unpacked text
