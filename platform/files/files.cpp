@@ -27,6 +27,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #endif
 
@@ -712,8 +713,13 @@ void onbus(int sig, siginfo_t* si, void* ctx) {
     uintptr_t a = reinterpret_cast<uintptr_t>(si->si_addr);
     for (ViewSlot& v : views)
         if (a >= v.from.load() && a < v.to.load()) {
-            void* page = reinterpret_cast<void*>(pagedown(a));
-            if (mmap(page, pagesize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+            // note: the system call itself, so that no sanitizer takes the
+            // page's new zeros for a write racing the readers: the system
+            // puts the page in place whole
+            int err = errno;
+            long r = syscall(SYS_mmap, pagedown(a), pagesize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+            errno = err;
+            if (r != -1) {
                 v.cut.store(1);
                 return;
             }

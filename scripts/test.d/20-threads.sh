@@ -9,4 +9,4 @@ cmake --build build-tsan -j"$(nproc)" --target mesh_tests
 # note: older ThreadSanitizer runtimes cannot map their shadow memory under
 # the address randomisation of newer kernels; setarch -R turns it off
 TSAN_OPTIONS=halt_on_error=1 setarch "$(uname -m)" -R build-tsan/mesh/tests/mesh_tests \
-    --gtest_filter='*Reader*:*Corpus*' --gtest_brief=1
+    --gtest_filter='*Reader*:*Corpus*:*Changing*' --gtest_brief=1
