@@ -181,6 +181,37 @@ struct Pass {
     }
 };
 
+// One worker leaves the other processors idle, and much of its time goes
+// to the kernel's mapping of pages: of the file's text in the counting
+// pass, of fresh records in the reading pass. A second thread maps them
+// from the last block back while the worker maps its own from the first,
+// each block's by whichever claims it first.
+struct Behind {
+    std::unique_ptr<std::atomic<bool>[]> claimed;
+    std::thread t;
+
+    // Starts the thread when workers is 1, another processor is there and
+    // map is to be done at all; map(b) maps block b's pages.
+    template <class F>
+    Behind(int workers, size_t blocks, bool wanted, F map) : claimed(new std::atomic<bool>[blocks]) {
+        for (size_t b = 0; b < blocks; b++) claimed[b] = false;
+        if (workers != 1 || !wanted || plat::Cores() < 2 || blocks < 2) return;
+        try {
+            t = startthread(1, [this, blocks, map] {
+                for (size_t b = blocks; b-- > 0 && !claimed[b].exchange(true);) map(b);
+            });
+        } catch (...) {
+        }
+    }
+    ~Behind() { join(); }
+    void join() {
+        if (t.joinable()) t.join();
+    }
+    // Whether block b's pages are the caller's to map: the thread has not
+    // claimed them.
+    bool mine(size_t b) { return !claimed[b].exchange(true); }
+};
+
 // Counts the line [l, e) the general way.
 void countline(const char* l, const char* e, Counts& c) {
     Keyword kw;
@@ -295,11 +326,15 @@ bool countblocks(Pass& pass, Failures& said, const char* file, std::vector<Block
         blocks[size_t(i)].from = i * int64_t(bs);
         blocks[size_t(i)].to = i + 1 < nb ? (i + 1) * int64_t(bs) : INT64_MAX;
     }
+    // note: measured, mapping a block's pages at once saved a tenth of a
+    // read on one worker over faulting them in as they are met
+    auto ahead = [&pass, &blocks, bs](size_t b) {
+        plat::ViewAhead(pass.view, size_t(blocks[b].from), bs + TAILPIECE);
+    };
+    Behind behind(pass.workers, blocks.size(), pass.view.data != nullptr, ahead);
     parallel(pass.workers, int(nb), [&](int w, int b) {
         Counts& c = blocks[size_t(b)].n;
-        // note: measured, mapping a block's pages at once saved a tenth of a
-        // read on one worker over faulting them in as they are met
-        if (pass.view.data) plat::ViewAhead(pass.view, size_t(blocks[size_t(b)].from), bs + TAILPIECE);
+        if (pass.view.data && behind.mine(size_t(b))) ahead(size_t(b));
         pass.runs(w, blocks[size_t(b)], [&c](const char* l, const char* e, int64_t) {
             countrun(l, e, c);
             return true;
@@ -616,26 +651,12 @@ bool readblocks(mesh& m, Pass& pass, std::vector<Block>& blocks) {
     std::vector<std::unique_ptr<Parser>> parsers;
     for (int w = 0; w < pass.workers; w++) parsers.emplace_back(new Parser(m));
     std::atomic<int> firstbad{int(blocks.size())};
-    // note: one worker leaves the other processors idle, and half its time
-    // went to the kernel's mapping of fresh record pages: a second thread
-    // maps them from the last block back while the worker maps its own from
-    // the first, each block's by whichever claims it first
-    std::unique_ptr<std::atomic<bool>[]> claimed(new std::atomic<bool>[blocks.size()]);
-    for (size_t b = 0; b < blocks.size(); b++) claimed[b] = false;
-    std::thread behind;
-    if (pass.workers == 1 && plat::Cores() > 1 && blocks.size() > 1) {
-        try {
-            behind = startthread(1, [&] {
-                for (size_t b = blocks.size(); b-- > 0 && !claimed[b].exchange(true);) faultin(m, blocks[b]);
-            });
-        } catch (...) {
-        }
-    }
+    Behind behind(pass.workers, blocks.size(), true, [&m, &blocks](size_t b) { faultin(m, blocks[b]); });
     parallel(pass.workers, int(blocks.size()), [&](int w, int b) {
         if (b > firstbad.load(std::memory_order_relaxed)) return;
         Parser& p = *parsers[size_t(w)];
         Block& k = blocks[size_t(b)];
-        p.start(k, claimed[size_t(b)].exchange(true));
+        p.start(k, !behind.mine(size_t(b)));
         auto line = [&p](const char* l, const char* e, int64_t off) { return p.line(l, e, off); };
         if (pass.runs(w, k, [&line](const char* l, const char* e, int64_t off) { return eachline(l, e, off, line); }) ==
             blockFailed)
@@ -647,7 +668,7 @@ bool readblocks(mesh& m, Pass& pass, std::vector<Block>& blocks) {
             }
         }
     });
-    if (behind.joinable()) behind.join();
+    behind.join();  // before the arrays may move
     return pass.report();
 }
 
