@@ -164,14 +164,62 @@ inline bool fastline(const char* t, size_t p, size_t n, size_t& e, size_t& at, s
     return true;
 }
 
+// A d line's three values in one word, as the parser reads them with the
+// line, so that telling need not read the text again: the longest fraction
+// among them plus one in the top four bits (0: not packed, read the text),
+// their signs below, and each value's digits at that fraction, an integer
+// under 2^19, from bit 0 up. A value is that integer over a power of ten,
+// by one division of exact doubles: the double from_chars reads.
+struct Packed {
+    uint64_t bits;
+    // note: left unset, as the parser fills every one it makes
+    Packed() {}
+    explicit Packed(uint64_t b) : bits(b) {}
+};
+inline constexpr int packedwidth = 19;
+
+// The three values of p into c; false, c untouched, when p holds none.
+inline bool unpack(Packed p, double* c) {
+    static const double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    unsigned f = unsigned(p.bits >> 60);
+    if (!f) return false;
+    double s = pow10[f - 1];
+    for (int j = 0; j < 3; j++) {
+        double x = double((p.bits >> (packedwidth * j)) & ((uint64_t(1) << packedwidth) - 1)) / s;
+        c[j] = std::bit_cast<double>(std::bit_cast<uint64_t>(x) | (p.bits >> (57 + j) & 1) << 63);
+    }
+    return true;
+}
+
 #ifndef __SSE2__
-inline bool quick(const char*, size_t, size_t, size_t&, size_t&, sv&, sv&, long long&) { return false; }
+inline bool quick(const char*, size_t, size_t, size_t&, size_t&, sv&, sv&, long long&, Packed* = nullptr) {
+    return false;
+}
 #else
+// The values of a line quickline took, packed: their signs (bits 57 to 59)
+// and digits (each value's, seven at most, as an integer of 19 bits from
+// bit 19 j) in bits, fraction[j] of them after its point, the longest most;
+// Packed(0) unless fits, or where one does not fit at that fraction.
+inline Packed pack(uint64_t bits, const int* fraction, int most, bool fits) {
+    static const uint64_t scale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    const uint64_t mask = (uint64_t(1) << packedwidth) - 1;
+    uint64_t out = uint64_t(most + 1) << 60 | (bits & uint64_t(7) << 57);
+    for (int j = 0; j < 3; j++) {
+        // note: the same value at a longer fraction, the same quotient
+        uint64_t x = (bits >> (packedwidth * j) & mask) * scale[most - fraction[j]];
+        fits = fits && !(x >> packedwidth);
+        out |= x << (packedwidth * j);
+    }
+    return Packed(fits ? out : 0);
+}
+
 // fastline for a line of d, a whole number and three decimals without
 // exponents that ends within 64 bytes, the common d line, read from bit
 // masks of its bytes: no branch per byte, no chain of loads. False leaves
-// the line to fastline, which also takes the rarer forms.
-inline bool quickline(const char* t, size_t p, size_t n, size_t& e, size_t& at, sv& num, sv& last, long long& v) {
+// the line to fastline, which also takes the rarer forms. packed, when
+// given, gets the line's values (pack).
+inline bool quickline(const char* t, size_t p, size_t n, size_t& e, size_t& at, sv& num, sv& last, long long& v,
+                      Packed* packed = nullptr) {
     const unsigned char* u = reinterpret_cast<const unsigned char*>(t) + p;
     if (n - p < 64) return false;
     Classes c = classes(u);
@@ -186,6 +234,12 @@ inline bool quickline(const char* t, size_t p, size_t n, size_t& e, size_t& at, 
         (c.sign & line & ~starts))
         return false;
     int b[4], l[4];
+    // The values as pack packs them, found with the words; eight bytes are
+    // read from each, so not in the text's last bytes
+    bool packing = packed && n - p >= 72;
+    uint64_t bits = 0;
+    int fraction[3] = {0, 0, 0}, most = 0;
+    bool fits = true;
     for (int k = 0; k < 4; k++) {
         starts &= starts - 1, ends &= ends - 1;
         if (!starts) return false;
@@ -195,6 +249,23 @@ inline bool quickline(const char* t, size_t p, size_t n, size_t& e, size_t& at, 
         uint64_t in = span(b[k], l[k]);
         uint64_t points = in & c.point;
         if (!(in & c.digit) || (k == 0 ? points : points & (points - 1))) return false;
+        if (k && packing) {
+            int j = k - 1, s = b[k] + int(c.sign >> b[k] & 1), e2 = b[k] + l[k];
+            bits |= uint64_t(u[b[k]] == '-') << (57 + j);
+            // its point, or its end
+            int whole = std::countr_zero(points | uint64_t(1) << e2) - s;
+            fraction[j] = std::max(e2 - s - whole - 1, 0);
+            int digits = whole + fraction[j];
+            // The digits closed over the point, "0.012345" into "0012345":
+            // values of up to seven digits, the common ones, are packed
+            uint64_t w;
+            memcpy(&w, u + s, 8);
+            uint64_t low = (uint64_t(1) << (8 * (whole & 7))) - 1;
+            uint64_t m = digitsvalue((w & low) | (w >> 8 & ~low), std::clamp(digits, 1, 8));
+            fits = fits && digits < 8 && !(m >> packedwidth);
+            bits |= (m & ((uint64_t(1) << packedwidth) - 1)) << (packedwidth * j);
+            most = std::max(most, fraction[j]);
+        }
     }
     if (starts & (starts - 1)) return false;
     at = p + size_t(d);
@@ -212,10 +283,12 @@ inline bool quickline(const char* t, size_t p, size_t n, size_t& e, size_t& at, 
     }
     v = neg ? -x : x;
     e = p + size_t(std::countr_zero(c.end));
+    if (packed) *packed = pack(bits, fraction, most, fits && packing);
     return true;
 }
-inline bool quick(const char* t, size_t p, size_t n, size_t& e, size_t& at, sv& num, sv& last, long long& v) {
-    return quickline(t, p, n, e, at, num, last, v);
+inline bool quick(const char* t, size_t p, size_t n, size_t& e, size_t& at, sv& num, sv& last, long long& v,
+                  Packed* packed = nullptr) {
+    return quickline(t, p, n, e, at, num, last, v, packed);
 }
 #endif
 

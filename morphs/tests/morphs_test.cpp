@@ -562,7 +562,8 @@ std::string character(int n) {
 TEST_F(Morph, RecordsPastTheLimitAreRefused) {
     const int morphs = 20;
     std::string text = character(morphs), gz = foreigngzip(text, 9, "many.cr2");
-    const uint64_t records = (uint64_t(morphs) * HEADSIZE + 1) * sizeof(Delta);  // a slot more, see parsemorphs
+    // a slot more, see parsemorphs; each slot a record and its packed values
+    const uint64_t records = (uint64_t(morphs) * HEADSIZE + 1) * (sizeof(Delta) + sizeof(dline::Packed));
     ASSERT_LT(gz.size() * 3, records);
     fs::path crz = scratch("many.crz", gz);
     struct {
