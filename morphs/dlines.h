@@ -196,28 +196,61 @@ inline bool quick(const char*, size_t, size_t, size_t&, size_t&, sv&, sv&, long 
     return false;
 }
 #else
-// The values of a line quickline took, packed: their signs (bits 57 to 59)
-// and digits (each value's, seven at most, as an integer of 19 bits from
-// bit 19 j) in bits, fraction[j] of them after its point, the longest most;
-// Packed(0) unless fits, or where one does not fit at that fraction.
-inline Packed pack(uint64_t bits, const int* fraction, int most, bool fits) {
-    static const uint64_t scale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-    const uint64_t mask = (uint64_t(1) << packedwidth) - 1;
-    uint64_t out = uint64_t(most + 1) << 60 | (bits & uint64_t(7) << 57);
+// The values of a line quickline took, its words at u[b[k]], l[k] long,
+// their points at points[k] (k 1 to 3), packed; Packed(0) where one has
+// more than seven digits, or does not fit 19 bits at the longest fraction
+// of the three. Eight bytes are read from each value's start.
+inline Packed packline(const unsigned char* u, uint64_t sign, const int* b, const int* l, const uint64_t* points) {
+    static const uint64_t scale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    int s[3], e[3];
+    uint64_t bits = 0;
+    bool common = true;
+    for (int j = 0; j < 3; j++) {
+        s[j] = b[j + 1] + int(sign >> b[j + 1] & 1), e[j] = b[j + 1] + l[j + 1];
+        bits |= uint64_t(u[b[j + 1]] == '-') << (57 + j);
+        // note: Poser's own form, "0.012345", in every value
+        common = common && e[j] - s[j] == 8 && u[s[j]] == '0' && points[j + 1] == uint64_t(2) << s[j];
+    }
+    if (common) {
+        for (int j = 0; j < 3; j++) {
+            uint64_t w;
+            memcpy(&w, u + s[j] + 2, 8);
+            uint64_t m = digitsvalue(w, 6);
+            if (m >> packedwidth) return Packed(0);
+            bits |= m << (packedwidth * j);
+        }
+        return Packed(bits | uint64_t(7) << 60);
+    }
+    int fraction[3], most = 0;
+    uint64_t m[3];
+    for (int j = 0; j < 3; j++) {
+        // its point, or its end
+        int whole = std::countr_zero(points[j + 1] | uint64_t(1) << e[j]) - s[j];
+        fraction[j] = std::max(e[j] - s[j] - whole - 1, 0);
+        int digits = whole + fraction[j];
+        if (digits > 7) return Packed(0);
+        // The digits closed over the point, "0.012345" into "0012345"
+        uint64_t w;
+        memcpy(&w, u + s[j], 8);
+        uint64_t low = (uint64_t(1) << (8 * whole)) - 1;
+        m[j] = digitsvalue((w & low) | (w >> 8 & ~low), digits);
+        most = std::max(most, fraction[j]);
+    }
+    bits |= uint64_t(most + 1) << 60;
     for (int j = 0; j < 3; j++) {
         // note: the same value at a longer fraction, the same quotient
-        uint64_t x = (bits >> (packedwidth * j) & mask) * scale[most - fraction[j]];
-        fits = fits && !(x >> packedwidth);
-        out |= x << (packedwidth * j);
+        uint64_t x = m[j] * scale[most - fraction[j]];
+        if (x >> packedwidth) return Packed(0);
+        bits |= x << (packedwidth * j);
     }
-    return Packed(fits ? out : 0);
+    return Packed(bits);
 }
 
 // fastline for a line of d, a whole number and three decimals without
 // exponents that ends within 64 bytes, the common d line, read from bit
 // masks of its bytes: no branch per byte, no chain of loads. False leaves
 // the line to fastline, which also takes the rarer forms. packed, when
-// given, gets the line's values (pack).
+// given, gets the line's values (packline).
 inline bool quickline(const char* t, size_t p, size_t n, size_t& e, size_t& at, sv& num, sv& last, long long& v,
                       Packed* packed = nullptr) {
     const unsigned char* u = reinterpret_cast<const unsigned char*>(t) + p;
@@ -234,12 +267,7 @@ inline bool quickline(const char* t, size_t p, size_t n, size_t& e, size_t& at, 
         (c.sign & line & ~starts))
         return false;
     int b[4], l[4];
-    // The values as pack packs them, found with the words; eight bytes are
-    // read from each, so not in the text's last bytes
-    bool packing = packed && n - p >= 72;
-    uint64_t bits = 0;
-    int fraction[3] = {0, 0, 0}, most = 0;
-    bool fits = true;
+    uint64_t points[4];
     for (int k = 0; k < 4; k++) {
         starts &= starts - 1, ends &= ends - 1;
         if (!starts) return false;
@@ -247,25 +275,8 @@ inline bool quickline(const char* t, size_t p, size_t n, size_t& e, size_t& at, 
         l[k] = std::countr_zero(ends) - b[k] + 1;
         // note: the word ends before the line end's bit, so never at bit 63
         uint64_t in = span(b[k], l[k]);
-        uint64_t points = in & c.point;
-        if (!(in & c.digit) || (k == 0 ? points : points & (points - 1))) return false;
-        if (k && packing) {
-            int j = k - 1, s = b[k] + int(c.sign >> b[k] & 1), e2 = b[k] + l[k];
-            bits |= uint64_t(u[b[k]] == '-') << (57 + j);
-            // its point, or its end
-            int whole = std::countr_zero(points | uint64_t(1) << e2) - s;
-            fraction[j] = std::max(e2 - s - whole - 1, 0);
-            int digits = whole + fraction[j];
-            // The digits closed over the point, "0.012345" into "0012345":
-            // values of up to seven digits, the common ones, are packed
-            uint64_t w;
-            memcpy(&w, u + s, 8);
-            uint64_t low = (uint64_t(1) << (8 * (whole & 7))) - 1;
-            uint64_t m = digitsvalue((w & low) | (w >> 8 & ~low), std::clamp(digits, 1, 8));
-            fits = fits && digits < 8 && !(m >> packedwidth);
-            bits |= (m & ((uint64_t(1) << packedwidth) - 1)) << (packedwidth * j);
-            most = std::max(most, fraction[j]);
-        }
+        points[k] = in & c.point;
+        if (!(in & c.digit) || (k == 0 ? points[k] : points[k] & (points[k] - 1))) return false;
     }
     if (starts & (starts - 1)) return false;
     at = p + size_t(d);
@@ -283,7 +294,8 @@ inline bool quickline(const char* t, size_t p, size_t n, size_t& e, size_t& at, 
     }
     v = neg ? -x : x;
     e = p + size_t(std::countr_zero(c.end));
-    if (packed) *packed = pack(bits, fraction, most, fits && packing);
+    // note: eight bytes are read from each value, so not in the text's last bytes
+    if (packed) *packed = n - p >= 72 ? packline(u, c.sign, b, l, points) : Packed(0);
     return true;
 }
 inline bool quick(const char* t, size_t p, size_t n, size_t& e, size_t& at, sv& num, sv& last, long long& v,

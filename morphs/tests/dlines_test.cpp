@@ -165,6 +165,10 @@ TEST(DLines, PackedValuesAreWhatFromCharsReads) {
         {"0.006256 -0.012345 0.000001", true},  // as Poser writes them
         {"0.524287 -0.524287 0", true},         // the most 19 bits hold at six decimals
         {"0.524288 0 0", false},
+        {"+0.000001 -0.524287 0.100000", true},
+        {"0.999999 0.000000 0.000000", false},  // Poser's form, more than 19 bits
+        {"0.012345 0.0123 0.012345", true},     // one shorter: the others' six decimals
+        {"00.012345 0 0", false},               // eight digits, a leading zero among them
         {"-0.000000 -0 +0", true},              // zeros keep their signs
         {".5 -.5 +.5", true},
         {"1. -2. 3.", true},
