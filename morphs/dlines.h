@@ -329,9 +329,11 @@ inline Words wordsat(const char* t, size_t at, size_t n) {
     const unsigned char* u = reinterpret_cast<const unsigned char*>(t);
     Words w;
 #ifdef __SSE2__
-    uint64_t starts, ends;
-    Classes c;
-    if (n - at >= 64 && wordbits(u + at, starts, ends, c)) {
+    uint64_t gaps = 0, end = 0;
+    if (n - at >= 64) blanksandends(u + at, gaps, end);
+    if (end) {
+        uint64_t word = ~gaps & ((end & -end) - 1);
+        uint64_t starts = word & ~(word << 1), ends = word & ~(word >> 1);
         starts &= starts - 1, ends &= ends - 1;
         w.num = at + size_t(std::countr_zero(starts));
         w.numend = at + size_t(std::countr_zero(ends)) + 1;
