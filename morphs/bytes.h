@@ -34,6 +34,20 @@ inline Classes classes(const unsigned char* u) {
     return c;
 }
 
+// The blanks and line ends alone of the 64 bytes at u, as classes finds
+// them: where a line's words lie, found for less.
+inline void blanksandends(const unsigned char* u, uint64_t& blank, uint64_t& end) {
+    const __m128i space = _mm_set1_epi8(32);
+    blank = end = 0;
+    for (int k = 0; k < 4; k++) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + 16 * k));
+        __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(x, space), x);
+        __m128i e = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\r')));
+        blank |= uint64_t(unsigned(_mm_movemask_epi8(_mm_andnot_si128(e, low)))) << (16 * k);
+        end |= uint64_t(unsigned(_mm_movemask_epi8(e))) << (16 * k);
+    }
+}
+
 // The bits of [b, b + n), n at least 1 and b + n below 64.
 inline uint64_t span(int b, int n) { return ((uint64_t(2) << (b + n - 1)) - 1) & ~((uint64_t(1) << b) - 1); }
 

@@ -164,14 +164,95 @@ inline bool fastline(const char* t, size_t p, size_t n, size_t& e, size_t& at, s
     return true;
 }
 
+// A d line's three values in one word, as the parser reads them with the
+// line, so that telling need not read the text again: the longest fraction
+// among them plus one in the top four bits (0: not packed, read the text),
+// their signs below, and each value's digits at that fraction, an integer
+// under 2^19, from bit 0 up. A value is that integer over a power of ten,
+// by one division of exact doubles: the double from_chars reads.
+struct Packed {
+    uint64_t bits;
+    // note: left unset, as the parser fills every one it makes
+    Packed() {}
+    explicit Packed(uint64_t b) : bits(b) {}
+};
+inline constexpr int packedwidth = 19;
+
+// The three values of p into c; false, c untouched, when p holds none.
+inline bool unpack(Packed p, double* c) {
+    static const double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    unsigned f = unsigned(p.bits >> 60);
+    if (!f) return false;
+    double s = pow10[f - 1];
+    for (int j = 0; j < 3; j++) {
+        double x = double((p.bits >> (packedwidth * j)) & ((uint64_t(1) << packedwidth) - 1)) / s;
+        c[j] = std::bit_cast<double>(std::bit_cast<uint64_t>(x) | (p.bits >> (57 + j) & 1) << 63);
+    }
+    return true;
+}
+
 #ifndef __SSE2__
-inline bool quick(const char*, size_t, size_t, size_t&, size_t&, sv&, sv&, long long&) { return false; }
+inline bool quick(const char*, size_t, size_t, size_t&, size_t&, sv&, sv&, long long&, Packed* = nullptr) {
+    return false;
+}
 #else
+// The values of a line quickline took, its words at u[b[k]], l[k] long,
+// their points at points[k] (k 1 to 3), packed; Packed(0) where one has
+// more than seven digits, or does not fit 19 bits at the longest fraction
+// of the three. Eight bytes are read from each value's start.
+inline Packed packline(const unsigned char* u, uint64_t sign, const int* b, const int* l, const uint64_t* points) {
+    static const uint64_t scale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    int s[3], e[3];
+    uint64_t bits = 0;
+    bool common = true;
+    for (int j = 0; j < 3; j++) {
+        s[j] = b[j + 1] + int(sign >> b[j + 1] & 1), e[j] = b[j + 1] + l[j + 1];
+        bits |= uint64_t(u[b[j + 1]] == '-') << (57 + j);
+        // note: Poser's own form, "0.012345", in every value
+        common = common && e[j] - s[j] == 8 && u[s[j]] == '0' && points[j + 1] == uint64_t(2) << s[j];
+    }
+    if (common) {
+        for (int j = 0; j < 3; j++) {
+            uint64_t w;
+            memcpy(&w, u + s[j] + 2, 8);
+            uint64_t m = digitsvalue(w, 6);
+            if (m >> packedwidth) return Packed(0);
+            bits |= m << (packedwidth * j);
+        }
+        return Packed(bits | uint64_t(7) << 60);
+    }
+    int fraction[3], most = 0;
+    uint64_t m[3];
+    for (int j = 0; j < 3; j++) {
+        // its point, or its end
+        int whole = std::countr_zero(points[j + 1] | uint64_t(1) << e[j]) - s[j];
+        fraction[j] = std::max(e[j] - s[j] - whole - 1, 0);
+        int digits = whole + fraction[j];
+        if (digits > 7) return Packed(0);
+        // The digits closed over the point, "0.012345" into "0012345"
+        uint64_t w;
+        memcpy(&w, u + s[j], 8);
+        uint64_t low = (uint64_t(1) << (8 * whole)) - 1;
+        m[j] = digitsvalue((w & low) | (w >> 8 & ~low), digits);
+        most = std::max(most, fraction[j]);
+    }
+    bits |= uint64_t(most + 1) << 60;
+    for (int j = 0; j < 3; j++) {
+        // note: the same value at a longer fraction, the same quotient
+        uint64_t x = m[j] * scale[most - fraction[j]];
+        if (x >> packedwidth) return Packed(0);
+        bits |= x << (packedwidth * j);
+    }
+    return Packed(bits);
+}
+
 // fastline for a line of d, a whole number and three decimals without
 // exponents that ends within 64 bytes, the common d line, read from bit
 // masks of its bytes: no branch per byte, no chain of loads. False leaves
-// the line to fastline, which also takes the rarer forms.
-inline bool quickline(const char* t, size_t p, size_t n, size_t& e, size_t& at, sv& num, sv& last, long long& v) {
+// the line to fastline, which also takes the rarer forms. packed, when
+// given, gets the line's values (packline).
+inline bool quickline(const char* t, size_t p, size_t n, size_t& e, size_t& at, sv& num, sv& last, long long& v,
+                      Packed* packed = nullptr) {
     const unsigned char* u = reinterpret_cast<const unsigned char*>(t) + p;
     if (n - p < 64) return false;
     Classes c = classes(u);
@@ -186,6 +267,7 @@ inline bool quickline(const char* t, size_t p, size_t n, size_t& e, size_t& at, 
         (c.sign & line & ~starts))
         return false;
     int b[4], l[4];
+    uint64_t points[4];
     for (int k = 0; k < 4; k++) {
         starts &= starts - 1, ends &= ends - 1;
         if (!starts) return false;
@@ -193,8 +275,8 @@ inline bool quickline(const char* t, size_t p, size_t n, size_t& e, size_t& at, 
         l[k] = std::countr_zero(ends) - b[k] + 1;
         // note: the word ends before the line end's bit, so never at bit 63
         uint64_t in = span(b[k], l[k]);
-        uint64_t points = in & c.point;
-        if (!(in & c.digit) || (k == 0 ? points : points & (points - 1))) return false;
+        points[k] = in & c.point;
+        if (!(in & c.digit) || (k == 0 ? points[k] : points[k] & (points[k] - 1))) return false;
     }
     if (starts & (starts - 1)) return false;
     at = p + size_t(d);
@@ -212,10 +294,13 @@ inline bool quickline(const char* t, size_t p, size_t n, size_t& e, size_t& at, 
     }
     v = neg ? -x : x;
     e = p + size_t(std::countr_zero(c.end));
+    // note: eight bytes are read from each value, so not in the text's last bytes
+    if (packed) *packed = n - p >= 72 ? packline(u, c.sign, b, l, points) : Packed(0);
     return true;
 }
-inline bool quick(const char* t, size_t p, size_t n, size_t& e, size_t& at, sv& num, sv& last, long long& v) {
-    return quickline(t, p, n, e, at, num, last, v);
+inline bool quick(const char* t, size_t p, size_t n, size_t& e, size_t& at, sv& num, sv& last, long long& v,
+                  Packed* packed = nullptr) {
+    return quickline(t, p, n, e, at, num, last, v, packed);
 }
 #endif
 
@@ -244,9 +329,11 @@ inline Words wordsat(const char* t, size_t at, size_t n) {
     const unsigned char* u = reinterpret_cast<const unsigned char*>(t);
     Words w;
 #ifdef __SSE2__
-    uint64_t starts, ends;
-    Classes c;
-    if (n - at >= 64 && wordbits(u + at, starts, ends, c)) {
+    uint64_t gaps = 0, end = 0;
+    if (n - at >= 64) blanksandends(u + at, gaps, end);
+    if (end) {
+        uint64_t word = ~gaps & ((end & -end) - 1);
+        uint64_t starts = word & ~(word << 1), ends = word & ~(word >> 1);
         starts &= starts - 1, ends &= ends - 1;
         w.num = at + size_t(std::countr_zero(starts));
         w.numend = at + size_t(std::countr_zero(ends)) + 1;

@@ -101,6 +101,10 @@ struct Morphs {
     uint32_t packedcrc = 0;
     std::vector<Channel> channels;
     std::vector<Delta> deltas;  // in file order
+    // The values of deltas[i] as parsed, where they pack (dline::Packed);
+    // shorter than deltas, or not packed, where they are to be read from
+    // the text again
+    std::vector<dline::Packed> values;
     int actors = 0;             // "actor" blocks: none in a file that is not Poser's
     // The binary morph file that the text names ("morphBinaryFile PATH" or
     // "injectPMDFileMorphs PATH"): the path in the text, quotes and all, at

@@ -146,43 +146,55 @@ Region region(const Reference& ref) {
     return R;
 }
 
-// The three values of a d line, after its vertex number. parsemorphs has
-// checked that they are decimal numbers.
-XYZ values(const Morphs& f, const Delta& d) {
+// The three values of f.deltas[i], after its vertex number: as parsemorphs
+// packed them, else from the text, which it has checked holds decimal
+// numbers there.
+XYZ values(const Morphs& f, size_t i) {
+    const Delta& d = f.deltas[i];
     if (d.rec() >= 0) {
         const PmdDelta& r = f.pmd.deltas[size_t(d.rec())];
         return XYZ{r.x, r.y, r.z};
     }
     double c[3] = {0, 0, 0};
+    if (i < f.values.size() && dline::unpack(f.values[i], c)) return XYZ{c[0], c[1], c[2]};
     // note: from_chars gives out-of-range results as errors and leaves the
     // value; such a value is no smooth field in either reading
     dline::valuesat(f.view().data(), d.at, f.view().size(), c);
     return XYZ{c[0], c[1], c[2]};
 }
 
-// The roughness summed over the region, and over each place: its sum
-// (each) and the vertexes where it is not zero (spots), R.places entries.
-double roughness(const Region& R, const XYZ* D, double* each, int* spots) {
+// The roughness summed over the region in either reading (D[0] Business,
+// D[1] Nude), and over each place: its sum (each[k]) and the vertexes
+// where it is not zero (spots[k]), R.places entries. Both readings in one
+// pass, each summed as it would be alone.
+void roughness(const Region& R, const XYZ* const* D, double* r, double* const* each, int* const* spots) {
     const RefEdges& E = *R.E;
-    double r = 0;
-    for (int p = 0; p < R.places; p++) each[p] = 0, spots[p] = 0;
-    for (size_t k = 0; k < R.at.size(); k++) {
-        int32_t v = R.at[k];
+    for (int k = 0; k < 2; k++) {
+        r[k] = 0;
+        for (int p = 0; p < R.places; p++) each[k][p] = 0, spots[k][p] = 0;
+    }
+    for (size_t a = 0; a < R.at.size(); a++) {
+        int32_t v = R.at[a];
         int32_t b = E.first[size_t(v)], e = E.first[size_t(v) + 1];
         if (b == e) continue;
-        XYZ m{0, 0, 0};
+        XYZ m[2] = {{0, 0, 0}, {0, 0, 0}};
         for (int32_t i = b; i < e; i++) {
-            const XYZ& u = D[E.nbr[size_t(i)]];
+            int32_t n = E.nbr[size_t(i)];
             double w = R.w[size_t(i)];
-            m.x += w * u.x, m.y += w * u.y, m.z += w * u.z;
+            for (int k = 0; k < 2; k++) {
+                const XYZ& u = D[k][n];
+                m[k].x += w * u.x, m[k].y += w * u.y, m[k].z += w * u.z;
+            }
         }
-        double dx = D[v].x - m.x, dy = D[v].y - m.y, dz = D[v].z - m.z;
-        double here = dx * dx + dy * dy + dz * dz;
-        r += here;
-        each[R.place[k]] += here;
-        spots[R.place[k]] += here > 0;
+        int32_t place = R.place[a];
+        for (int k = 0; k < 2; k++) {
+            double dx = D[k][v].x - m[k].x, dy = D[k][v].y - m[k].y, dz = D[k][v].z - m[k].z;
+            double here = dx * dx + dy * dy + dz * dz;
+            r[k] += here;
+            each[k][place] += here;
+            spots[k][place] += here > 0;
+        }
     }
-    return r;
 }
 
 // A place's evidence: its roughness in either reading and where it is not
@@ -371,17 +383,24 @@ struct Teller {
         // note: only what the last morph wrote is cleared, not the whole head
         for (int32_t v : written) D[0][size_t(v)] = D[1][size_t(v)] = XYZ{0, 0, 0};
         written.clear();
+        const size_t packed = f.values.size();
         for (int32_t i = b; i < e; i++) {
-            const Delta& d = f.deltas[size_t(order ? order[i] : i)];
-            if (!R.read[size_t(d.v)] && !R.read[size_t(business(d.v, Order::nude))]) continue;
-            XYZ x = values(f, d);
+            size_t k = size_t(order ? order[i] : i);
+            const Delta& d = f.deltas[k];
+            int32_t nude = business(d.v, Order::nude);
+            if (!R.read[size_t(d.v)] && !R.read[size_t(nude)]) continue;
+            double got[3];
+            // note: the values the parser packed, the common case, without a call
+            XYZ x = k < packed && dline::unpack(f.values[k], got) ? XYZ{got[0], got[1], got[2]} : values(f, k);
             D[0][size_t(d.v)] = x;
-            D[1][size_t(business(d.v, Order::nude))] = x;
-            written.push_back(int32_t(d.v)), written.push_back(business(d.v, Order::nude));
+            D[1][size_t(nude)] = x;
+            written.push_back(int32_t(d.v)), written.push_back(nude);
         }
-        MorphOrder m{c, Order::either, {roughness(R, D[0].data(), each[0].data(), spots[0].data()),
-                                       roughness(R, D[1].data(), each[1].data(), spots[1].data())},
-                     0, {0, 0}, {0, 0}, {0, 0}};
+        MorphOrder m{c, Order::either, {0, 0}, 0, {0, 0}, {0, 0}, {0, 0}};
+        const XYZ* readings[2] = {D[0].data(), D[1].data()};
+        double* sums[2] = {each[0].data(), each[1].data()};
+        int* where[2] = {spots[0].data(), spots[1].data()};
+        roughness(R, readings, m.rough, sums, where);
         bool same = true;
         for (size_t k = 0; k < R.at.size() && same; k++) {
             size_t v = size_t(R.at[k]);
@@ -453,8 +472,10 @@ bool tablesto(const Morphs& f, const std::vector<MorphOrder>& told, Order to, st
 
 void morphdeltas(const Morphs& f, int32_t c, Order o, XYZ* D) {
     for (int v = 0; v < HEADSIZE; v++) D[v] = XYZ{0, 0, 0};
-    for (const Delta& d : f.deltas)
-        if (d.channel == c && d.v >= 0 && d.v < HEADSIZE) D[business(d.v, o)] = values(f, d);
+    for (size_t i = 0; i < f.deltas.size(); i++) {
+        const Delta& d = f.deltas[i];
+        if (d.channel == c && d.v >= 0 && d.v < HEADSIZE) D[business(d.v, o)] = values(f, i);
+    }
 }
 
 bool standinblamed(const Reference& ref, const std::vector<MorphOrder>& told) {

@@ -154,7 +154,7 @@ struct Parser {
                 return fail(wordat[0], lineno, "not a d line of four numbers");
             Delta d = makedelta(wordat[0], v);
             d.channel = top->channel;
-            if (sized) f.deltas[w] = d;
+            if (sized) f.deltas[w] = d, f.values[w] = Packed(0);
             else f.deltas.push_back(d);
             w++;
             f.channels[size_t(top->channel)].ndeltas++;
@@ -350,9 +350,11 @@ struct Parser {
             size_t e = n, at = 0;
             sv num, last;
             long long v = 0;
+            Packed values(0);
             // note: the first line may begin with a byte order mark, which
             // line() takes away; it is never taken as a d line alone here
-            bool fast = p != 0 && (quick(t, p, n, e, at, num, last, v) || fastline(t, p, n, e, at, num, last, v));
+            bool fast =
+                p != 0 && (quick(t, p, n, e, at, num, last, v, &values) || fastline(t, p, n, e, at, num, last, v));
             // note: the block ends after a line end, so that its lines' ends
             // are looked for within it
             if (!fast) {
@@ -370,12 +372,17 @@ struct Parser {
                 long long v2 = 0;
                 bool slow = p != 0 && plainline(t, p, e, at2, num2, last2, v2);
                 assert(slow == fast && (!fast || (at2 == at && num2 == num && last2 == last && v2 == v)));
+                double c[3], c2[3];
+                if (unpack(values, c)) {
+                    valuesat(t, at, n, c2);
+                    assert(memcmp(c, c2, sizeof c) == 0);
+                }
             }
 #endif
             bool plain = fast;
             if (B.runs.empty() || B.runs.back().plain != plain) B.runs.push_back(Run{p, p, ln, 0, B.slot + dw, plain});
             B.runs.back().lines++;
-            if (plain) f.deltas[B.slot + dw++] = makedelta(at, v);
+            if (plain) f.values[B.slot + dw] = values, f.deltas[B.slot + dw++] = makedelta(at, v);
             else dw += dwords(t, p, e, n);
             p = e >= n ? n : e + 1 + (t[e] == '\r' && e + 1 < n && t[e + 1] == '\n');
             B.runs.back().e = p;
@@ -391,6 +398,7 @@ struct Parser {
             assert(w <= r.slot + size_t(i));
             Delta d = f.deltas[r.slot + size_t(i)];
             d.channel = top.channel;
+            f.values[w] = f.values[r.slot + size_t(i)];
             f.deltas[w++] = d;
         }
         f.channels[size_t(top.channel)].ndeltas += int32_t(r.lines);
@@ -424,19 +432,23 @@ struct Parser {
         size_t slots = 1;
         for (Block& b : B) b.slot = slots, slots += b.dwords;
         if (slots > n / 10 + 1) return -1;
-        if (!recordsfit(uint64_t(slots) * sizeof(Delta))) {
+        if (!recordsfit(uint64_t(slots) * (sizeof(Delta) + sizeof(Packed)))) {
             said->push_back(nomemory("morphs"));
             return 0;
         }
         f.deltas.reserve(slots);
         plat::Hugepages(f.deltas.data(), slots * sizeof(Delta));
         f.deltas.resize(slots);
+        f.values.reserve(slots);
+        plat::Hugepages(f.values.data(), slots * sizeof(Packed));
+        f.values.resize(slots);
         sized = true;
         // note: each block maps its own records' pages, so that the cores
         // share that cost too
         parallel(workers, int(count), [&](int, int k) {
             Block& b = B[size_t(k)];
             plat::Prefault(f.deltas.data() + b.slot, b.dwords * sizeof(Delta));
+            plat::Prefault(f.values.data() + b.slot, b.dwords * sizeof(Packed));
             scan(b);
         });
         long long base = 0;
@@ -450,6 +462,7 @@ struct Parser {
         }
         if (!finish()) return 0;
         f.deltas.resize(w);
+        f.values.resize(w);
         return 1;
     }
 };
@@ -476,6 +489,7 @@ int parsemorphs(Morphs& f, size_t block, Failures& said, const char* file) {
     auto clear = [&f] {
         f.channels.clear();
         f.deltas.clear();
+        f.values.clear();
         f.actors = 0;
         f.pmdrefat = f.pmdrefend = 0;
         f.scripts.clear();

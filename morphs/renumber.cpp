@@ -71,6 +71,22 @@ struct Emit {
     }
 };
 
+// A renumbered line put together from short pieces of the text, each
+// copied by a fixed 64 bytes where the text has them, not a call a piece.
+struct Line {
+    char b[256];
+    size_t n = 0;
+    // Adds text [from, to); false, adding nothing, when it is too long.
+    bool add(std::string_view text, size_t from, size_t to) {
+        size_t k = to - from;
+        if (k > 64 || n + 64 > sizeof b) return false;
+        if (from + 64 <= text.size()) memcpy(b + n, text.data() + from, 64);
+        else memcpy(b + n, text.data() + from, k);
+        n += k;
+        return true;
+    }
+};
+
 }  // namespace
 
 // The core of renumbermorphs: 1 when done, 0 after a memory failure to said,
@@ -145,15 +161,24 @@ static int renumber(const Morphs& f, const std::vector<const int16_t*>& tables, 
                 sortby([&](int32_t k) { return byc.empty() ? first[c] + k : byc[size_t(first[c] + k)]; },
                        first[c + 1] - first[c], to);
             const Delta& s = d[size_t(to[next[c]++])];
-            copy(at, d[i].at);
             DWords w = dlinewords(text, s);
-            out.append(text, s.at, w.num - s.at);
+            // note: the common line, its pieces short and no swap before
+            // it, is put together here and appended once
+            Line l;
+            bool quick = (swapped == swaps.size() || swaps[swapped].end > d[i].at) &&
+                         l.add(text, at, d[i].at) && l.add(text, s.at, w.num);
+            if (!quick) {
+                copy(at, d[i].at);
+                out.append(text, s.at, w.num - s.at);
+            }
             int v = newv(s);
             if (v == s.v) {
-                out.append(text, w.num, w.numend - w.num);  // as written
+                // as written
+                if (!quick || !l.add(text, w.num, w.numend)) quick = false, out.append(text, w.num, w.numend - w.num);
             } else {
                 // note: in the number's form, a "+" and as many leading
                 // zeros, so that converting back gives its text again
+                if (quick) out.append(l.b, l.n), quick = false;
                 size_t p = w.num;
                 if (text[p] == '+') out += '+';
                 if (text[p] == '+' || text[p] == '-') p++;
@@ -162,7 +187,12 @@ static int renumber(const Morphs& f, const std::vector<const int16_t*>& tables, 
                 out.append(w.numend - p - was, '0');
                 out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
             }
-            out.append(text, w.numend, w.end - w.numend);
+            if (quick && l.add(text, w.numend, w.end)) {
+                out.append(l.b, l.n);
+            } else {
+                if (quick) out.append(l.b, l.n);
+                out.append(text, w.numend, w.end - w.numend);
+            }
             at = dlinewords(text, d[i]).end;
             e.tick();
         }

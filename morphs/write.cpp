@@ -70,7 +70,9 @@ MorphsWritten writemorphs(Morphs& f, const std::vector<const int16_t*>& tables, 
         wrote.clear();
         written = pair ? writewholepair(pmdout.c_str(), pmd, out, bytes, wrote) : writewhole(out, bytes, wrote);
     }
-    if (spend) f.text = std::string(), f.mapped.release(), f.deltas = std::vector<Delta>();
+    if (spend)
+        f.text = std::string(), f.mapped.release(), f.deltas = std::vector<Delta>(),
+        f.values = std::vector<dline::Packed>();
     if (!made) return morphsNotMade;
     if (written == 1) return morphsWritten;
     said.insert(said.end(), wrote.begin(), wrote.end());

@@ -151,6 +151,81 @@ TEST(DLines, WordsAndValuesFoundAgainFromTheD) {
     }
 }
 
+// The values read from bit masks with the line, packed in a word, unpack
+// to the doubles from_chars reads, bit for bit; those that do not fit (more
+// than seven digits, more than 19 bits at the longest fraction of the three)
+// are left to the text, as is a line in the text's last bytes.
+TEST(DLines, PackedValuesAreWhatFromCharsReads) {
+#ifdef __SSE2__
+    struct Case {
+        const char* values;
+        bool packs;
+    };
+    const Case cases[] = {
+        {"0.006256 -0.012345 0.000001", true},  // as Poser writes them
+        {"0.524287 -0.524287 0", true},         // the most 19 bits hold at six decimals
+        {"0.524288 0 0", false},
+        {"+0.000001 -0.524287 0.100000", true},
+        {"0.999999 0.000000 0.000000", false},  // Poser's form, more than 19 bits
+        {"0.012345 0.0123 0.012345", true},     // one shorter: the others' six decimals
+        {"00.012345 0 0", false},               // eight digits, a leading zero among them
+        {"-0.000000 -0 +0", true},              // zeros keep their signs
+        {".5 -.5 +.5", true},
+        {"1. -2. 3.", true},
+        {"0.5 0.00123 3", true},                // fractions of other lengths, at the longest
+        {"0.5 0.00123 7", false},               // 7 at five decimals is 700000
+        {"1.5 0.000001 -2", false},             // 1.5 at six decimals is 1500000
+        {".0000001 0 0", true},                 // seven decimals
+        {"0.0000001 0 0", false},               // eight digits
+        {"12345678 0 0", false},
+        {"0.1234567 0 0", false},               // seven digits, but more than 19 bits
+        {"0 0 0.1234567", false},
+        {"0000123 0 0", true},
+        {"1e5 0 0", false},                     // an exponent: fastline's
+    };
+    for (const Case& c : cases) {
+        std::string line = std::string("\t\t\t\td 17 ") + c.values + "\n";
+        for (size_t room : {size_t(80), size_t(0)}) {
+            SCOPED_TRACE(line + " and " + std::to_string(room) + " bytes after it");
+            // note: at the text's end, the line is padded before it to the
+            // 64 bytes the quickest reader reads
+            size_t pad = room ? 0 : 64 - line.size();
+            std::string t = "\n" + std::string(pad, ' ') + line + std::string(room, 'x');
+            size_t e = 0, at = 0;
+            sv num, last;
+            long long v = 0;
+            dline::Packed packed(12345);
+            bool quick = dline::quick(t.data(), 1, t.size(), e, at, num, last, v, &packed);
+            if (!quick) {
+                EXPECT_FALSE(c.packs);
+                continue;
+            }
+            // those left to the text leave got as it was
+            double want[3] = {-1, -1, -1}, got[3] = {-1, -1, -1};
+            bool packs = c.packs && room > 0;
+            if (packs) dline::valuesat(t.data(), at, t.size(), want);
+            EXPECT_EQ(dline::unpack(packed, got), packs);
+            for (int k = 0; k < 3; k++) EXPECT_EQ(std::bit_cast<uint64_t>(got[k]), std::bit_cast<uint64_t>(want[k])) << k;
+        }
+    }
+    // every line the quickest reader takes packs or is left to the text
+    for (const Line& l : lines) {
+        SCOPED_TRACE(l.text);
+        Padded x(l);
+        size_t e = 0, at = 0;
+        sv num, last;
+        long long v = 0;
+        dline::Packed packed(0);
+        double want[3], got[3];
+        if (dline::quick(x.t.data(), x.p, x.t.size(), e, at, num, last, v, &packed) && dline::unpack(packed, got)) {
+            dline::valuesat(x.t.data(), at, x.t.size(), want);
+            for (int k = 0; k < 3; k++)
+                EXPECT_EQ(std::bit_cast<uint64_t>(got[k]), std::bit_cast<uint64_t>(want[k])) << k;
+        }
+    }
+#endif
+}
+
 // The same lines as a whole file's only d line: the statement reader (one
 // block) and the block readers (small blocks) take it as the grammar does.
 TEST(DLines, TheParserTakesWhatTheGrammarTakes) {

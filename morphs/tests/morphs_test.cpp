@@ -106,6 +106,28 @@ TEST_F(Morph, NumbersKeepTheirForm) {
     EXPECT_EQ(renumbered(nude, n2b), business);
 }
 
+// A head morph of every vertex whose slots have indentations, values and
+// line ends short and long (past 64 bytes, the most a line's pieces are put
+// together from), renumbered: each slot keeps its indentation and line end
+// and takes the line of the vertex that sorts there, its values as written.
+TEST_F(Morph, LongAndShortPiecesOfALineRenumberAlike) {
+    auto indent = [](int slot) { return std::string(slot % 3 ? 4 : 70, slot % 2 ? '\t' : ' '); };
+    auto end = [](int slot) { return std::string(slot % 5 ? 0 : 66, ' ') + "\n"; };
+    auto values = [](int v) {
+        return v % 4 ? std::string(" 0.012345 -0.000001 0.5")
+                     : " 0.1234567890123456789 -0.1234567890123456789 " + std::to_string(v) + ".0000000000000000001";
+    };
+    auto file = [&](bool nude) {
+        std::string s = "{\nactor head:1\n{\nchannels\n{\ntargetGeom Long\n{\nnumbDeltas 3502\ndeltas\n{\n";
+        for (int slot = 0; slot < HEADSIZE; slot++)
+            s += indent(slot) + "d " + std::to_string(slot) + values(nude ? n2b[slot] - 1 : slot) + end(slot);
+        return s + "}\n}\n}\n}\n}";
+    };
+    std::string business = file(false), nude = file(true);
+    EXPECT_EQ(renumbered(business, b2n), nude);
+    EXPECT_EQ(renumbered(nude, n2b), business);
+}
+
 TEST_F(Morph, FindsTheHeadAndItsMorphs) {
     const std::string deltas = "numbDeltas 3502\ndeltas\n{\nd 120 1 2 3\nd 119 4 5 6\n}\n}\n}\n}\n";
     const std::string swapped = "numbDeltas 3502\ndeltas\n{\nd 119 1 2 3\nd 120 4 5 6\n}\n}\n}\n}\n";
@@ -562,7 +584,8 @@ std::string character(int n) {
 TEST_F(Morph, RecordsPastTheLimitAreRefused) {
     const int morphs = 20;
     std::string text = character(morphs), gz = foreigngzip(text, 9, "many.cr2");
-    const uint64_t records = (uint64_t(morphs) * HEADSIZE + 1) * sizeof(Delta);  // a slot more, see parsemorphs
+    // a slot more, see parsemorphs; each slot a record and its packed values
+    const uint64_t records = (uint64_t(morphs) * HEADSIZE + 1) * (sizeof(Delta) + sizeof(dline::Packed));
     ASSERT_LT(gz.size() * 3, records);
     fs::path crz = scratch("many.crz", gz);
     struct {

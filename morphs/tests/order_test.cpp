@@ -623,3 +623,44 @@ TEST(Telling, ValuesAreReadAsFromCharsReadsThem) {
         EXPECT_EQ(std::bit_cast<uint64_t>(D[i].z), std::bit_cast<uint64_t>(want[2]));
     }
 }
+
+// Morphs told from the values the parser packed are told as from the text:
+// every figure of every verdict the same, bit for bit, for values written
+// with 6, 4 and 3 decimals (most packed) and as "%.7g" writes them (some
+// with exponents, read from the text), in either order.
+TEST(Telling, PackedValuesTellAsTheText) {
+    Generator g(7);
+    std::vector<std::vector<XYZ>> fields;
+    for (int i = 0; i < 4; i++) fields.push_back(g.bumps()), fields.push_back(g.pulled()), fields.push_back(g.noise());
+    for (int decimals : {6, 4, 3, 0}) {
+        for (Order made : {Order::business, Order::nude}) {
+            SCOPED_TRACE(std::to_string(decimals) + " decimals, made in " + orderword(made));
+            resetsaid();
+            Morphs f;
+            f.text = characterfile(fields, made, decimals);
+            ASSERT_EQ(parsemorphs(f, said), 1);
+            ASSERT_EQ(f.values.size(), f.deltas.size());
+            size_t packed = 0;
+            for (const dline::Packed& p : f.values) {
+                double c[3];
+                packed += dline::unpack(p, c);
+            }
+            if (decimals) {
+                EXPECT_GT(packed, f.deltas.size() * 9 / 10);
+            }
+            std::vector<MorphOrder> quick = tellall(builtin(), f);
+            f.values.clear();
+            std::vector<MorphOrder> text = tellall(builtin(), f);
+            ASSERT_EQ(quick.size(), text.size());
+            for (size_t i = 0; i < quick.size(); i++) {
+                const MorphOrder &a = quick[i], &b = text[i];
+                EXPECT_EQ(a.order, b.order) << i;
+                EXPECT_EQ(std::memcmp(a.rough, b.rough, sizeof a.rough), 0) << i;
+                EXPECT_EQ(std::bit_cast<uint64_t>(a.clarity), std::bit_cast<uint64_t>(b.clarity)) << i;
+                EXPECT_EQ(std::memcmp(a.weight, b.weight, sizeof a.weight), 0) << i;
+                EXPECT_EQ(std::memcmp(a.places, b.places, sizeof a.places), 0) << i;
+                EXPECT_EQ(std::memcmp(a.clear, b.clear, sizeof a.clear), 0) << i;
+            }
+        }
+    }
+}
