@@ -18,6 +18,7 @@
 #include "mesh/gzip.h"
 #include "morphs/dlines.h"
 #include "morphs/pmd.h"
+#include "platform/files/files.h"
 
 // A "d" line of a deltas block: "d VERTEX DX DY DZ", the vertex counted
 // from 0. Kept small (a large character has a million of them, and fresh
@@ -73,8 +74,14 @@ struct Span {
 struct MappedFile {
     const void* data = nullptr;
     size_t size = 0;
+    std::string name;  // the file's, for the failure when it changed
     MappedFile() = default;
-    MappedFile(MappedFile&& o) noexcept : data(o.data), size(o.size) { o.data = nullptr, o.size = 0; }
+    MappedFile(MappedFile&& o) noexcept : data(o.data), size(o.size), name(std::move(o.name)) {
+        o.data = nullptr, o.size = 0;
+    }
+    // Whether the file has lost bytes since it was loaded (plat::LoadedChanged):
+    // what was read of it since is not to be trusted.
+    bool changed() const { return data && plat::LoadedChanged(data, size); }
     MappedFile& operator=(MappedFile&& o) noexcept;
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;

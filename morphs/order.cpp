@@ -449,6 +449,13 @@ static std::vector<MorphOrder> tellall(const Reference& ref, const Morphs& f) {
 bool tellmorphs(const Reference& ref, const Morphs& f, std::vector<MorphOrder>& told, Failures& said) {
     try {
         told = tellall(ref, f);
+        // note: values read again from a text cut short under its mapping
+        // were zeros: no verdict of them stands
+        if (f.mapped.changed()) {
+            told = std::vector<MorphOrder>();
+            said.push_back(filefailure(f.mapped.name.c_str(), CHANGED));
+            return false;
+        }
         return true;
     } catch (const std::bad_alloc&) {
         told = std::vector<MorphOrder>();

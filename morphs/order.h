@@ -42,8 +42,8 @@ void bychannel(const Morphs& f, std::vector<int32_t>& first, std::vector<int32_t
 
 // The verdict for every head morph of f, in file order, told on ref (its
 // positions and faces), into told; without faces every morph that
-// renumbering changes is unsure. Returns false, told empty and the memory
-// failure in said, when memory runs out.
+// renumbering changes is unsure. Returns false, told empty and the failure
+// in said, when memory runs out or f's text, read in place, was cut short.
 bool tellmorphs(const Reference& ref, const Morphs& f, std::vector<MorphOrder>& told, Failures& said);
 
 // The tables for renumbermorphs that take each head morph of told (from

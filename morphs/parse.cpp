@@ -371,11 +371,14 @@ struct Parser {
                 sv num2, last2;
                 long long v2 = 0;
                 bool slow = p != 0 && plainline(t, p, e, at2, num2, last2, v2);
-                assert(slow == fast && (!fast || (at2 == at && num2 == num && last2 == last && v2 == v)));
+                // note: a text cut short under its mapping turns to zeros
+                // between the two readings; the read then fails as changed
+                assert((slow == fast && (!fast || (at2 == at && num2 == num && last2 == last && v2 == v))) ||
+                       f.mapped.changed());
                 double c[3], c2[3];
                 if (unpack(values, c)) {
                     valuesat(t, at, n, c2);
-                    assert(memcmp(c, c2, sizeof c) == 0);
+                    assert(memcmp(c, c2, sizeof c) == 0 || f.mapped.changed());
                 }
             }
 #endif

@@ -289,6 +289,7 @@ MappedFile& MappedFile::operator=(MappedFile&& o) noexcept {
     if (this != &o) {
         release();
         data = o.data, size = o.size;
+        name = std::move(o.name);
         o.data = nullptr, o.size = 0;
     }
     return *this;
@@ -297,6 +298,7 @@ MappedFile& MappedFile::operator=(MappedFile&& o) noexcept {
 void MappedFile::release() {
     if (data) plat::Unmap(data, size);
     data = nullptr, size = 0;
+    name.clear();
 }
 
 // Unpacks the compressed bytes data of file into f.text; 0 after the failure.
@@ -337,8 +339,19 @@ static int readmorphs(Morphs& f, const char* file, Failures& said, bool inplace)
                 return parsemorphs(f, said, file) && attachpmd(f, file, said);
             }
             if (!ispmd(bytes)) {
+                map.name = file;
                 f.mapped = std::move(map);
-                return parsemorphs(f, said, file) && attachpmd(f, file, said);
+                size_t before = said.size();
+                int r = parsemorphs(f, said, file) && attachpmd(f, file, said);
+                // note: a cut under the text reads as zeros, and what the
+                // parser made of them is not the file's fault
+                if (f.mapped.changed()) {
+                    said.resize(before);
+                    said.push_back(filefailure(file, CHANGED));
+                    f = Morphs{};
+                    return 0;
+                }
+                return r;
             }
             std::string data(bytes);
             map.release();

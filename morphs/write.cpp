@@ -51,6 +51,12 @@ MorphsWritten writemorphs(Morphs& f, const std::vector<const int16_t*>& tables, 
         TextPut put = [&](const char* p, size_t n) { return gz ? gz->put(p, n) : fwrite(p, 1, n, fp) == n; };
         int r = renumbermorphs(f, tables, put, counts, said, pair ? &ref : nullptr);
         made = r != 0;
+        // note: a text cut short under its mapping was copied as zeros
+        if (made && f.mapped.changed()) {
+            said.push_back(filefailure(f.mapped.name.c_str(), CHANGED));
+            made = false;
+            return false;
+        }
         // note: a compressed text that came out the same keeps the file's
         // own bytes, which another compressor (or another level) made: this
         // scratch file goes, and they are written in its place

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "head/head.h"
+#include "head/tests/headfixture.h"
 #include "morphs/morphs.h"
+#include "morphs/order.h"
 #include "morphs/packing.h"
 #include "morphs/tests/foreigngzip.h"
 #include "morphs/tests/pmdfixture.h"
@@ -183,5 +185,36 @@ TEST_F(Changing, CompressedCutShortBeforeItIsWrittenBack) {
     std::ifstream in(out, std::ios::binary);
     EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == k.cutbytes);
 }
+
+#ifdef __linux__
+// A plain file read in place is mapped: cut short once read, before its
+// morphs are told or written, no verdict stands and nothing is written,
+// each said once as the file changed.
+TEST_F(Changing, PlainCutShortUnderItsMappingIsTold) {
+    Kind k = kinds()[0];
+    fs::path out = folder() / "out.cr2";
+    for (uintmax_t to : {uintmax_t(0), uintmax_t(k.cutbytes.size() / 2), uintmax_t(k.cutbytes.size() - 1)}) {
+        SCOPED_TRACE(to);
+        fs::path p = lay(k);
+        resetsaid();
+        Morphs f;
+        ASSERT_EQ(readmorphsinplace(f, p.string().c_str(), said), 1);
+        ASSERT_TRUE(f.text.empty());  // the text is the file's own bytes
+        fs::resize_file(p, to);
+        std::vector<MorphOrder> verdicts;
+        EXPECT_FALSE(tellmorphs(headfix::builtin(), f, verdicts, said));
+        EXPECT_TRUE(verdicts.empty());
+        std::vector<const int16_t*> all(f.channels.size(), b2n);
+        MorphCounts c;
+        EXPECT_EQ(writemorphs(f, all, out.string().c_str(), "", "", c, said), morphsNotMade);
+        EXPECT_FALSE(fs::exists(out));
+        ASSERT_EQ(told().size(), 2u);
+        for (const Failure& b : told()) {
+            EXPECT_EQ(b.file, p.string());
+            EXPECT_EQ(b.why, CHANGED);
+        }
+    }
+}
+#endif
 
 }  // namespace

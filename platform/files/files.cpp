@@ -379,10 +379,32 @@ int ReadInto(const char* name, const std::function<char*(size_t)>& into) {
     return readpieces(fd, into(n), n);
 }
 
+#ifdef __linux__
+static bool mapfd(int fd, size_t n, FileView& v);
+static void keepfd(const FileView& v, int fd);
+static bool lostbytes(const FileView& v);
+#endif
+
 int LoadFile(const char* name, const void** data, size_t* size) {
     size_t n;
     int fd = openregular(name, n);
     if (fd < 0) return fileNone;
+#ifdef __linux__
+    // note: mapped, the text costs no fresh pages and no copy; the file
+    // stays open, so that a cut under the view is told (LoadedChanged)
+    FileView v;
+    if (mapfd(fd, n, v)) {
+        keepfd(v, fd);
+        ViewAhead(v, 0, n);
+        if (lostbytes(v)) {
+            Unmap(v.data, n);
+            return fileCutShort;
+        }
+        *data = v.data;
+        *size = n;
+        return fileRead;
+    }
+#endif
     void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     int r = fileFailed;
     if (p != MAP_FAILED) {
@@ -401,7 +423,15 @@ int LoadFile(const char* name, const void** data, size_t* size) {
     return fileRead;
 }
 
-void Unmap(const void* data, size_t size) { munmap(const_cast<void*>(data), size); }
+#ifdef __linux__
+static bool unviewat(const void* data);
+#else
+static bool unviewat(const void*) { return false; }
+#endif
+
+void Unmap(const void* data, size_t size) {
+    if (!unviewat(data)) munmap(const_cast<void*>(data), size);
+}
 
 int SameFile(const char* a, const char* b) {
     struct stat x, y;
@@ -704,6 +734,8 @@ struct ViewSlot {
     std::atomic<uintptr_t> from{0}, to{0};
     std::atomic<int> cut{0};
     std::atomic<int> taken{0};
+    int fd = -1;  // the file, kept open by LoadFile; its owner's alone
+    size_t size = 0;
 };
 static_assert(std::atomic<uintptr_t>::is_always_lock_free, "the handler reads the views");
 ViewSlot views[16];
@@ -750,14 +782,11 @@ void watchbus() {
 }  // namespace
 #endif
 
-bool MapView(FILE* f, FileView& v) {
-    v = FileView{};
 #ifdef __linux__
-    struct stat st;
-    int fd = fileno(f);
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return false;
-    size_t n = size_t(st.st_size), span = pageup(n + VIEWSLACK);
-    if (uint64_t(st.st_size) > SIZE_MAX - 2 * pagesize) return false;
+static bool mapfd(int fd, size_t n, FileView& v) {
+    v = FileView{};
+    if (n == 0 || n > SIZE_MAX - 2 * pagesize - VIEWSLACK) return false;
+    size_t span = pageup(n + VIEWSLACK);
     int slot = -1;
     for (int i = 0; i < int(std::size(views)) && slot < 0; i++) {
         int free = 0;
@@ -779,6 +808,8 @@ bool MapView(FILE* f, FileView& v) {
     watchbus();
     ViewSlot& k = views[slot];
     k.cut.store(0);
+    k.fd = -1;
+    k.size = n;
     k.from.store(reinterpret_cast<uintptr_t>(z));
     k.to.store(reinterpret_cast<uintptr_t>(z) + pageup(n));
     v.data = static_cast<const char*>(z);
@@ -786,6 +817,53 @@ bool MapView(FILE* f, FileView& v) {
     v.span = span;
     v.slot = slot;
     return true;
+}
+
+static void keepfd(const FileView& v, int fd) { views[v.slot].fd = fd; }
+
+// Whether the file of v lost bytes: a cut page, or a file now shorter.
+static bool lostbytes(const FileView& v) {
+    const ViewSlot& k = views[v.slot];
+    struct stat st;
+    return k.cut.load() != 0 || (k.fd >= 0 && (fstat(k.fd, &st) != 0 || uintmax_t(st.st_size) < v.size));
+}
+
+static bool unviewat(const void* data) {
+    for (int i = 0; i < int(std::size(views)); i++)
+        if (views[i].taken.load() && views[i].from.load() == reinterpret_cast<uintptr_t>(data) && data) {
+            FileView v;
+            v.data = static_cast<const char*>(data);
+            v.size = views[i].size;
+            v.span = pageup(v.size + VIEWSLACK);
+            v.slot = i;
+            Unview(v);
+            return true;
+        }
+    return false;
+}
+
+bool LoadedChanged(const void* data, size_t) {
+    for (int i = 0; i < int(std::size(views)); i++)
+        if (views[i].taken.load() && views[i].from.load() == reinterpret_cast<uintptr_t>(data) && data) {
+            FileView v;
+            v.data = static_cast<const char*>(data);
+            v.size = views[i].size;
+            v.slot = i;
+            return lostbytes(v);
+        }
+    return false;
+}
+#else
+bool LoadedChanged(const void*, size_t) { return false; }
+#endif
+
+bool MapView(FILE* f, FileView& v) {
+    v = FileView{};
+#ifdef __linux__
+    struct stat st;
+    int fd = fileno(f);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return false;
+    return mapfd(fd, size_t(st.st_size), v);
 #else
     (void)f;
     return false;
@@ -821,6 +899,8 @@ void Unview(FileView& v) {
         k.from.store(0);
         k.to.store(0);
         munmap(const_cast<char*>(v.data), v.span);
+        if (k.fd >= 0) close(k.fd);
+        k.fd = -1;
         k.taken.store(0);
     }
 #endif

@@ -66,12 +66,16 @@ enum {
 // read, never mapped, so that one cut short by another program while it is
 // read is a failure, not a fault.
 int ReadInto(const char* name, const std::function<char*(size_t)>& into);
-// The same into memory of its own (under huge pages on Linux), *size bytes
-// at *data, to be let go with Unmap. On Windows it is mapped, which is as
-// quick there, and a mapped file cannot be cut short. The bytes are not to
-// be written.
+// The same as *size bytes at *data, to be let go with Unmap: mapped where
+// the system can (see LoadedChanged), else in memory of its own (under huge
+// pages on Linux). The bytes are not to be written.
 int LoadFile(const char* name, const void** data, size_t* size);
 void Unmap(const void* data, size_t size);
+// Whether the file LoadFile loaded at data has lost bytes since: on Linux
+// it is mapped (no fresh memory, no copy), and what another program cuts
+// from it then reads as zeros. Never on Windows, where a mapped file cannot
+// be cut short.
+bool LoadedChanged(const void* data, size_t size);
 
 // Called, when set, once a file that ReadInto or LoadFile is to read is
 // open and its size known, before any of it is read. Tests set it to change
