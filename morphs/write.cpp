@@ -6,6 +6,7 @@
 
 #include "mesh/wholefile.h"
 #include "morphs/packing.h"
+#include "platform/files/files.h"
 
 // A binary morph file read alone: made whole, then written.
 static MorphsWritten writepmdonly(Morphs& f, const std::vector<const int16_t*>& tables, const char* out,
@@ -21,6 +22,9 @@ static MorphsWritten writepmdonly(Morphs& f, const std::vector<const int16_t*>& 
     if (!ok) return morphsNotMade;
     return writewhole(out, pmd.data(), pmd.size(), said) ? morphsWritten : morphsFailed;
 }
+
+// What is written between two starts of the disk's part (plat::WriteBehind).
+constexpr size_t WRITEBEHIND = size_t(8) << 20;
 
 MorphsWritten writemorphs(Morphs& f, const std::vector<const int16_t*>& tables, const char* out,
                           const std::string& pmdout, const std::string& ref, MorphCounts& counts, Failures& said,
@@ -48,7 +52,15 @@ MorphsWritten writemorphs(Morphs& f, const std::vector<const int16_t*>& tables, 
             made = false;
             return false;
         }
-        TextPut put = [&](const char* p, size_t n) { return gz ? gz->put(p, n) : fwrite(p, 1, n, fp) == n; };
+        // note: the disk starts on what is written every few MB, so that the
+        // sync at the end waits for the last of it only
+        size_t behind = 0;
+        TextPut put = [&](const char* p, size_t n) {
+            if (gz) return gz->put(p, n);
+            if (fwrite(p, 1, n, fp) != n) return false;
+            if ((behind += n) >= WRITEBEHIND) plat::WriteBehind(fp), behind = 0;
+            return true;
+        };
         int r = renumbermorphs(f, tables, put, counts, said, pair ? &ref : nullptr);
         made = r != 0;
         // note: a text cut short under its mapping was copied as zeros

@@ -114,6 +114,7 @@ int FlushFile(FILE* f) {
 }
 
 void FlushFolder(const char*) {}
+void WriteBehind(FILE*) {}
 
 int Rename(const char* from, const char* to) {
     std::wstring f = Wide(from), t = Wide(to);
@@ -304,6 +305,15 @@ FILE* FopenInto(const char* name) {
 }
 
 int FlushFile(FILE* f) { return fflush(f) == 0 && fdatasync(fileno(f)) == 0; }
+
+void WriteBehind(FILE* f) {
+#ifdef __linux__
+    // note: a failure here is told by the sync at the end
+    if (fflush(f) == 0) sync_file_range(fileno(f), 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)f;
+#endif
+}
 
 void FlushFolder(const char* dir) {
     int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -34,6 +34,11 @@ FILE* FopenInto(const char* name);
 // that fails: the data may not be on the disk.
 int FlushFile(FILE* f);
 
+// Starts putting what was written to f so far on the disk, without waiting
+// for it: called as a big file is written, its sync at the end (FlushFile)
+// then waits for less. Does nothing where the system cannot.
+void WriteBehind(FILE* f);
+
 // Puts the names in folder dir on the disk (after a rename into it). Does
 // nothing where the system cannot: a file system that does not sync
 // folders, and Windows, where Rename writes through.
