@@ -427,6 +427,9 @@ struct Parser {
         int workers = int(plat::Cores());
         parallel(workers, int(count), [&](int, int k) {
             Block& b = B[size_t(k)];
+            // note: a mapped text's pages are mapped in here, a block on
+            // each core, rather than by faults as they are met
+            if (f.mapped.data) plat::MapAhead(text.data() + b.from, b.to - b.from);
             b.dwords = dwords(text.data(), b.from, b.to, text.size());
             b.cr = memchr(text.data() + b.from, '\r', b.to - b.from) != nullptr;
         });

@@ -405,7 +405,6 @@ int LoadFile(const char* name, const void** data, size_t* size) {
     FileView v;
     if (mapfd(fd, n, v)) {
         keepfd(v, fd);
-        ViewAhead(v, 0, n);
         if (lostbytes(v)) {
             Unmap(v.data, n);
             return fileCutShort;
@@ -881,14 +880,16 @@ bool MapView(FILE* f, FileView& v) {
 }
 
 void ViewAhead(const FileView& v, size_t from, size_t n) {
-#if defined(__linux__) && defined(MADV_POPULATE_READ)
     if (!v.data || from >= v.size) return;
-    if (n > v.size - from) n = v.size - from;
-    uintptr_t b = pagedown(reinterpret_cast<uintptr_t>(v.data + from)), e = pageup(reinterpret_cast<uintptr_t>(v.data + from + n));
-    madvise(reinterpret_cast<void*>(b), e - b, MADV_POPULATE_READ);
+    MapAhead(v.data + from, n < v.size - from ? n : v.size - from);
+}
+
+void MapAhead(const void* p, size_t n) {
+#if defined(__linux__) && defined(MADV_POPULATE_READ)
+    uintptr_t b = pagedown(reinterpret_cast<uintptr_t>(p)), e = pageup(reinterpret_cast<uintptr_t>(p) + n);
+    if (e > b) madvise(reinterpret_cast<void*>(b), e - b, MADV_POPULATE_READ);
 #else
-    (void)v;
-    (void)from;
+    (void)p;
     (void)n;
 #endif
 }

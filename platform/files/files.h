@@ -179,6 +179,9 @@ bool MapView(FILE* f, FileView& v);
 // Maps in the pages of v's [from, from + n) at once, before they are read:
 // one call costs less than a fault every few pages.
 void ViewAhead(const FileView& v, size_t from, size_t n);
+// The same for [p, p + n) of a file LoadFile mapped (or any memory mapped
+// for reading).
+void MapAhead(const void* p, size_t n);
 // Whether v lost bytes to the file being cut short since it was mapped.
 bool ViewCut(const FileView& v);
 // Lets v go; v is then empty.
