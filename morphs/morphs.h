@@ -81,7 +81,7 @@ struct MappedFile {
     }
     // Whether the file has lost bytes since it was loaded (plat::LoadedChanged):
     // what was read of it since is not to be trusted.
-    bool changed() const { return data && plat::LoadedChanged(data, size); }
+    bool changed() const { return data && plat::LoadedChanged(data); }
     MappedFile& operator=(MappedFile&& o) noexcept;
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;

@@ -721,12 +721,19 @@ void Hugepages(void* p, size_t n) {
 #endif
 }
 
+#ifdef __linux__
+// Asks the system to map [b, e), whole pages, at once; an older kernel
+// refuses it, and the pages then fault in as they are met.
+static void populate(uintptr_t b, uintptr_t e, int advice) {
+    if (e > b) madvise(reinterpret_cast<void*>(b), e - b, advice);
+}
+#endif
+
 void Prefault(void* p, size_t n) {
     Hugepages(p, n);
 #ifdef MADV_POPULATE_WRITE
-    uintptr_t b = pageup(reinterpret_cast<uintptr_t>(p)), e = pagedown(reinterpret_cast<uintptr_t>(p) + n);
-    // note: an older kernel refuses it; the pages then fault in as written
-    if (e > b) madvise(reinterpret_cast<void*>(b), e - b, MADV_POPULATE_WRITE);
+    // note: only the pages wholly inside, which nothing else writes
+    populate(pageup(reinterpret_cast<uintptr_t>(p)), pagedown(reinterpret_cast<uintptr_t>(p) + n), MADV_POPULATE_WRITE);
 #else
     (void)p;
     (void)n;
@@ -789,9 +796,7 @@ void watchbus() {
     (void)done;
 }
 }  // namespace
-#endif
 
-#ifdef __linux__
 static bool mapfd(int fd, size_t n, FileView& v) {
     v = FileView{};
     if (n == 0 || n > SIZE_MAX - 2 * pagesize - VIEWSLACK) return false;
@@ -837,33 +842,32 @@ static bool lostbytes(const FileView& v) {
     return k.cut.load() != 0 || (k.fd >= 0 && (fstat(k.fd, &st) != 0 || uintmax_t(st.st_size) < v.size));
 }
 
-static bool unviewat(const void* data) {
-    for (int i = 0; i < int(std::size(views)); i++)
-        if (views[i].taken.load() && views[i].from.load() == reinterpret_cast<uintptr_t>(data) && data) {
-            FileView v;
+// The view whose bytes start at data, as mapfd made it; slot -1 for none.
+static FileView viewat(const void* data) {
+    FileView v;
+    for (int i = 0; i < int(std::size(views)) && data && v.slot < 0; i++)
+        if (views[i].taken.load() && views[i].from.load() == reinterpret_cast<uintptr_t>(data)) {
             v.data = static_cast<const char*>(data);
             v.size = views[i].size;
             v.span = pageup(v.size + VIEWSLACK);
             v.slot = i;
-            Unview(v);
-            return true;
         }
-    return false;
+    return v;
 }
 
-bool LoadedChanged(const void* data, size_t) {
-    for (int i = 0; i < int(std::size(views)); i++)
-        if (views[i].taken.load() && views[i].from.load() == reinterpret_cast<uintptr_t>(data) && data) {
-            FileView v;
-            v.data = static_cast<const char*>(data);
-            v.size = views[i].size;
-            v.slot = i;
-            return lostbytes(v);
-        }
-    return false;
+static bool unviewat(const void* data) {
+    FileView v = viewat(data);
+    if (v.slot < 0) return false;
+    Unview(v);
+    return true;
+}
+
+bool LoadedChanged(const void* data) {
+    FileView v = viewat(data);
+    return v.slot >= 0 && lostbytes(v);
 }
 #else
-bool LoadedChanged(const void*, size_t) { return false; }
+bool LoadedChanged(const void*) { return false; }
 #endif
 
 bool MapView(FILE* f, FileView& v) {
@@ -886,8 +890,7 @@ void ViewAhead(const FileView& v, size_t from, size_t n) {
 
 void MapAhead(const void* p, size_t n) {
 #if defined(__linux__) && defined(MADV_POPULATE_READ)
-    uintptr_t b = pagedown(reinterpret_cast<uintptr_t>(p)), e = pageup(reinterpret_cast<uintptr_t>(p) + n);
-    if (e > b) madvise(reinterpret_cast<void*>(b), e - b, MADV_POPULATE_READ);
+    populate(pagedown(reinterpret_cast<uintptr_t>(p)), pageup(reinterpret_cast<uintptr_t>(p) + n), MADV_POPULATE_READ);
 #else
     (void)p;
     (void)n;

@@ -80,7 +80,7 @@ void Unmap(const void* data, size_t size);
 // it is mapped (no fresh memory, no copy), and what another program cuts
 // from it then reads as zeros. Never on Windows, where a mapped file cannot
 // be cut short.
-bool LoadedChanged(const void* data, size_t size);
+bool LoadedChanged(const void* data);
 
 // Called, when set, once a file that ReadInto or LoadFile is to read is
 // open and its size known, before any of it is read. Tests set it to change

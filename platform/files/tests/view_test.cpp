@@ -26,6 +26,28 @@ fs::path scratchfile(const std::string& name, const std::string& bytes) {
     return p;
 }
 
+// A scratch file holding bytes, open for reading, and its view when mapped;
+// all three go with it.
+struct Viewed {
+    fs::path path;
+    FILE* f = nullptr;
+    plat::FileView v;
+    bool mapped = false;
+
+    Viewed(const std::string& name, const std::string& bytes) : path(scratchfile(name, bytes)) {
+        f = fopen(path.string().c_str(), "rb");
+        EXPECT_TRUE(f);
+        mapped = f && plat::MapView(f, v);
+    }
+    ~Viewed() {
+        plat::Unview(v);
+        if (f) fclose(f);
+        fs::remove(path);
+    }
+    Viewed(const Viewed&) = delete;
+    Viewed& operator=(const Viewed&) = delete;
+};
+
 #ifdef __linux__
 
 // Sums every byte the view shows, the zeros after it too, so that every
@@ -47,33 +69,24 @@ TEST(View, ShowsTheBytesThenZeros) {
         SCOPED_TRACE(n);
         std::string bytes(n, 'x');
         for (size_t i = 0; i < n; i++) bytes[i] = char('a' + i % 26);
-        fs::path p = scratchfile("shows", bytes);
-        FILE* f = fopen(p.string().c_str(), "rb");
-        ASSERT_TRUE(f);
-        plat::FileView v;
-        ASSERT_TRUE(plat::MapView(f, v));
-        ASSERT_EQ(v.size, n);
-        EXPECT_EQ(std::string(v.data, n), bytes);
-        for (size_t i = 0; i < plat::VIEWSLACK; i++) EXPECT_EQ(v.data[n + i], 0) << i;
-        EXPECT_FALSE(plat::ViewCut(v));
-        plat::Unview(v);
-        EXPECT_EQ(v.data, nullptr);
-        fclose(f);
-        fs::remove(p);
+        Viewed w("shows", bytes);
+        ASSERT_TRUE(w.mapped);
+        ASSERT_EQ(w.v.size, n);
+        EXPECT_EQ(std::string(w.v.data, n), bytes);
+        for (size_t i = 0; i < plat::VIEWSLACK; i++) EXPECT_EQ(w.v.data[n + i], 0) << i;
+        EXPECT_FALSE(plat::ViewCut(w.v));
+        plat::Unview(w.v);
+        EXPECT_EQ(w.v.data, nullptr);
     }
 }
 
 TEST(View, EmptyOrNoFileIsNotMapped) {
-    fs::path p = scratchfile("empty", "");
-    FILE* f = fopen(p.string().c_str(), "rb");
-    ASSERT_TRUE(f);
-    plat::FileView v;
-    EXPECT_FALSE(plat::MapView(f, v));
-    EXPECT_EQ(v.data, nullptr);
-    fclose(f);
-    fs::remove(p);
+    Viewed w("empty", "");
+    EXPECT_FALSE(w.mapped);
+    EXPECT_EQ(w.v.data, nullptr);
     FILE* dir = fopen(fs::temp_directory_path().string().c_str(), "rb");
     if (dir) {
+        plat::FileView v;
         EXPECT_FALSE(plat::MapView(dir, v));
         fclose(dir);
     }
@@ -85,74 +98,46 @@ TEST(View, CutShortReadsZerosAndIsTold) {
     std::string bytes(5 * 4096 + 300, 'q');
     for (size_t to : {size_t(0), size_t(1), size_t(4096), size_t(2 * 4096 + 5), bytes.size() - 1}) {
         SCOPED_TRACE(to);
-        fs::path p = scratchfile("cut", bytes);
-        FILE* f = fopen(p.string().c_str(), "rb");
-        ASSERT_TRUE(f);
-        plat::FileView v;
-        ASSERT_TRUE(plat::MapView(f, v));
-        fs::resize_file(p, to);
+        Viewed w("cut", bytes);
+        ASSERT_TRUE(w.mapped);
+        fs::resize_file(w.path, to);
         size_t nonzero = 0;
-        EXPECT_EQ(sum(v, nonzero), (unsigned long)(to) * 'q');
+        EXPECT_EQ(sum(w.v, nonzero), (unsigned long)(to) * 'q');
         EXPECT_EQ(nonzero, to);
         // only pages wholly past the new end are lost; a page the file still
         // reaches into keeps its bytes as the system keeps them
-        EXPECT_EQ(plat::ViewCut(v), (to + 4095) / 4096 < (bytes.size() + 4095) / 4096);
-        plat::Unview(v);
-        fclose(f);
-        fs::remove(p);
+        EXPECT_EQ(plat::ViewCut(w.v), (to + 4095) / 4096 < (bytes.size() + 4095) / 4096);
     }
 }
 
 // Two views at once are told apart: a cut under one is not the other's.
 TEST(View, EachViewIsToldApart) {
     std::string bytes(3 * 4096, 'z');
-    fs::path a = scratchfile("a", bytes), b = scratchfile("b", bytes);
-    FILE* fa = fopen(a.string().c_str(), "rb");
-    FILE* fb = fopen(b.string().c_str(), "rb");
-    ASSERT_TRUE(fa && fb);
-    plat::FileView va, vb;
-    ASSERT_TRUE(plat::MapView(fa, va));
-    ASSERT_TRUE(plat::MapView(fb, vb));
-    fs::resize_file(a, 10);
+    Viewed a("a", bytes), b("b", bytes);
+    ASSERT_TRUE(a.mapped && b.mapped);
+    fs::resize_file(a.path, 10);
     size_t nonzero = 0;
-    sum(va, nonzero);
+    sum(a.v, nonzero);
     EXPECT_EQ(nonzero, 10u);
-    sum(vb, nonzero);
+    sum(b.v, nonzero);
     EXPECT_EQ(nonzero, bytes.size());
-    EXPECT_TRUE(plat::ViewCut(va));
-    EXPECT_FALSE(plat::ViewCut(vb));
-    plat::Unview(va);
-    plat::Unview(vb);
-    fclose(fa);
-    fclose(fb);
-    fs::remove(a);
-    fs::remove(b);
+    EXPECT_TRUE(plat::ViewCut(a.v));
+    EXPECT_FALSE(plat::ViewCut(b.v));
 }
 
 // A bus fault that is no view's ends the program as it would have (by the
 // signal, or through the handler that was there before, as a sanitizer's).
 TEST(ViewDeathTest, OtherBusFaultsStillEndTheProgram) {
-    fs::path p = scratchfile("other", std::string(2 * 4096, 'k'));
-    FILE* f = fopen(p.string().c_str(), "rb");
-    ASSERT_TRUE(f);
-    plat::FileView v;
-    ASSERT_TRUE(plat::MapView(f, v));  // the handler is in place from now on
+    Viewed w("other", std::string(2 * 4096, 'k'));
+    ASSERT_TRUE(w.mapped);  // the handler is in place from now on
     EXPECT_DEATH(raise(SIGBUS), "");
-    plat::Unview(v);
-    fclose(f);
-    fs::remove(p);
 }
 
 #else
 
 TEST(View, NotMappedHere) {
-    fs::path p = scratchfile("win", "abc");
-    FILE* f = fopen(p.string().c_str(), "rb");
-    ASSERT_TRUE(f);
-    plat::FileView v;
-    EXPECT_FALSE(plat::MapView(f, v));
-    fclose(f);
-    fs::remove(p);
+    Viewed w("win", "abc");
+    EXPECT_FALSE(w.mapped);
 }
 
 #endif
